@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+// Windows-style ini file: sections and keys without case, values as written
+// (no escaping), order kept, booleans 1/0. Reads UTF-8 and also CP1252 files
+// written by older installations; writes UTF-8. Numbers are read with "," or ".".
+class IniFile
+{
+public:
+    explicit IniFile(const QString &percorso);
+
+    QString fileName() const { return m_percorso; }
+    bool reload();                 // false when the file exists but cannot be read
+    bool save() const;             // atomic replace; false on failure
+
+    QString readString(const QString &sezione, const QString &chiave, const QString &predefinito = {}) const;
+    int readInteger(const QString &sezione, const QString &chiave, int predefinito = 0) const;
+    bool readBool(const QString &sezione, const QString &chiave, bool predefinito = false) const;
+    double readFloat(const QString &sezione, const QString &chiave, double predefinito = 0) const;
+
+    void writeString(const QString &sezione, const QString &chiave, const QString &valore);
+    void writeInteger(const QString &sezione, const QString &chiave, int valore);
+    void writeBool(const QString &sezione, const QString &chiave, bool valore);
+    void writeFloat(const QString &sezione, const QString &chiave, double valore);
+
+    bool sectionExists(const QString &sezione) const;
+    bool valueExists(const QString &sezione, const QString &chiave) const;
+    QStringList sections() const;
+    QStringList keys(const QString &sezione) const;
+    void eraseSection(const QString &sezione);
+    void deleteKey(const QString &sezione, const QString &chiave);
+
+    // Decodes bytes as UTF-8 when valid, otherwise as Windows-1252.
+    static QString decodifica(const QByteArray &dati);
+
+private:
+    struct Voce { QString chiave; QString valore; };
+    struct Sezione { QString nome; QList<Voce> voci; };
+
+    const Sezione *trovaSezione(const QString &nome) const;
+    Sezione &sezionePerScrittura(const QString &nome);
+    const Voce *trovaVoce(const QString &sezione, const QString &chiave) const;
+
+    QString m_percorso;
+    QList<Sezione> m_sezioni;
+};

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Per-installation settings: CartellaUtente + "/VelmoraKestral.ini" (or
+// "VelmoraOrlanda.ini"), section "Impostazioni".
+class TConfig
+{
+public:
+    QString Archivi;
+    QString FormatoImmagini = QStringLiteral("Jpg");
+    int IDUltimoUtente = 0;
+    QString StampanteRicettarioPersonale;
+    QString StampanteCertificati;
+    QString StampanteRicettarioSSN;
+    bool StampaTimbroRicettarioSSN = true;
+    bool StampaCodiceaBarreFarmaco = true;
+    bool StampaCodiceaBarrePrestazioni = true;
+    bool StampaSempreASLPaziente = true;
+    int StampaAIFARicettarioSSN = 0;
+    int StampaConfezioniSSN = 0;
+    QString StampanteModuloINPS;
+    bool StampaTimbroRicettarioINPS = true;
+    QString StampanteModuloINAIL;
+    bool StampaTimbroRicettarioINAIL = true;
+    int SegnalaScadenzeGiorniPrima = 7;
+
+    // Values that the program once built in; they are settings with the same defaults.
+    QString PasswordArchivio = QStringLiteral("pelicanto");          // clinical database
+    QString PasswordIniziale = QStringLiteral("tulipano");           // first administrator
+    QString ChiaveCodificaReferti = QStringLiteral("5672656C6F7261204B65737472616C2052656674"); // 20 bytes, hex
+
+    QString NomeFile() const;
+    void Leggi();
+    bool Salva() const;
+
+    // Print layouts (SSN, INPS, INAIL): the layout module installs the loader and saver.
+    static QString FileModulo(int tipo);   // empty for an unknown kind
+    void CaricaModuli();
+    void SalvaModulo(int tipo);
+    static std::function<void(int tipo, const QString &file)> CaricatoreModulo;
+    static std::function<void(int tipo, const QString &file)> SalvatoreModulo;
+
+    QByteArray ChiaveCodifica() const;     // the 20 key bytes
+};
+
+// Archive-wide settings: archive folder + "/VelmoraKestralGlb.ini", section "Fatturazione".
+class TGlobalConfig
+{
+public:
+    bool FatturazioneCentralizzata = false;
+    QString RagioneSociale;
+    QString Indirizzo;
+    QString NumeroCivico;
+    QString Cap;
+    int IDComune = 0;
+    QString PIVA;
+    QString CF;
+    QString Telefono;
+
+    QString NomeFile() const;   // follows the archive folder of the moment
+    void Leggi();
+    bool Salva() const;
+};
