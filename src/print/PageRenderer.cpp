@@ -17,7 +17,7 @@ QRectF inPunti(const QRectF &r, double sx, double sy)
     return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy);
 }
 
-QPen penna(const PenSpec &p, double sx)
+QPen penna(const PenStyle &p, double sx)
 {
     if (p.width <= 0)
         return Qt::NoPen;

@@ -16,7 +16,7 @@ constexpr double AltezzaNaturale = 0.635;
 // Measures are taken at the resolution the PDF is written at, so that they match it.
 constexpr double DpiMisura = 1200;
 
-QFontMetricsF metriche(const FontSpec &font)
+QFontMetricsF metriche(const FontStyle &font)
 {
     static QImage riferimento = [] {
         QImage img(1, 1, QImage::Format_RGB32);
@@ -78,7 +78,7 @@ QString MapFontFamily(const QString &family)
     return family.trimmed();
 }
 
-QFont FontSpec::toQFont() const
+QFont FontStyle::toQFont() const
 {
     QFont f(MapFontFamily(family));
     f.setPointSizeF(size > 0 ? size : 10);

@@ -19,7 +19,7 @@ constexpr double PuntiPerCm = 72.0 / 2.54;
 // that texts keep the width they were laid out for.
 QString MapFontFamily(const QString &family);
 
-struct FontSpec
+struct FontStyle
 {
     QString family = QStringLiteral("Arial");   // as the caller named it, mapped when drawn
     double size = 10;                           // points
@@ -30,14 +30,14 @@ struct FontSpec
     QColor color = Qt::black;
 
     QFont toQFont() const;                      // mapped family, no hinting
-    bool operator==(const FontSpec &) const = default;
+    bool operator==(const FontStyle &) const = default;
 };
 
-struct PenSpec
+struct PenStyle
 {
     QColor color = Qt::black;
     double width = 0.02;                        // cm; 0 or less draws no outline
-    bool operator==(const PenSpec &) const = default;
+    bool operator==(const PenStyle &) const = default;
 };
 
 enum class ItemKind { Text, TextBox, Line, Rectangle, Picture, Barcode };
@@ -58,8 +58,8 @@ struct PageItem
     QLineF line;             // Line
     QString text;            // Text, TextBox; Barcode: the encoded text
     Qt::Alignment align;     // Text: which point of the text sits at x; TextBox: within the box
-    FontSpec font;           // Text, TextBox, Barcode caption
-    PenSpec pen;             // Line, Rectangle
+    FontStyle font;           // Text, TextBox, Barcode caption
+    PenStyle pen;             // Line, Rectangle
     QColor fill;             // Rectangle: invalid means not filled
     QImage picture;          // Picture, stretched into the box
     std::vector<BarSpan> bars;  // Barcode
@@ -84,13 +84,13 @@ public:
     double pageHeight() const { return m_size.height(); }
     void newPage();
 
-    void setFont(const FontSpec &font) { m_font = font; }
+    void setFont(const FontStyle &font) { m_font = font; }
     void setFont(const QString &family, double size, bool bold = false, bool italic = false,
                  bool underline = false);
     void setFontColor(const QColor &color) { m_font.color = color; }
-    const FontSpec &font() const { return m_font; }
+    const FontStyle &font() const { return m_font; }
     void setPen(const QColor &color, double widthCm) { m_pen = {color, widthCm}; }
-    const PenSpec &pen() const { return m_pen; }
+    const PenStyle &pen() const { return m_pen; }
 
     // Measures in the current font, in centimetres.
     double textWidth(const QString &text) const;
@@ -120,6 +120,6 @@ private:
 
     std::vector<Page> m_pages;
     QSizeF m_size;
-    FontSpec m_font;
-    PenSpec m_pen;
+    FontStyle m_font;
+    PenStyle m_pen;
 };
