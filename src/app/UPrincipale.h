@@ -10,6 +10,10 @@ public:
     explicit TfrmPrincipale(QWidget *parent = nullptr);
     QMdiArea *AreaMDI() const { return m_area; }
 
+    // Room taken on the left by the navigation bar; forms are centred in what is left.
+    virtual int LarghezzaBarraNavigazione() const { return 0; }
+    virtual int SinistraSplitter() const { return 0; }
+
 private:
     QMdiArea *m_area;
 };
