@@ -66,6 +66,10 @@ signals:
     void voceDiarioScelta(int codiceEvento, int idRecord);
     void problemaScelto(int idProblemaCorrente);
 
+    // Room taken on the left by the navigation bar; forms are centred in what is left.
+    virtual int LarghezzaBarraNavigazione() const { return 0; }
+    virtual int SinistraSplitter() const { return 0; }
+
 private:
     QAction *creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia = {});
     void creaAzioni();
