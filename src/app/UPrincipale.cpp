@@ -381,6 +381,11 @@ QLabel *TfrmPrincipale::Pannello(int indice) const { return m_pannelli.value(ind
 
 int TfrmPrincipale::LarghezzaBarraNavigazione() const { return m_navigazione ? m_navigazione->width() : 0; }
 
+int TfrmPrincipale::SinistraSplitter() const
+{
+    return centralWidget() ? centralWidget()->geometry().left() : 0;
+}
+
 int TfrmPrincipale::AltezzaBarraStato() const { return statusBar()->isVisible() ? statusBar()->height() : 0; }
 
 void TfrmPrincipale::ImpostaDidascaliaEsenzioni(int numero)

@@ -44,7 +44,9 @@ public:
     QTreeWidget *AlberoDiario() const { return m_tvDiario; }
     QTreeWidget *AlberoProblemi() const { return m_tvProblemi; }
     QLabel *Pannello(int indice) const;
+    // Room taken on the left by the navigation bar; forms are centred in what is left.
     int LarghezzaBarraNavigazione() const;
+    int SinistraSplitter() const;
     int AltezzaBarraStato() const;
 
     // Binds an action to what it does and enables it. Actions of modules not
@@ -65,10 +67,6 @@ signals:
     void voceCartellaScelta(VoceCartella voce);
     void voceDiarioScelta(int codiceEvento, int idRecord);
     void problemaScelto(int idProblemaCorrente);
-
-    // Room taken on the left by the navigation bar; forms are centred in what is left.
-    virtual int LarghezzaBarraNavigazione() const { return 0; }
-    virtual int SinistraSplitter() const { return 0; }
 
 private:
     QAction *creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia = {});

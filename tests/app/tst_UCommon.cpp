@@ -579,12 +579,17 @@ private slots:
     {
         TfrmPrincipale principale;
         principale.resize(1000, 800);
+        principale.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principale));
         auto *form = new QWidget;
         form->resize(400, 300);
         QMdiSubWindow *sotto = principale.AreaMDI()->addSubWindow(form);
         sotto->resize(400, 300);
         CentraForm(form);
-        QCOMPARE(sotto->pos(), QPoint((1000 - 400 - 10) / 2, qRound((800 - 300 - 82) / 2.0)));
+        const int barra = principale.LarghezzaBarraNavigazione();
+        QVERIFY(barra > 0);
+        QCOMPARE(sotto->pos(), QPoint((1000 - barra - 400 - 10) / 2,
+                                       qRound((800 - 300 - principale.AltezzaBarraStato() - 82) / 2.0)));
         frmPrincipale = nullptr;
     }
 };
