@@ -1,5 +1,6 @@
 #include "app/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/ArchivioVuoto.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -17,12 +18,26 @@ int main(int argc, char *argv[])
             QTextStream(stdout) << NomeEdizione() << ' ' << StringaVersione() << '\n';
             return 0;
         }
+        if (std::strcmp(argv[i], "--nuovo-archivio") == 0) {
+            QCoreApplication app(argc, argv);
+            QTextStream errori(stderr);
+            if (i + 1 >= argc) {
+                errori << "Indicare la cartella del nuovo archivio: --nuovo-archivio CARTELLA\n";
+                return 1;
+            }
+            QString messaggio;
+            const int esito = CreaNuovoArchivio(QString::fromLocal8Bit(argv[i + 1]), &messaggio);
+            if (!messaggio.isEmpty())
+                errori << messaggio << '\n';
+            return esito;
+        }
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(NomeEdizione());
     if (!InizializzaProcesso())
         return 1;
+    InstallaArchivioVuotoSeManca();
     int esito;
     {
         TfrmPrincipale principale;
