@@ -54,9 +54,9 @@ INSERT INTO "PatologieCIM" VALUES (3, '250.0', 'DIABETE SENZA COMPLICANZE', '', 
 
 const char *const farmaci = R"(
 CREATE TABLE "Farmaci" ("CodiceProdotto" VARCHAR(9), "Descrizione" VARCHAR(100),
-  "TemperaturaConservazione" VARCHAR(2), "DittaProduttrice" VARCHAR(4));
+  "TemperaturaConservazione" VARCHAR(2), "DittaProduttrice" INTEGER);
 CREATE TABLE "Regioni" ("IDRegione" INTEGER, "Regione" VARCHAR(50));
-INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 'BAY');
+INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 1234);
 INSERT INTO "Regioni" VALUES (12, 'Regione dei farmaci');
 )";
 
@@ -98,10 +98,10 @@ class TestUDatiStile : public QObject
         QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica));
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
-    QString tipo(const QString &tabella, const QString &colonna) const
+    QString tipo(const QString &tabella, const QString &colonna, const QString &schema = "main") const
     {
         QSqlDatabase db = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica);
-        return Struttura::TipoColonna(db, tabella, colonna).value_or("(manca)");
+        return Struttura::TipoColonna(db, tabella, colonna, schema).value_or("(manca)");
     }
 
 private slots:
@@ -187,6 +187,9 @@ private slots:
         QCOMPARE(tipo("Fatture", "EsenteIVA"), QStringLiteral("BOOLEAN"));
         QCOMPARE(tipo("Medici", "Timbro"), QStringLiteral("TEXT"));
         QCOMPARE(tipo("Terapie", "ModalitaPrescrizione"), QStringLiteral("SMALLINT"));
+        QCOMPARE(tipo("Farmaci", "DittaProduttrice", "Farmaci"), QStringLiteral("VARCHAR(4)"));
+        QCOMPARE(tipo("Farmaci", "TemperaturaConservazione", "Farmaci"), QStringLiteral("VARCHAR(2)"));
+        QCOMPARE(valore("SELECT \"DittaProduttrice\" FROM \"Farmaci\"").toString(), QStringLiteral("1234"));
         QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema);
 
         // A second run finds nothing to change.
