@@ -2,6 +2,7 @@
 #include "app/CrashHandler.h"
 #include "app/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/ArchivioVuoto.h"
 
 #include <QTextStream>
 
@@ -18,6 +19,19 @@ int main(int argc, char *argv[])
             QTextStream(stdout) << NomeEdizione() << ' ' << StringaVersione() << '\n';
             return 0;
         }
+        if (std::strcmp(argv[i], "--nuovo-archivio") == 0) {
+            QCoreApplication app(argc, argv);
+            QTextStream errori(stderr);
+            if (i + 1 >= argc) {
+                errori << "Indicare la cartella del nuovo archivio: --nuovo-archivio CARTELLA\n";
+                return 1;
+            }
+            QString messaggio;
+            const int esito = CreaNuovoArchivio(QString::fromLocal8Bit(argv[i + 1]), &messaggio);
+            if (!messaggio.isEmpty())
+                errori << messaggio << '\n';
+            return esito;
+        }
     }
 
     ApplicazioneVelmora app(argc, argv);
@@ -26,6 +40,7 @@ int main(int argc, char *argv[])
         return 1;
     ColoreFuoco::Installa(&app);
     CrashHandler::MostraRapportoPendente();
+    InstallaArchivioVuotoSeManca();
     int esito;
     {
         TfrmPrincipale principale;

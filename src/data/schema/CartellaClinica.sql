@@ -9,7 +9,7 @@
 CREATE TABLE "ListaEsenzioni" (
   "IDEsenzione" INTEGER PRIMARY KEY AUTOINCREMENT,
   "Codice" VARCHAR(10),
-  "Descrizione" VARCHAR(255)
+  "Descrizione" VARCHAR(500)
 );
 
 -- Users of the program: administrator, doctors and secretaries.

@@ -1,0 +1,204 @@
+#include "AggiornaStruttura.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+QString identificatore(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// One column change: either make the column text of the given width, or add it
+// with the given type when it is missing. The update runs after the change.
+struct Modifica
+{
+    const char *tabella;
+    const char *colonna;
+    int larghezzaTesto;        // > 0: make text(n) when the column is not text
+    const char *tipoAggiunto;  // otherwise: the column's type when it is missing
+    const char *aggiornamento; // extra update after adding, or nullptr
+};
+
+// Type names of the added columns: booleans 0/1 never null, byte and long as integers.
+#define BOOLEANO "BOOLEAN NOT NULL DEFAULT 0"
+
+const Modifica modificheCartellaClinica[] = {
+    {"Fatture", "CAP", 6, nullptr, nullptr},
+    {"Fatture", "EsenteIVA", 0, BOOLEANO, nullptr},
+    {"Fatture", "BolloEsenteIVA", 0, BOOLEANO, nullptr},
+    {"Terapie", "IndiceNota", 0, "SMALLINT", nullptr},
+    {"Medici", "CodiceASL", 6, nullptr, nullptr},
+    {"Medici", "CodiceINPS", 30, nullptr, nullptr},
+    {"Medici", "CodiceINAIL", 30, nullptr, nullptr},
+    {"Fatture", "CodiceFiscale", 0, "VARCHAR(30)", nullptr},
+    {"Medici", "Timbro", 0, "TEXT", nullptr},
+    {"Terapie", "EsenzionePerReddito", 0, BOOLEANO, nullptr},
+    {"Terapie", "CodicePA", 0, "INTEGER", nullptr},
+    {"Terapie", "ModalitaPrescrizione", 0, "SMALLINT",
+     "UPDATE \"Terapie\" SET \"ModalitaPrescrizione\" = 0, \"CodicePA\" = 0"},
+    {"RicetteLibere", "EsenzionePerReddito", 0, BOOLEANO, nullptr},
+    {"Richieste ed Accertamenti", "EsenzionePerReddito", 0, BOOLEANO, nullptr},
+};
+
+const Modifica modificheFarmaci[] = {
+    {"Farmaci", "TemperaturaConservazione", 2, nullptr, nullptr},
+    {"Farmaci", "DittaProduttrice", 4, nullptr, nullptr},
+    {"Ditte Produttrici", "CodiceDitta", 6, nullptr, nullptr},
+};
+
+#undef BOOLEANO
+
+// The statements a change needs; empty when the archive already has the layout.
+QStringList istruzioni(QSqlDatabase &db, const Modifica &m)
+{
+    const QString tabella = QString::fromLatin1(m.tabella);
+    const QString colonna = QString::fromLatin1(m.colonna);
+    if (!Struttura::EsisteTabella(db, tabella))
+        return {};
+    const std::optional<QString> tipo = Struttura::TipoColonna(db, tabella, colonna);
+    const QString t = identificatore(tabella);
+    const QString c = identificatore(colonna);
+    if (m.larghezzaTesto > 0) {
+        const QString tipoTesto = QStringLiteral("VARCHAR(%1)").arg(m.larghezzaTesto);
+        if (!tipo)   // an archive without the column gets it as it should be
+            return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto)};
+        if (Struttura::TipoTesto(*tipo))
+            return {};
+        const QString vecchia = identificatore(colonna + QStringLiteral("_OLD"));
+        return {QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, c, vecchia),
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto),
+                QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, c, vecchia),
+                QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t, vecchia)};
+    }
+    if (tipo)
+        return {};
+    QStringList l{QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, QString::fromLatin1(m.tipoAggiunto))};
+    if (m.aggiornamento)
+        l << QString::fromLatin1(m.aggiornamento);
+    return l;
+}
+
+// Runs the work in one transaction; on failure rolls it back and answers the message.
+bool inTransazione(QSqlDatabase &db, const std::function<bool(QString *)> &lavoro, QString *errore)
+{
+    if (!db.transaction()) {
+        if (errore)
+            *errore = db.lastError().text();
+        return false;
+    }
+    QString messaggio;
+    if (lavoro(&messaggio) && db.commit())
+        return true;
+    if (messaggio.isEmpty())
+        messaggio = db.lastError().text();
+    db.rollback();
+    if (errore)
+        *errore = messaggio;
+    return false;
+}
+
+bool esegui(QSqlDatabase &db, const QStringList &sql, QString *errore)
+{
+    QSqlQuery q(db);
+    for (const QString &s : sql) {
+        if (!q.exec(s)) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+template <std::size_t N>
+bool applica(QSqlDatabase &db, const Modifica (&modifiche)[N], QString *errore)
+{
+    for (const Modifica &m : modifiche) {
+        const QStringList sql = istruzioni(db, m);
+        if (sql.isEmpty())
+            continue;
+        if (!inTransazione(db, [&](QString *e) { return esegui(db, sql, e); }, errore))
+            return false;
+    }
+    return true;
+}
+}
+
+namespace Struttura {
+
+bool EsisteTabella(QSqlDatabase &db, const QString &tabella, const QString &schema)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?)"));
+    q.addBindValue(tabella);
+    q.addBindValue(schema);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
+                                   const QString &schema)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?, ?)"));
+    q.addBindValue(tabella);
+    q.addBindValue(schema);
+    if (q.exec()) {
+        while (q.next())
+            if (q.value(0).toString().compare(colonna, Qt::CaseInsensitive) == 0)
+                return q.value(1).toString();
+    }
+    return std::nullopt;
+}
+
+bool TipoTesto(const QString &tipoDichiarato)
+{
+    const QString t = tipoDichiarato.toUpper();
+    return t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))
+           || t.contains(QLatin1String("CLOB"));
+}
+
+int Versione(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
+{
+    // A pragma takes no parameters; the number is the program's own.
+    return esegui(db, {QStringLiteral("PRAGMA user_version = %1").arg(versione)}, errore);
+}
+
+const QList<Passo> &PassiVersione()
+{
+    static const QList<Passo> passi;   // layout 1 is the first: nothing to run yet
+    return passi;
+}
+
+bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi, QString *errore)
+{
+    if (!applica(cartellaClinica, modificheCartellaClinica, errore) || !applica(farmaci, modificheFarmaci, errore))
+        return false;
+
+    QList<Passo> ordinati = passi;
+    std::stable_sort(ordinati.begin(), ordinati.end(),
+                     [](const Passo &a, const Passo &b) { return a.versione < b.versione; });
+    for (const Passo &p : ordinati) {
+        if (p.versione <= Versione(cartellaClinica))
+            continue;
+        const bool riuscito = inTransazione(cartellaClinica, [&](QString *e) {
+            return p.esegui(cartellaClinica, e) && ImpostaVersione(cartellaClinica, p.versione, e);
+        }, errore);
+        if (!riuscito)
+            return false;
+    }
+    if (Versione(cartellaClinica) < VersioneSchema)
+        return ImpostaVersione(cartellaClinica, VersioneSchema, errore);
+    return true;
+}
+}

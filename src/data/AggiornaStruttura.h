@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Layout version of the archive, kept in PRAGMA user_version of its files.
+constexpr int VersioneSchema = 1;
+
+// Brings an older archive to the current layout: the conditional column changes
+// (judged from the declared column types), then the steps keyed by user_version.
+namespace Struttura {
+
+// Looks in the given schema ("main" or an attached file's name); names without case.
+bool EsisteTabella(QSqlDatabase &db, const QString &tabella, const QString &schema = QStringLiteral("main"));
+// Declared type of a column; nothing when the table or the column is missing.
+std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
+                    const QString &schema = QStringLiteral("main"));
+bool TipoTesto(const QString &tipoDichiarato);   // VARCHAR, TEXT, CHAR, CLOB ...
+
+int Versione(QSqlDatabase &db);
+bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore = nullptr);
+
+// A versioned step runs once, in its own transaction, on the clinical connection
+// (the other files attached), when the archive's version is below its own.
+struct Passo
+{
+    int versione;
+    std::function<bool(QSqlDatabase &cartellaClinica, QString *errore)> esegui;
+};
+const QList<Passo> &PassiVersione();   // the program's steps beyond the first layout
+
+// Each change runs in its own transaction. The first failure stops the sequence
+// (earlier changes stay) and answers false with the database's message.
+bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi,
+              QString *errore);
+}

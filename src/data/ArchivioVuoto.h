@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The installation's empty archive: the four database files with every table and
+// the reference data (municipalities, provinces, regions, foreign states, ICD-9-CM,
+// exemptions), built from the schema scripts and the reference CSV files.
+
+// "CartellaClinica.db", "Standards.db", "Lookups.db", "Farmaci.db".
+QStringList FileArchivio();
+// The licences of the reference data, written beside the databases.
+extern const char *const NomeFileLicenze;
+// True when the folder holds any of the four database files.
+bool ContieneArchivio(const QString &cartella);
+// VELMORA_REFDATA_DIR from the environment, else the folder the build was configured with.
+QString CartellaRiferimentiPredefinita();
+
+// Builds a new archive in the folder (created when missing). Refuses a folder that
+// already holds any of the four files. The files are built in a temporary folder
+// beside it and moved into place only when complete.
+bool CreaArchivioVuoto(const QString &cartella, const QString &cartellaRiferimenti, QString *errore);
+
+// Copies a built empty archive (the four files and the licences) into the folder,
+// with the same refusal and the same all-or-nothing placing.
+bool CopiaArchivioVuoto(const QString &origine, const QString &cartella, QString *errore);
+
+// "--nuovo-archivio": a copy of the installation's empty archive when there is one,
+// else built from the schema and the reference data. Answers the exit code:
+// 0 done, 2 the folder already holds an archive, 1 any other failure (message set).
+int CreaNuovoArchivio(const QString &cartella, QString *messaggio);
+
+// First start: when the archive folder is the default one and holds no clinical
+// database, the empty archive is copied there. True when it copied one.
+bool InstallaArchivioVuotoSeManca();

@@ -1,0 +1,103 @@
+#pragma once
+#include "data/AggiornaStruttura.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+// One municipality of the reference table, kept in memory for the name lookups.
+struct TComune
+{
+    int IDComune = 0;
+    QString Descrizione;
+    int IDProvincia = 0;
+    QString CodiceCF;
+    QString DescrizionePiegata;   // case and accents folded, for comparisons
+};
+
+// The data module: the four connections of the archive, the schema upgrade, the
+// shared queries and the municipality lookups. One instance for the whole run.
+class TfrmDatiStile : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString cnCartellaClinica;
+    static const QString cnStandards;
+    static const QString cnLookups;
+    static const QString cnFarmaci;
+
+    explicit TfrmDatiStile(QObject *parent = nullptr);
+    ~TfrmDatiStile() override;
+
+    // Opens Lookups, CartellaClinica, Farmaci, Standards from the archive folder of the
+    // moment; the clinical connection attaches the other three files as "Standards",
+    // "Lookups" and "Farmaci". Then loads TabComuni and runs AggiornaStruttura.
+    // False when a file is missing or cannot be opened (UltimoErrore tells why).
+    bool ApriConnessioni();
+    void ChiudiConnessioni();
+    QString UltimoErrore() const { return m_errore; }
+    QString CartellaConnessioni() const { return m_cartella; }
+
+    // The schema upgrade; a failure shows "DAO Error : " + message and answers false.
+    bool AggiornaStruttura();
+    QList<Struttura::Passo> PassiVersione = Struttura::PassiVersione();
+
+    // A column of a clinical table (or of an attached file's), names without case.
+    bool FieldExists(const QString &tabella, const QString &colonna);
+    // Copies the clinical database to "CartellaClinica_bak_" + IDMedicoCorrente + ".db"
+    // beside it, replacing the previous copy in one step.
+    bool CopiaSicurezzaAvvio();
+
+    // Shared datasets. Each stays positioned on its first row after opening.
+    QSqlQuery qAnagrafica;          // the current patient's row
+    QSqlQuery qDiarioClinico;       // the current patient's diary, newest first
+    QSqlQuery qMedici;              // the logged-in user's row
+    QSqlQuery qSpecMedico;          // the logged-in user's specialisations
+    QSqlQuery qAvvisiAppuntamenti;  // the reminders due now
+    QSqlQuery QPatologieCIM;        // one catalogue entry with its display text "Problema"
+    QSqlQuery qFarmaci;             // one drug's description
+    QList<TComune> TabComuni;       // every municipality, loaded at opening
+
+    bool ApriPaziente(int IDPaziente);
+    bool SelezionaMedico(int IDMedico);
+    bool ISMaschio() const;
+    bool ApriAvvisiAppuntamenti();
+    // The reminder's due text: "Scaduto il dd/mm/yyyy alle hh:mm:ss" once the start has
+    // passed, otherwise the start as date and time.
+    static QString Scadenza(const QDateTime &inizio, const QDateTime &adesso);
+    bool ApriPatologiaCIM(int IDCodiceCim);
+    bool ApriFarmaco(const QString &codiceProdotto);
+
+    // Municipality lookups. Names compare without case and accents.
+    bool InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla);
+    QString InfoRegione(int IDRegione);
+    int Provincia2Regione(int IDProvincia);
+    QString IDProvincia2Sigla(int IDProvincia);
+    QString NomeComune2SiglaProvincia(const QString &nome);
+    const TComune *TrovaComune(const QString &nome) const;
+    // Resolves the municipality typed in the edit; target (a label or an edit) gets
+    // its province abbreviation. An unknown name may be added through NuovoComune.
+    bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune);
+    // The new-municipality form: given the typed name, saves it and answers the new
+    // IDComune, or 0 when the user cancels.
+    std::function<int(const QString &nome)> NuovoComune;
+
+private:
+    bool apri(const QString &nome, const QString &file);
+    bool caricaComuni();
+    void chiudiQuery();
+    QVariant valore(const QString &sql, const QVariant &parametro) const;
+
+    QString m_cartella;
+    QString m_errore;
+};
+
+extern TfrmDatiStile *frmDatiStile;

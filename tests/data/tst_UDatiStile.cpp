@@ -1,0 +1,475 @@
+#include "app/Orologio.h"
+#include "app/UConfig.h"
+#include "app/UGlobal.h"
+#include "data/AggiornaStruttura.h"
+#include "data/ArchivioVuoto.h"
+#include "data/Connessione.h"
+#include "data/UDatiStile.h"
+#include "support/AmbienteTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// An archive of the old layout: numeric doctor codes, no later columns.
+const char *const clinicoVecchio = R"(
+CREATE TABLE "Medici" ("IDMedico" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50),
+  "CodiceASL" INTEGER, "CodiceINPS" INTEGER, "CodiceINAIL" NUMERIC);
+CREATE TABLE "MediciSpecializzazione" ("IDMedico" INTEGER, "Data" VARCHAR(10), "Descrizione" VARCHAR(255));
+CREATE TABLE "Fatture" ("IDFattura" INTEGER PRIMARY KEY AUTOINCREMENT, "CAP" VARCHAR(6));
+CREATE TABLE "Terapie" ("IDTerapia" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER);
+CREATE TABLE "Anagrafica" ("IDPaziente" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50), "Maschio" BOOLEAN NOT NULL DEFAULT 0);
+CREATE TABLE "Diario Clinico" ("IDPaziente" INTEGER, "Data" VARCHAR(19), "Descrizione" VARCHAR(255));
+CREATE TABLE "Problemi Correnti" ("IDProblemaCorrente" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER, "IDCodiceCIM" INTEGER);
+CREATE TABLE "Appuntamenti" ("IDAppuntamento" INTEGER PRIMARY KEY AUTOINCREMENT, "Titolo" VARCHAR(50), "Inizio" VARCHAR(19),
+  "Promemoria" BOOLEAN NOT NULL DEFAULT 0, "AvvertiInData" VARCHAR(19), "AvvertiInDataPosposta" VARCHAR(19));
+INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Bianchi', 123, 45, 6);
+INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Verdi', NULL, 7, 8);
+INSERT INTO "MediciSpecializzazione" VALUES (1, '1990-07-01', 'Cardiologia');
+INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Rossi', 1);
+INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Neri', 0);
+INSERT INTO "Diario Clinico" VALUES (1, '2024-01-10', 'Visita');
+INSERT INTO "Diario Clinico" VALUES (1, '2024-03-05', 'Terapia : Aspirina');
+INSERT INTO "Problemi Correnti" ("IDPaziente", "IDCodiceCIM") VALUES (1, 3);
+)";
+
+const char *const standards = R"(
+INSERT INTO "Regioni" VALUES (12, 'Lazio', '12');
+INSERT INTO "Regioni" VALUES (8, 'Emilia-Romagna', '08');
+INSERT INTO "Provincie" VALUES (58, 'Roma', 'RM', 12, '058');
+INSERT INTO "Provincie" VALUES (40, 'Forlì-Cesena', 'FC', 8, '040');
+INSERT INTO "Comuni" VALUES (1, 'Roma', 58, 'H501', '058091');
+INSERT INTO "Comuni" VALUES (2, 'Forlì', 40, 'D704', '040012');
+INSERT INTO "Comuni" VALUES (3, 'Borgo Perduto', 999, NULL, NULL);
+INSERT INTO "PatologieCIM" VALUES (1, '240-279', 'Malattie endocrine', '', 0, 0, 0, 1);
+INSERT INTO "PatologieCIM" VALUES (2, '250', 'DIABETE MELLITO', '', 1, 0, 0, 1);
+INSERT INTO "PatologieCIM" VALUES (3, '250.0', 'DIABETE SENZA COMPLICANZE', '', 1, 2, 0, 0);
+)";
+
+const char *const farmaci = R"(
+CREATE TABLE "Farmaci" ("CodiceProdotto" VARCHAR(9), "Descrizione" VARCHAR(100),
+  "TemperaturaConservazione" VARCHAR(2), "DittaProduttrice" INTEGER);
+CREATE TABLE "Regioni" ("IDRegione" INTEGER, "Regione" VARCHAR(50));
+INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 1234);
+INSERT INTO "Regioni" VALUES (12, 'Regione dei farmaci');
+)";
+
+const char *const lookups = R"(
+CREATE TABLE "ListaVaccini" ("IDVaccino" INTEGER PRIMARY KEY AUTOINCREMENT, "Nome" VARCHAR(50));
+)";
+}
+
+class TestUDatiStile : public QObject
+{
+    Q_OBJECT
+    AmbienteTemporaneo *ambiente = nullptr;
+    RispostaMessaggi *risposte = nullptr;
+    QTemporaryDir *dir = nullptr;
+    TfrmDatiStile *dati = nullptr;
+
+    QString cartella() const { return dir->path(); }
+
+    static bool script(const QString &file, const QString &testo, bool conSchemaStandards = false)
+    {
+        bool riuscito = true;
+        {
+            QSqlDatabase db = Connessione::Apri("fixture", file);
+            if (conSchemaStandards) {
+                QFile f(":/schema/Standards.sql");
+                riuscito = f.open(QIODevice::ReadOnly) && Connessione::EseguiScript(db, QString::fromUtf8(f.readAll()));
+            }
+            QString errore;
+            riuscito = riuscito && Connessione::EseguiScript(db, testo, &errore);
+            if (!errore.isEmpty())
+                qWarning() << errore;
+        }
+        Connessione::Chiudi("fixture");
+        return riuscito;
+    }
+
+    QVariant valore(const QString &sql) const
+    {
+        QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica));
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+    QString tipo(const QString &tabella, const QString &colonna, const QString &schema = "main") const
+    {
+        QSqlDatabase db = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica);
+        return Struttura::TipoColonna(db, tabella, colonna, schema).value_or("(manca)");
+    }
+
+private slots:
+    void init()
+    {
+        ambiente = new AmbienteTemporaneo;
+        risposte = new RispostaMessaggi;
+        dir = new QTemporaryDir;
+        QVERIFY(script(cartella() + "/CartellaClinica.db", clinicoVecchio));
+        QVERIFY(script(cartella() + "/Standards.db", standards, true));
+        QVERIFY(script(cartella() + "/Farmaci.db", farmaci));
+        QVERIFY(script(cartella() + "/Lookups.db", lookups));
+        Config = new TConfig;
+        Config->Archivi = cartella();
+        IDMedicoCorrente = 1;
+        dati = new TfrmDatiStile;
+    }
+    void cleanup()
+    {
+        delete dati;
+        delete Config;
+        Config = nullptr;
+        delete ElencoComuni;
+        ElencoComuni = nullptr;
+        delete dir;
+        delete risposte;
+        delete ambiente;
+        Orologio::Ripristina();
+    }
+
+    void connessioniEJoinTraFile()
+    {
+        QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
+        for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
+                                 TfrmDatiStile::cnFarmaci})
+            QVERIFY(QSqlDatabase::database(c, false).isOpen());
+        // The catalogue lives in Standards, the problems in the clinical file.
+        QCOMPARE(valore("SELECT p.\"Cod_CIM\" || ' ' || a.\"Cognome\" FROM \"Problemi Correnti\" pc "
+                        "JOIN \"PatologieCIM\" p ON p.\"ID\" = pc.\"IDCodiceCIM\" "
+                        "JOIN \"Anagrafica\" a ON a.\"IDPaziente\" = pc.\"IDPaziente\"").toString(),
+                 QStringLiteral("250.0 Rossi"));
+        QCOMPARE(valore("SELECT count(*) FROM \"ListaVaccini\"").toInt(), 0);
+        QCOMPARE(valore("SELECT \"Descrizione\" FROM \"Farmaci\"").toString(), QStringLiteral("ASPIRINA 500 MG"));
+        QCOMPARE(valore("SELECT \"Regione\" FROM \"Farmaci\".\"Regioni\"").toString(), QStringLiteral("Regione dei farmaci"));
+        QCOMPARE(dati->TabComuni.size(), 3);
+        dati->ChiudiConnessioni();
+        QVERIFY(!QSqlDatabase::contains(TfrmDatiStile::cnCartellaClinica));
+        QVERIFY(dati->TabComuni.isEmpty());
+    }
+
+    void fileMancante_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const QString &f : FileArchivio())
+            QTest::newRow(qPrintable(f)) << f;
+    }
+    void fileMancante()
+    {
+        QFETCH(QString, file);
+        QVERIFY(QFile::remove(cartella() + "/" + file));
+        QVERIFY(!dati->ApriConnessioni());
+        QVERIFY(dati->UltimoErrore().contains(file));
+        QVERIFY(!QFileInfo::exists(cartella() + "/" + file));   // not created empty
+        for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
+                                 TfrmDatiStile::cnFarmaci})
+            QVERIFY(!QSqlDatabase::contains(c));
+    }
+
+    void aggiornaStrutturaVecchioArchivio()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        QVERIFY2(risposte->mostrati().isEmpty(), qPrintable(risposte->testi().join("; ")));
+        QCOMPARE(tipo("Medici", "CodiceASL"), QStringLiteral("VARCHAR(6)"));
+        QCOMPARE(tipo("Medici", "CodiceINPS"), QStringLiteral("VARCHAR(30)"));
+        QCOMPARE(tipo("Medici", "CodiceINAIL"), QStringLiteral("VARCHAR(30)"));
+        QCOMPARE(tipo("Medici", "CodiceASL_OLD"), QStringLiteral("(manca)"));
+        QCOMPARE(valore("SELECT \"CodiceASL\" || '|' || \"CodiceINPS\" || '|' || \"Cognome\" FROM \"Medici\" WHERE \"IDMedico\" = 1")
+                     .toString(),
+                 QStringLiteral("123|45|Bianchi"));
+        QCOMPARE(valore("SELECT typeof(\"CodiceASL\") FROM \"Medici\" WHERE \"IDMedico\" = 1").toString(), QStringLiteral("text"));
+        QVERIFY(valore("SELECT \"CodiceASL\" FROM \"Medici\" WHERE \"IDMedico\" = 2").isNull());
+        QCOMPARE(tipo("Fatture", "CAP"), QStringLiteral("VARCHAR(6)"));
+        QCOMPARE(tipo("Fatture", "EsenteIVA"), QStringLiteral("BOOLEAN"));
+        QCOMPARE(tipo("Medici", "Timbro"), QStringLiteral("TEXT"));
+        QCOMPARE(tipo("Terapie", "ModalitaPrescrizione"), QStringLiteral("SMALLINT"));
+        QCOMPARE(tipo("Farmaci", "DittaProduttrice", "Farmaci"), QStringLiteral("VARCHAR(4)"));
+        QCOMPARE(tipo("Farmaci", "TemperaturaConservazione", "Farmaci"), QStringLiteral("VARCHAR(2)"));
+        QCOMPARE(valore("SELECT \"DittaProduttrice\" FROM \"Farmaci\"").toString(), QStringLiteral("1234"));
+        QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema);
+
+        // A second run finds nothing to change.
+        const QString schema = valore("SELECT group_concat(\"sql\", ';') FROM sqlite_master").toString();
+        QVERIFY(dati->AggiornaStruttura());
+        QCOMPARE(valore("SELECT group_concat(\"sql\", ';') FROM sqlite_master").toString(), schema);
+        QVERIFY(risposte->mostrati().isEmpty());
+    }
+
+    // An index on CodiceINPS makes its change fail: CodiceASL (before it) stays
+    // changed, CodiceINPS is rolled back whole, CodiceINAIL (after it) is not touched.
+    void aggiornaStrutturaFallita()
+    {
+        QVERIFY(script(cartella() + "/CartellaClinica.db", "CREATE INDEX \"Medici_INPS\" ON \"Medici\" (\"CodiceINPS\");"));
+        QVERIFY(dati->ApriConnessioni());
+        QCOMPARE(risposte->mostrati().size(), 1);
+        const MessaggioMostrato m = risposte->mostrati().first();
+        QVERIFY2(m.testo.startsWith("DAO Error : "), qPrintable(m.testo));
+        QCOMPARE(m.tipo, int(mtPersonalizzato));
+        QCOMPARE(m.pulsanti, PulsantiMessaggio(mbOK));
+        QCOMPARE(tipo("Medici", "CodiceASL"), QStringLiteral("VARCHAR(6)"));
+        QCOMPARE(tipo("Medici", "CodiceINPS"), QStringLiteral("INTEGER"));
+        QCOMPARE(tipo("Medici", "CodiceINPS_OLD"), QStringLiteral("(manca)"));
+        QCOMPARE(valore("SELECT \"CodiceINPS\" FROM \"Medici\" WHERE \"IDMedico\" = 1").toInt(), 45);
+        QCOMPARE(tipo("Medici", "CodiceINAIL"), QStringLiteral("NUMERIC"));
+        QCOMPARE(tipo("Fatture", "CodiceFiscale"), QStringLiteral("(manca)"));
+        QCOMPARE(valore("PRAGMA user_version").toInt(), 0);
+        // The connections stay open and the program goes on.
+        QVERIFY(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen());
+    }
+
+    void passiVersione()
+    {
+        int eseguiti = 0;
+        dati->PassiVersione = {
+            {VersioneSchema + 2, [&](QSqlDatabase &, QString *e) { *e = "passo rotto"; return false; }},
+            {VersioneSchema + 1, [&](QSqlDatabase &db, QString *) {
+                 ++eseguiti;
+                 return QSqlQuery(db).exec("CREATE TABLE \"Nuova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT)");
+             }},
+        };
+        QVERIFY(dati->ApriConnessioni());
+        QCOMPARE(risposte->testi(), QStringList{"DAO Error : passo rotto"});
+        QCOMPARE(eseguiti, 1);
+        QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema + 1);
+        QCOMPARE(valore("SELECT count(*) FROM \"Nuova\"").toInt(), 0);
+
+        dati->PassiVersione.removeFirst();
+        risposte->azzera();
+        QVERIFY(dati->AggiornaStruttura());
+        QCOMPARE(eseguiti, 1);   // a step runs once
+        QVERIFY(risposte->mostrati().isEmpty());
+    }
+
+    void fieldExists_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<bool>("esiste");
+        QTest::newRow("stesse maiuscole") << "Medici" << "Cognome" << true;
+        QTest::newRow("colonna in minuscolo") << "Medici" << "codiceasl" << true;
+        QTest::newRow("tabella in maiuscolo") << "MEDICI" << "IDMEDICO" << true;
+        QTest::newRow("colonna assente") << "Medici" << "Fax" << false;
+        QTest::newRow("tabella assente") << "Inesistente" << "ID" << false;
+        QTest::newRow("tabella di un altro file") << "PatologieCIM" << "hafigli" << true;
+    }
+    void fieldExists()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(QString, colonna);
+        QFETCH(bool, esiste);
+        QVERIFY(dati->ApriConnessioni());
+        QCOMPARE(dati->FieldExists(tabella, colonna), esiste);
+    }
+
+    void copiaSicurezzaAvvio()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        IDMedicoCorrente = 7;
+        const QString copia = cartella() + "/CartellaClinica_bak_7.db";
+        auto medici = [&]() {
+            int n = -1;
+            {
+                QSqlDatabase db = Connessione::Apri("copia", copia);
+                QSqlQuery q(db);
+                if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok"
+                    && q.exec("SELECT count(*) FROM \"Medici\"") && q.next())
+                    n = q.value(0).toInt();
+            }
+            Connessione::Chiudi("copia");
+            return n;
+        };
+        QVERIFY(dati->CopiaSicurezzaAvvio());
+        QCOMPARE(medici(), 2);
+        QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica))
+                    .exec("INSERT INTO \"Medici\" (\"Cognome\") VALUES ('Gialli')"));
+        QVERIFY(dati->CopiaSicurezzaAvvio());
+        QCOMPARE(medici(), 3);
+        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"CartellaClinica_bak_7.db"});
+        QVERIFY(risposte->mostrati().isEmpty());
+    }
+
+    void infoComune_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("trovato");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("regione");
+        QTest::addColumn<QString>("sigla");
+        QTest::newRow("con provincia") << 1 << true << "Roma" << "Lazio" << "RM";
+        QTest::newRow("senza riga di provincia") << 3 << true << "Borgo Perduto" << "" << "";
+        QTest::newRow("inesistente") << 99 << false << "x" << "x" << "x";
+    }
+    void infoComune()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, trovato);
+        QFETCH(QString, nome);
+        QFETCH(QString, regione);
+        QFETCH(QString, sigla);
+        QVERIFY(dati->ApriConnessioni());
+        QString n = "x", r = "x", s = "x";
+        QCOMPARE(dati->InfoComune(id, n, r, s), trovato);
+        QCOMPARE(n, nome);
+        QCOMPARE(r, regione);
+        QCOMPARE(s, sigla);
+    }
+
+    void ricercheProvinciaERegione()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        QCOMPARE(dati->InfoRegione(12), QStringLiteral("Lazio"));
+        QCOMPARE(dati->InfoRegione(99), QString());
+        QCOMPARE(dati->Provincia2Regione(40), 8);
+        QCOMPARE(dati->Provincia2Regione(999), 0);
+        QCOMPARE(dati->IDProvincia2Sigla(58), QStringLiteral("RM"));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("ROMA"), QStringLiteral("RM"));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("forli"), QStringLiteral("FC"));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("Atlantide"), QString());
+    }
+
+    void checkComune_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("risposta");       // to the question about adding it
+        QTest::addColumn<int>("nuovoID");        // what the new-municipality form answers
+        QTest::addColumn<bool>("esito");
+        QTest::addColumn<int>("idAtteso");
+        QTest::addColumn<QString>("siglaAttesa");
+        QTest::addColumn<QString>("testoAtteso");
+        QTest::addColumn<bool>("domanda");
+        QTest::newRow("vuoto") << "   " << int(mrNo) << 0 << true << 0 << "" << "   " << false;
+        QTest::newRow("maiuscole diverse") << "ROMA" << int(mrNo) << 0 << true << 1 << "RM" << "ROMA" << false;
+        QTest::newRow("senza accento") << "forli " << int(mrNo) << 0 << true << 2 << "FC" << "forli " << false;
+        QTest::newRow("sconosciuto e No") << "Atlantide" << int(mrNo) << 0 << false << 55 << "XX" << "Atlantide" << true;
+        QTest::newRow("sconosciuto, Si e annulla") << "Atlantide" << int(mrYes) << 0 << false << 55 << "XX" << "Atlantide" << true;
+        QTest::newRow("sconosciuto, Si e conferma") << "atlantide" << int(mrYes) << 4 << true << 4 << "XX" << "Atlantide" << true;
+    }
+    void checkComune()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, risposta);
+        QFETCH(int, nuovoID);
+        QFETCH(bool, esito);
+        QFETCH(int, idAtteso);
+        QFETCH(QString, siglaAttesa);
+        QFETCH(QString, testoAtteso);
+        QFETCH(bool, domanda);
+        QVERIFY(dati->ApriConnessioni());
+        ElencoComuni = new QStringList{"Forlì", "Roma"};
+        dati->NuovoComune = [&](const QString &nome) {
+            if (nuovoID == 0)
+                return 0;
+            QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnStandards));
+            q.prepare("INSERT INTO \"Comuni\" (\"IDComune\", \"Descrizione\", \"IDProvincia\") VALUES (?, ?, 0)");
+            q.addBindValue(nuovoID);
+            q.addBindValue(nome.left(1).toUpper() + nome.mid(1));   // the form saves its own spelling
+            return q.exec() ? nuovoID : 0;
+        };
+        risposte->rispondi("Il Comune inserito non è presente", risposta);
+        QLineEdit edit;
+        QLabel sigla;
+        edit.setText(testo);
+        sigla.setText("XX");
+        int id = 55;
+        QCOMPARE(dati->CheckComune(&edit, &sigla, id), esito);
+        QCOMPARE(id, idAtteso);
+        QCOMPARE(sigla.text(), siglaAttesa);
+        QCOMPARE(edit.text(), testoAtteso);
+        QCOMPARE(risposte->mostrato("Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?"),
+                 domanda);
+        const bool aggiunto = esito && domanda;
+        QCOMPARE(ElencoComuni->contains("Atlantide"), aggiunto);
+        QCOMPARE(dati->TrovaComune("ATLANTIDE") != nullptr, aggiunto);
+    }
+
+    void datasetCondivisi()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        QVERIFY(dati->ApriPaziente(1));
+        QVERIFY(dati->ISMaschio());
+        QCOMPARE(dati->qDiarioClinico.value("Descrizione").toString(), QStringLiteral("Terapia : Aspirina"));
+        QVERIFY(dati->ApriPaziente(2));
+        QVERIFY(!dati->ISMaschio());
+        QVERIFY(dati->ApriPaziente(0));
+        QVERIFY(!dati->ISMaschio());
+
+        QVERIFY(dati->SelezionaMedico(1));
+        QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+        QCOMPARE(dati->qSpecMedico.value("Descrizione").toString(), QStringLiteral("Cardiologia"));
+
+        QVERIFY(dati->ApriPatologiaCIM(3));
+        QCOMPARE(dati->QPatologieCIM.value("Problema").toString(), QStringLiteral(" (250.0) DIABETE SENZA COMPLICANZE"));
+        QVERIFY(dati->ApriFarmaco("012345678"));
+        QCOMPARE(dati->qFarmaci.value("Descrizione").toString(), QStringLiteral("ASPIRINA 500 MG"));
+
+        // An open dataset does not keep the clinical file from being written by others.
+        {
+            QSqlDatabase altra = Connessione::Apri("altra", cartella() + "/CartellaClinica.db");
+            QVERIFY(QSqlQuery(altra).exec("INSERT INTO \"Anagrafica\" (\"Cognome\") VALUES ('Viola')"));
+        }
+        Connessione::Chiudi("altra");
+        QCOMPARE(valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), 3);
+    }
+
+    void avvisiAppuntamenti()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica)).exec(
+            "INSERT INTO \"Appuntamenti\" (\"Titolo\", \"Promemoria\", \"AvvertiInData\", \"AvvertiInDataPosposta\") VALUES "
+            "('armato ora', 1, '2024-05-10 10:15:00', NULL), "
+            "('armato dopo', 1, '2024-05-10 10:15:01', NULL), "
+            "('posposto ora', 0, '2024-05-10 09:00:00', '2024-05-10 10:15:00'), "
+            "('posposto prima', 0, '2024-05-10 09:00:00', '2024-05-10 10:14:59'), "
+            "('spento', 0, '2024-05-10 09:00:00', NULL), "
+            "('spento con zero', 0, '2024-05-10 09:00:00', '0')"));
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
+        QVERIFY(dati->ApriAvvisiAppuntamenti());
+        QStringList titoli;
+        for (bool c = dati->qAvvisiAppuntamenti.first(); c; c = dati->qAvvisiAppuntamenti.next())
+            titoli << dati->qAvvisiAppuntamenti.value("Titolo").toString();
+        QCOMPARE(titoli, QStringList({"armato ora", "posposto prima"}));
+    }
+
+    void scadenza_data()
+    {
+        QTest::addColumn<QDateTime>("inizio");
+        QTest::addColumn<QString>("testo");
+        const QDateTime adesso(QDate(2024, 2, 1), QTime(9, 30));
+        QTest::newRow("passato") << adesso.addSecs(-60) << "Scaduto il 01/02/2024 alle 09:29:00";
+        QTest::newRow("proprio ora") << adesso << "01/02/2024 09:30:00";
+        QTest::newRow("futuro") << adesso.addDays(1) << "02/02/2024 09:30:00";
+        QTest::newRow("futuro a mezzanotte") << QDateTime(QDate(2024, 2, 3), QTime(0, 0)) << "03/02/2024";
+    }
+    void scadenza()
+    {
+        QFETCH(QDateTime, inizio);
+        QFETCH(QString, testo);
+        QCOMPARE(TfrmDatiStile::Scadenza(inizio, QDateTime(QDate(2024, 2, 1), QTime(9, 30))), testo);
+    }
+
+    // The archive the installation ships opens and is already at the current layout.
+    void archivioVuotoGiaAggiornato()
+    {
+        QTemporaryDir nuovo;
+        Config->Archivi = nuovo.filePath("Archivio");
+        QString errore;
+        QVERIFY2(CreaArchivioVuoto(Config->Archivi, CartellaRiferimentiPredefinita(), &errore), qPrintable(errore));
+        QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
+        QVERIFY2(risposte->mostrati().isEmpty(), qPrintable(risposte->testi().join("; ")));
+        QVERIFY(dati->TabComuni.size() > 7800);
+        QString nome, regione, sigla;
+        QVERIFY(dati->InfoComune(dati->TrovaComune("roma")->IDComune, nome, regione, sigla));
+        QCOMPARE(nome + " " + sigla + " " + regione, QStringLiteral("Roma RM Lazio"));
+        QCOMPARE(valore("SELECT count(*) FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = '250.01'").toInt(), 1);
+        QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema);
+        dati->ChiudiConnessioni();
+    }
+};
+
+QTEST_MAIN(TestUDatiStile)
+#include "tst_UDatiStile.moc"
