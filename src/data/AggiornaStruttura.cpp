@@ -1,5 +1,7 @@
 #include "AggiornaStruttura.h"
 
+#include "users/Utenti.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -176,7 +178,10 @@ bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
 
 const QList<Passo> &PassiVersione()
 {
-    static const QList<Passo> passi;   // layout 1 is the first: nothing to run yet
+    static const QList<Passo> passi = {
+        // 2: passwords are kept only as hashes; older archives held them as typed.
+        {2, [](QSqlDatabase &db, QString *errore) { return Utenti::ProteggiPasswordInChiaro(db, errore) >= 0; }},
+    };
     return passi;
 }
 

@@ -102,8 +102,14 @@ QString ControllaNuovoUtente(const QString &nome, const QString &password, const
 
 int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
 {
-    QSqlDatabase conn = db;
-    QSqlQuery q(conn);
+    // Runs inside the caller's transaction (the schema upgrade's).
+    QSqlQuery q(db);
+    bool haPassword = false;
+    if (q.exec(QStringLiteral("PRAGMA table_info(\"Medici\")")))
+        while (q.next())
+            haPassword = haPassword || q.value(1).toString().compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
+    if (!haPassword)
+        return 0;
     if (!q.exec(QStringLiteral("SELECT \"IDMedico\", \"Password\" FROM \"Medici\""))) {
         if (errore)
             *errore = q.lastError().text();
@@ -114,10 +120,7 @@ int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
         if (!Password::EHash(q.value(1).toString()))
             daProteggere.append({q.value(0).toInt(), q.value(1).toString()});
     q.finish();
-    if (daProteggere.isEmpty())
-        return 0;
-    conn.transaction();
-    QSqlQuery u(conn);
+    QSqlQuery u(db);
     u.prepare(QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"));
     for (const auto &r : daProteggere) {
         const QString hash = Password::Hash(r.second);
@@ -125,15 +128,9 @@ int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
         u.addBindValue(r.first);
         if (hash.isEmpty() || !u.exec()) {
             if (errore)
-                *errore = u.lastError().text();
-            conn.rollback();
+                *errore = hash.isEmpty() ? QStringLiteral("Impossibile proteggere le password") : u.lastError().text();
             return -1;
         }
-    }
-    if (!conn.commit()) {
-        if (errore)
-            *errore = conn.lastError().text();
-        return -1;
     }
     return int(daProteggere.size());
 }
