@@ -3,6 +3,7 @@
 #include "Connessione.h"
 
 #include <QRegularExpression>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtDebug>
@@ -113,6 +114,7 @@ const QString erroreSalvataggio = QStringLiteral("Errore durante il salvataggio 
 struct RecordSet::LoadState
 {
     QStringList fields;
+    QStringList sources;  // the table each field comes from, as the driver tells it
     TableInfo info;
     std::vector<RowData> rows;
 };
@@ -162,6 +164,7 @@ void RecordSet::setTable(const QString &table, const QString &keyField)
         return;
     LoadState s;
     s.fields = m_fields;
+    s.sources = m_sources;
     if (m_table.isEmpty() || readTable(database(), s))
         m_info = s.info;
 }
@@ -233,8 +236,10 @@ bool RecordSet::load(QSqlDatabase db)
         if (!q.exec())
             return fail(errorText(q.lastError()));
         const QSqlRecord record = q.record();
-        for (int i = 0; i < record.count(); ++i)
+        for (int i = 0; i < record.count(); ++i) {
             s.fields << record.fieldName(i);
+            s.sources << record.field(i).tableName();
+        }
         while (q.next()) {
             RowData r;
             r.values.reserve(record.count());
@@ -253,6 +258,7 @@ bool RecordSet::load(QSqlDatabase db)
     const bool hadPending = isModified();
     emit viewAboutToChange();
     m_fields = s.fields;
+    m_sources = s.sources;
     m_info = s.info;
     m_rows = std::move(s.rows);
     m_open = true;
@@ -277,10 +283,18 @@ bool RecordSet::readTable(QSqlDatabase db, LoadState &s)
                 return &c;
         return nullptr;
     };
+    // A field is written back only when it is a column of this table: where the driver
+    // tells each field's table, a joined table's column of the same name is not.
+    const QString tabella = m_table.mid(m_table.indexOf(QLatin1Char('.')) + 1);
+    const bool origineNota = std::any_of(s.sources.cbegin(), s.sources.cend(), [](const QString &t) { return !t.isEmpty(); });
     s.info.columns.clear();
     s.info.defaults.clear();
-    for (const QString &f : std::as_const(s.fields)) {
-        const Connessione::Colonna *c = trova(f);
+    for (int i = 0; i < s.fields.size(); ++i) {
+        const Connessione::Colonna *c = trova(s.fields.at(i));
+        if (c && origineNota && s.sources.value(i).compare(tabella, Qt::CaseInsensitive) != 0)
+            c = nullptr;
+        if (c && s.info.columns.contains(c->nome))
+            c = nullptr;
         s.info.columns << (c ? c->nome : QString());
         s.info.defaults << (c ? c->predefinito : QVariant());
     }
@@ -723,10 +737,49 @@ bool RecordSet::isModified() const
     return std::any_of(m_rows.cbegin(), m_rows.cend(), [](const RowData &r) { return r.state != RowState::Unchanged; });
 }
 
+RecordSet::RowSnapshot RecordSet::rowSnapshot() const
+{
+    if (bof() || eof())
+        return {};
+    const RowData &r = m_rows[size_t(m_view[m_pos])];
+    return {r.id, r.values, r.assigned, r.state};
+}
+
+bool RecordSet::restoreRow(const RowSnapshot &snapshot)
+{
+    if (!canEdit())
+        return false;
+    const auto r = std::find_if(m_rows.begin(), m_rows.end(), [&](const RowData &d) { return d.id == snapshot.bookmark; });
+    if (snapshot.bookmark == 0 || r == m_rows.end())
+        return fail(QStringLiteral("Il record da ripristinare non esiste più."));
+    const bool visibilitaCambiata = (r->state == RowState::Deleted) != (snapshot.state == RowState::Deleted);
+    r->values = snapshot.values;
+    r->assigned = snapshot.assigned;
+    r->state = snapshot.state;
+    if (visibilitaCambiata) {
+        rebuildView(snapshot.bookmark, true);
+    } else {
+        gotoBookmark(snapshot.bookmark);
+        if (!bof() && !eof())
+            emit rowChanged(m_pos);
+    }
+    emit modificato();
+    return true;
+}
+
 // --- Filter and sort ----------------------------------------------------------------------------
+
+bool RecordSet::viewLocked() const
+{
+    if (m_committing)
+        qWarning("RecordSet: durante il salvataggio i dati si possono solo leggere");
+    return m_committing;
+}
 
 void RecordSet::setFilter(Predicate predicate)
 {
+    if (viewLocked())
+        return;
     m_filter = std::move(predicate);
     refresh();
 }
@@ -740,6 +793,8 @@ void RecordSet::clearFilter() { setFilter(Predicate()); }
 
 bool RecordSet::setSort(const QList<SortKey> &keys)
 {
+    if (viewLocked())
+        return false;
     if (m_open) {
         for (const SortKey &k : keys)
             if (!hasField(k.field))
@@ -776,11 +831,8 @@ void RecordSet::clearSort() { setSort(QList<SortKey>()); }
 
 void RecordSet::refresh()
 {
-    if (m_committing) {
-        qWarning("RecordSet: filtro e ordinamento non cambiano durante il salvataggio");
-        return;
-    }
-    rebuildView(bookmark(), true);
+    if (!viewLocked())
+        rebuildView(bookmark(), true);
 }
 
 void RecordSet::rebuildView(Bookmark keep, bool notify)
@@ -843,6 +895,7 @@ std::unique_ptr<RecordSet> RecordSet::clone(QObject *parent) const
     copia->m_table = m_table;
     copia->m_readOnly = true;
     copia->m_fields = m_fields;
+    copia->m_sources = m_sources;
     copia->m_info = m_info;
     copia->m_extra = m_extra;
     copia->m_caches = m_caches;
@@ -1054,7 +1107,7 @@ void RecordSet::acceptCommit()
 
 void RecordSet::discard()
 {
-    if (m_committing || !isModified())
+    if (viewLocked() || !isModified())
         return;
     const Bookmark corrente = bookmark();
     emit viewAboutToChange();

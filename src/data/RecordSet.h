@@ -25,6 +25,11 @@
 // "yyyy-MM-dd HH:mm:ss"), booleans 0/1. setValue() turns a QDate, QDateTime or bool
 // into that form, so nothing else reaches the table.
 //
+// Only the fields that are columns of the table set with setTable() are written
+// (where the driver tells each field's table, a joined table's column of the same
+// name is not). A new row is inserted with the columns it was given, so the table's
+// defaults fill the rest, and is read back inside the same transaction.
+//
 // Field names are matched without case. Named parameters are written ":Nome" in the
 // SQL; the names given to open() may carry ":" or "@" or nothing.
 class RecordSet : public QObject
@@ -85,11 +90,12 @@ public:
     // --- Loading ---------------------------------------------------------------
     // The table edits are written to and its key column. Without a key the table's
     // single-column primary key is used. Without a table the record set is read-only.
-    // Takes effect at the next open().
+    // Meant to be called before open().
     void setTable(const QString &table, const QString &keyField = {});
     QString table() const { return m_table; }
     QString keyField() const;
 
+    // Replaces whatever was loaded, pending changes included; a failed open keeps it.
     bool open(const QSqlDatabase &db, const QString &sql, const QVariantList &positional = {});
     bool open(const QSqlDatabase &db, const QString &sql, const QVariantMap &named);
     // Loads again with the same parameters. Pending changes are dropped only when
@@ -162,6 +168,18 @@ public:
     bool deleteCurrent();
     bool isModified() const;
 
+    // The current row as it is now, so that an edit form's "Annulla" can put back that
+    // row alone, leaving the list's other pending changes as they are.
+    struct RowSnapshot
+    {
+        Bookmark bookmark = 0;
+        QVariantList values;
+        QBitArray assigned;
+        RowState state = RowState::Unchanged;
+    };
+    RowSnapshot rowSnapshot() const;
+    bool restoreRow(const RowSnapshot &snapshot);  // the row becomes current again
+
     // --- Filter and sort ---------------------------------------------------------------
     // Both keep the current row when it stays visible, else go to the first row.
     // Deleted rows are never shown. A row changed or added after the filter was set
@@ -181,6 +199,10 @@ public:
     std::unique_ptr<RecordSet> clone(QObject *parent = nullptr) const;
 
     // --- Writing ----------------------------------------------------------------------------
+    // Writes every pending change in one transaction: deletions, then changed rows (only
+    // the changed columns, found by the key), then new rows, whose database keys replace
+    // the temporary negative ones. On failure nothing is written, the pending changes
+    // stay as they were and lastError() says why, so a second commit can follow.
     bool commit(const CommitHook &hook = {});
     void discard();
     QHash<qint64, qint64> newKeys() const { return m_newKeys; }  // of the last commit
@@ -240,6 +262,7 @@ private:
     bool canEdit();
     bool newRow(bool before);
     void rebuildView(Bookmark keep, bool notify);
+    bool viewLocked() const;
     void shiftRows(int from, int delta);
     void setPosition(int pos);
     bool writePending(CommitInfo &info);
@@ -258,6 +281,7 @@ private:
     bool m_committing = false;
 
     QStringList m_fields;           // stored fields, as the query names them
+    QStringList m_sources;          // the table of each stored field, when the driver tells it
     TableInfo m_info;
     QList<ExtraField> m_extra;
     QHash<QString, int> m_index;    // folded name -> field

@@ -129,6 +129,28 @@ private slots:
         QCOMPARE(rs.keyField(), chiave);
     }
 
+    void colonneDiTabelleUnite()
+    {
+        // The list of a join writes only the columns of its own table.
+        RecordSet rs;
+        rs.setTable(QStringLiteral("Anamnesi Remota"));
+        QVERIFY(rs.open(db, QStringLiteral("SELECT a.*, l.*, upper(a.\"Note\") AS \"NoteMaiuscole\" FROM \"Anamnesi Remota\" AS a "
+                                           "JOIN \"ListaStatoPatologia\" AS l ON l.\"ID\" = a.\"IdStato\" ORDER BY a.\"ID\"")));
+        QCOMPARE(rs.fieldCount(), 11);
+        QCOMPARE(rs.keyField(), QStringLiteral("ID"));
+        QVERIFY(rs.isWritable(rs.fieldIndex(QStringLiteral("Note"))));
+        QVERIFY(!rs.isWritable(rs.fieldIndex(QStringLiteral("Descrizione"))));
+        QVERIFY(!rs.isWritable(rs.fieldIndex(QStringLiteral("NoteMaiuscole"))));
+        QVERIFY(!rs.isWritable(9));  // the lookup's own "ID"
+        QVERIFY(!rs.setValue(QStringLiteral("Descrizione"), QStringLiteral("Guarito")));
+        QVERIFY(rs.setValue(QStringLiteral("Note"), QStringLiteral("asma grave")));
+        QVERIFY2(rs.commit(), qPrintable(rs.lastError()));
+        QCOMPARE(leggi(db, QStringLiteral("SELECT \"Note\" FROM \"Anamnesi Remota\" WHERE \"ID\" = 1")).toString(),
+                 QStringLiteral("asma grave"));
+        QCOMPARE(leggi(db, QStringLiteral("SELECT \"Descrizione\" FROM \"ListaStatoPatologia\" WHERE \"ID\" = 2")).toString(),
+                 QStringLiteral("Attivo"));
+    }
+
     void tabellaInesistente()
     {
         RecordSet rs;
@@ -266,6 +288,44 @@ private slots:
         // The same value typed as text is no change either.
         QVERIFY(rs.setValue(QStringLiteral("Maschio"), QStringLiteral("1")));
         QVERIFY(!rs.isModified());
+    }
+
+    void ripristinoDiUnaRiga()
+    {
+        // An edit form's "Annulla" puts back its row only.
+        RecordSet rs;
+        rs.setTable(QStringLiteral("Anamnesi Remota"));
+        QVERIFY(rs.open(db, sqlAnamnesi + QStringLiteral(" ORDER BY \"ID\""), {1}));
+        QVERIFY(rs.setValue(QStringLiteral("Note"), QStringLiteral("asma grave")));  // already pending in the list
+        QVERIFY(rs.next());
+        QVERIFY(rs.setValue(QStringLiteral("Note"), QStringLiteral("frattura scomposta")));
+        QVERIFY(rs.first());
+        const QString lista = righe(rs);
+        const RecordSet::RowSnapshot prima = rs.rowSnapshot();
+        QVERIFY(rs.setValue(QStringLiteral("Note"), QStringLiteral("bronchite")));
+        QVERIFY(rs.setValue(QStringLiteral("Eta_insorgenza_AA"), 40));
+        QVERIFY(rs.last());
+        QVERIFY(rs.restoreRow(prima));
+        QCOMPARE(rs.position(), 0);
+        QCOMPARE(righe(rs), lista);
+
+        // A deleted row comes back where it was.
+        QVERIFY(rs.moveTo(2));
+        const RecordSet::RowSnapshot terza = rs.rowSnapshot();
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(rs.count(), 2);
+        QVERIFY(rs.restoreRow(terza));
+        QCOMPARE(rs.count(), 3);
+        QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), 3);
+        QCOMPARE(rs.rowState(), Stato::Unchanged);
+        QCOMPARE(righe(rs), lista);
+
+        // A new row deleted is gone for good.
+        QVERIFY(rs.append());
+        const RecordSet::RowSnapshot nuova = rs.rowSnapshot();
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(!rs.restoreRow(nuova));
+        QVERIFY(!rs.restoreRow(RecordSet::RowSnapshot()));
     }
 
     void inserimentoPrimaDelCorrente()
