@@ -63,7 +63,7 @@ bool TConfig::Salva() const
 {
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
-    ini.writeString(s, QStringLiteral("Archivi"), Archivi);
+    ini.writeString(s, QStringLiteral("Archivi"), ArchiviProssimoAvvio.isEmpty() ? Archivi : ArchiviProssimoAvvio);
     ini.writeString(s, QStringLiteral("FormatoImmagini"), FormatoImmagini);
     ini.writeInteger(s, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
     ini.writeString(s, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);

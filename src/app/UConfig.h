@@ -8,6 +8,9 @@ class TConfig
 {
 public:
     QString Archivi;
+    // A new archive folder chosen while the archive is open: written to the
+    // settings file at once, in use from the next start.
+    QString ArchiviProssimoAvvio;
     QString FormatoImmagini = QStringLiteral("Jpg");
     int IDUltimoUtente = 0;
     QString StampanteRicettarioPersonale;

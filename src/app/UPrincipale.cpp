@@ -1,16 +1,456 @@
 #include "UPrincipale.h"
 
+#include "BarraNavigazione.h"
 #include "UGlobal.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 
 TfrmPrincipale *frmPrincipale = nullptr;
 
-TfrmPrincipale::TfrmPrincipale(QWidget *parent) : QMainWindow(parent), m_area(new QMdiArea(this))
+namespace {
+enum { GruppoCartella = 0, GruppoDiario = 1, GruppoProblemi = 2 };
+const int ruoloDatiNodo = Qt::UserRole + 1;
+}
+
+VoceCartella VoceDaDidascalia(const QString &didascalia)
 {
+    // The caption before its first "(" names the node; a few match by their start.
+    const QString nome = didascalia.section(QLatin1Char('('), 0, 0).trimmed();
+    static const QList<QPair<QString, VoceCartella>> esatti = {
+        {QStringLiteral("Anagrafe"), VoceCartella::Anagrafe},
+        {QStringLiteral("Generale"), VoceCartella::Generale},
+        {QStringLiteral("Familiare"), VoceCartella::Familiare},
+        {QStringLiteral("Lavorativa"), VoceCartella::Lavorativa},
+        {QStringLiteral("Abitudini"), VoceCartella::Abitudini},
+        {QStringLiteral("Sportiva"), VoceCartella::Sportiva},
+        {QStringLiteral("Handicap"), VoceCartella::Handicap},
+        {QStringLiteral("Visite"), VoceCartella::Visite},
+        {QStringLiteral("Terapie"), VoceCartella::Terapie},
+        {QStringLiteral("Allergologica"), VoceCartella::Allergologica},
+        {QStringLiteral("Ricetta Libera"), VoceCartella::RicettaLibera},
+        {QStringLiteral("Problemi"), VoceCartella::Problemi},
+        {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni}};
+    for (const auto &e : esatti)
+        if (nome == e.first)
+            return e.second;
+    if (didascalia.startsWith(QLatin1String("Patol")))
+        return VoceCartella::PatologicaRemota;
+    if (didascalia.startsWith(QLatin1String("Esenzioni")))
+        return VoceCartella::Esenzioni;
+    if (didascalia.startsWith(QLatin1String("Rich")))
+        return VoceCartella::Richieste;
+    if (didascalia.contains(QLatin1String("Ostetrica")))
+        return VoceCartella::GinecOstetrica;
+    return VoceCartella::Nessuna;
+}
+
+int LarghezzaNavigazionePerSchermo(int larghezzaSchermo)
+{
+    if (larghezzaSchermo == 800)
+        return 195;
+    if (larghezzaSchermo == 1024)
+        return 230;
+    if (larghezzaSchermo > 1024)
+        return 270;
+    return 0;
+}
+
+int AltezzaProblemiPerSchermo(int altezzaSchermo) { return altezzaSchermo > 768 ? 100 : 68; }
+
+TfrmPrincipale::TfrmPrincipale(QWidget *parent)
+    : QMainWindow(parent), m_area(new QMdiArea(this)), m_timerPazienti(new QTimer(this)),
+      m_timerAppuntamenti(new QTimer(this)), m_timerScadenze(new QTimer(this))
+{
+    frmPrincipale = this;
     setObjectName(QStringLiteral("frmPrincipale"));
     m_area->setObjectName(QStringLiteral("AreaMDI"));
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_area);
+
+    m_timerPazienti->setObjectName(QStringLiteral("TimerGestionePazienti"));
+    m_timerPazienti->setInterval(100);
+    m_timerAppuntamenti->setObjectName(QStringLiteral("TimerAppuntamenti"));
+    m_timerAppuntamenti->setInterval(30000);
+    m_timerScadenze->setObjectName(QStringLiteral("TimerScadenze"));
+    m_timerScadenze->setInterval(300);
+    for (QTimer *t : {m_timerPazienti, m_timerAppuntamenti, m_timerScadenze})
+        t->setSingleShot(true);
+
+    creaAzioni();
+    creaMenu();
+    creaBarraStrumenti();
+    creaNavigazione();
+    creaBarraStato();
+    CostruisciMenuPlugin();
+    SvuotaAlberiPaziente();
     setWindowTitle(QStringLiteral("Velmora Kestral Professional ") + StringaVersione());
-    frmPrincipale = this;
+}
+
+TfrmPrincipale::~TfrmPrincipale()
+{
+    if (frmPrincipale == this)
+        frmPrincipale = nullptr;
+}
+
+QAction *TfrmPrincipale::creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia)
+{
+    auto *a = new QAction(didascalia, this);
+    a->setObjectName(nome);
+    if (!scorciatoia.isEmpty()) {
+        a->setShortcut(scorciatoia);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    a->setEnabled(false);
+    m_azioni.insert(nome, a);
+    return a;
+}
+
+void TfrmPrincipale::CollegaAzione(const QString &nome, std::function<void()> esegui)
+{
+    QAction *a = m_azioni.value(nome);
+    if (!a)
+        return;
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, [esegui] { esegui(); });
+    a->setEnabled(true);
+}
+
+void TfrmPrincipale::creaAzioni()
+{
+    creaAzione(QStringLiteral("acGestionePazienti"), QStringLiteral("Pazienti"), QKeySequence(QStringLiteral("Ctrl+P")));
+    creaAzione(QStringLiteral("acAnagrafe"), QStringLiteral("Anagrafe"), QKeySequence(QStringLiteral("Ctrl+A")));
+    creaAzione(QStringLiteral("acVisite"), QStringLiteral("Visite"), QKeySequence(QStringLiteral("Ctrl+S")));
+    creaAzione(QStringLiteral("acTerapie"), QStringLiteral("___Terapie"), QKeySequence(QStringLiteral("Ctrl+T")));
+    creaAzione(QStringLiteral("acRichieste"), QStringLiteral("Richieste"), QKeySequence(QStringLiteral("Ctrl+R")));
+    creaAzione(QStringLiteral("acVaccinazioni"), QStringLiteral("Vaccinazioni"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    creaAzione(QStringLiteral("acRicettaLibera"), QStringLiteral("RicettaLibera"), QKeySequence(QStringLiteral("Ctrl+L")));
+    creaAzione(QStringLiteral("acProntuario"), QStringLiteral("Farmaci"), QKeySequence(QStringLiteral("Ctrl+F")));
+    creaAzione(QStringLiteral("acCertificatieDoc"), QStringLiteral("Certificati e Doc.Vari"), QKeySequence(QStringLiteral("Ctrl+D")));
+    creaAzione(QStringLiteral("acCertificatiINPS"), QStringLiteral("Certificati INPS"));
+    creaAzione(QStringLiteral("acCertificatiINAIL"), QStringLiteral("Certificati INAIL"));
+    creaAzione(QStringLiteral("acScadenze"), QStringLiteral("Scadenze"));
+    creaAzione(QStringLiteral("acFatture"), QStringLiteral("Fatture"));
+    creaAzione(QStringLiteral("acStampaCartellaClinica"), QStringLiteral("Stampa Cartella Clinica"));
+    creaAzione(QStringLiteral("acAppuntamenti"), QStringLiteral("Appuntamenti"));
+    creaAzione(QStringLiteral("acDatiMedico"), QStringLiteral("Dati del Medico"));
+    creaAzione(QStringLiteral("acGestioneUtenti"), QStringLiteral("Gestione Utenti"));
+    creaAzione(QStringLiteral("actPreferenze"), QStringLiteral("Preferenze"));
+    creaAzione(QStringLiteral("acPersPrestazioni"), QStringLiteral("Prestazioni"));
+    creaAzione(QStringLiteral("acStampe"), QStringLiteral("Stampe"));
+    creaAzione(QStringLiteral("acPersTabelle"), QStringLiteral("Personalizzazione Tabelle"));
+    creaAzione(QStringLiteral("acStatisticheSpesaFarmaceutica"), QStringLiteral("Spesa Farmaceutica"));
+    creaAzione(QStringLiteral("acStatisticheSpesaPrestazioni"), QStringLiteral("Spesa per Richieste ed Accertamenti"));
+    creaAzione(QStringLiteral("acWordProcessor"), QStringLiteral("Word Proc."));
+    creaAzione(QStringLiteral("acBackup"), QStringLiteral("Backup"));
+    creaAzione(QStringLiteral("acRipristino"), QStringLiteral("Ripristina Archivio Pazienti"));
+    creaAzione(QStringLiteral("acCompatta"), QStringLiteral("Compatta Archivi"));
+    creaAzione(QStringLiteral("acImportaDiscoASL"), QStringLiteral("Importa Pazienti Disco ASL"));
+    creaAzione(QStringLiteral("acAggiornamentoFarmaci"), QStringLiteral("Aggiornamento Farmaci"), QKeySequence(QStringLiteral("Ctrl+I")));
+    creaAzione(QStringLiteral("acAggiornamentoFarmaciCompleto"), QStringLiteral("Download Archivio Completo dei Farmaci"));
+    creaAzione(QStringLiteral("acAggiornamentoSoftware"), QStringLiteral("Aggiornamento Software"));
+    creaAzione(QStringLiteral("acHome"), QStringLiteral("Pagina Principale"));
+    creaAzione(QStringLiteral("acDownload"), QStringLiteral("Nuove Versioni"));
+    creaAzione(QStringLiteral("acEMail"), QStringLiteral("E-Mail"));
+    creaAzione(QStringLiteral("acIntroHelp"), QStringLiteral("Sommario"));
+    creaAzione(QStringLiteral("acHelpSchermataPrincipale"), QString(), QKeySequence(Qt::Key_F1));
+    creaAzione(QStringLiteral("acAbout"), QStringLiteral("About"));
+    creaAzione(QStringLiteral("acExit"), QStringLiteral("Uscita"));
+    CollegaAzione(QStringLiteral("acExit"), [this] { close(); });
+
+    // The platform's MDI window commands.
+    creaAzione(QStringLiteral("acChiudiFinestra"), QStringLiteral("Chiudi"));
+    CollegaAzione(QStringLiteral("acChiudiFinestra"), [this] { m_area->closeActiveSubWindow(); });
+    creaAzione(QStringLiteral("acCascata"), QStringLiteral("&Cascata"));
+    CollegaAzione(QStringLiteral("acCascata"), [this] { m_area->cascadeSubWindows(); });
+    creaAzione(QStringLiteral("acAffiancaOrizzontalmente"), QStringLiteral("Affianca Orizzontalmente"));
+    CollegaAzione(QStringLiteral("acAffiancaOrizzontalmente"), [this] { m_area->tileSubWindows(); });
+    creaAzione(QStringLiteral("acAffiancaVerticalmente"), QStringLiteral("Affianca Verticalmente"));
+    CollegaAzione(QStringLiteral("acAffiancaVerticalmente"), [this] {
+        // Side by side: each child gets a full-height column.
+        const auto finestre = m_area->subWindowList();
+        if (finestre.isEmpty())
+            return;
+        const int w = m_area->viewport()->width() / int(finestre.size());
+        int x = 0;
+        for (auto *f : finestre) {
+            f->showNormal();
+            f->setGeometry(x, 0, w, m_area->viewport()->height());
+            x += w;
+        }
+    });
+    creaAzione(QStringLiteral("acMinimizzaTutte"), QStringLiteral("Minimizza Tutte"));
+    CollegaAzione(QStringLiteral("acMinimizzaTutte"), [this] {
+        for (auto *f : m_area->subWindowList())
+            f->showMinimized();
+    });
+    creaAzione(QStringLiteral("acDisponi"), QStringLiteral("&Disponi"));
+    CollegaAzione(QStringLiteral("acDisponi"), [this] { m_area->tileSubWindows(); });
+}
+
+void TfrmPrincipale::creaMenu()
+{
+    auto aggiungi = [this](QMenu *m, const char *nome) { m->addAction(m_azioni.value(QString::fromLatin1(nome))); };
+    QMenu *pazienti = menuBar()->addMenu(QStringLiteral("Pazienti"));
+    pazienti->setObjectName(QStringLiteral("mnPazienti"));
+    for (const char *n : {"acGestionePazienti", "acScadenze", "acStampaCartellaClinica"})
+        aggiungi(pazienti, n);
+    pazienti->addSeparator();
+    for (const char *n : {"acBackup", "acRipristino", "acImportaDiscoASL"})
+        aggiungi(pazienti, n);
+    pazienti->addSeparator();
+    aggiungi(pazienti, "acExit");
+
+    m_menuUtility = menuBar()->addMenu(QStringLiteral("Utility"));
+    m_menuUtility->setObjectName(QStringLiteral("mnUtility"));
+    for (const char *n : {"acWordProcessor", "acAppuntamenti", "acCertificatiINPS", "acCertificatiINAIL",
+                          "acCertificatieDoc", "acFatture"})
+        aggiungi(m_menuUtility, n);
+    QMenu *statistiche = m_menuUtility->addMenu(QStringLiteral("Statistiche"));
+    statistiche->setObjectName(QStringLiteral("mnStatistiche"));
+    aggiungi(statistiche, "acStatisticheSpesaFarmaceutica");
+    aggiungi(statistiche, "acStatisticheSpesaPrestazioni");
+    m_menuUtility->addSeparator();
+    aggiungi(m_menuUtility, "acCompatta");
+
+    QMenu *internet = menuBar()->addMenu(QStringLiteral("Internet"));
+    internet->setObjectName(QStringLiteral("mnInternet"));
+    aggiungi(internet, "acAggiornamentoSoftware");
+
+    QMenu *impostazioni = menuBar()->addMenu(QStringLiteral("Impostazioni"));
+    impostazioni->setObjectName(QStringLiteral("mnImpostazioni"));
+    for (const char *n : {"acDatiMedico", "acGestioneUtenti", "actPreferenze", "acPersPrestazioni", "acStampe",
+                          "acPersTabelle"})
+        aggiungi(impostazioni, n);
+
+    QMenu *finestre = menuBar()->addMenu(QStringLiteral("Finestre"));
+    finestre->setObjectName(QStringLiteral("mnFinestre"));
+    for (const char *n : {"acChiudiFinestra", "acCascata", "acAffiancaOrizzontalmente", "acAffiancaVerticalmente",
+                          "acMinimizzaTutte", "acDisponi"})
+        aggiungi(finestre, n);
+
+    QMenu *aiuto = menuBar()->addMenu(QStringLiteral("Help"));
+    aiuto->setObjectName(QStringLiteral("mnHelp"));
+    aggiungi(aiuto, "acIntroHelp");
+    QMenu *internetAiuto = aiuto->addMenu(QStringLiteral("Internet"));
+    for (const char *n : {"acHome", "acDownload", "acEMail"})
+        aggiungi(internetAiuto, n);
+    aiuto->addSeparator();
+    aggiungi(aiuto, "acAbout");
+
+    // Reached by shortcut only.
+    for (const char *n : {"acAnagrafe", "acVisite", "acTerapie", "acRichieste", "acVaccinazioni", "acRicettaLibera",
+                          "acProntuario", "acAggiornamentoFarmaci", "acAggiornamentoFarmaciCompleto",
+                          "acHelpSchermataPrincipale"})
+        addAction(m_azioni.value(QString::fromLatin1(n)));
+}
+
+void TfrmPrincipale::creaBarraStrumenti()
+{
+    QToolBar *barra = addToolBar(QStringLiteral("Strumenti"));
+    barra->setObjectName(QStringLiteral("BarraStrumenti"));
+    barra->setMovable(false);
+    barra->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barra->setIconSize(QSize(32, 32));
+    const QList<QPair<const char *, QStyle::StandardPixmap>> pulsanti = {
+        {"acGestionePazienti", QStyle::SP_FileDialogDetailedView},
+        {"acWordProcessor", QStyle::SP_FileIcon},
+        {"acAppuntamenti", QStyle::SP_FileDialogInfoView},
+        {"actPreferenze", QStyle::SP_FileDialogListView},
+        {"acExit", QStyle::SP_DialogCloseButton}};
+    for (const auto &p : pulsanti) {
+        QAction *a = m_azioni.value(QString::fromLatin1(p.first));
+        a->setIcon(style()->standardIcon(p.second));
+        barra->addAction(a);
+    }
+}
+
+void TfrmPrincipale::creaAlberoCartella()
+{
+    m_tvCartella = new QTreeWidget;
+    m_tvCartella->setObjectName(QStringLiteral("tvCartellaClinica"));
+    m_tvCartella->setHeaderHidden(true);
+    auto nodo = [](QTreeWidgetItem *padre, const QString &testo) {
+        auto *n = new QTreeWidgetItem(padre, QStringList(testo));
+        return n;
+    };
+    auto *radice = m_tvCartella->invisibleRootItem();
+    nodo(radice, QStringLiteral("Anagrafe (Ctrl+A)"));
+    m_nodoEsenzioni = nodo(radice, QStringLiteral("Esenzioni"));
+    auto *anamnesi = nodo(radice, QStringLiteral("Anamnesi"));
+    anamnesi->setData(0, Qt::UserRole, QStringLiteral("Anamnesi"));
+    auto *fisiologica = nodo(anamnesi, QStringLiteral("Fisiologica"));
+    fisiologica->setData(0, Qt::UserRole, QStringLiteral("Fisiologica"));
+    for (const char *t : {"Generale", "Sportiva", "Abitudini", "Ginec.-Ostetrica", "Handicap", "Lavorativa",
+                          "Allergologica"})
+        nodo(fisiologica, QString::fromUtf8(t));
+    nodo(anamnesi, QStringLiteral("Patologica Remota"));
+    nodo(anamnesi, QStringLiteral("Familiare"));
+    nodo(radice, QStringLiteral("Vaccinazioni (Ctrl+Z)"));
+    nodo(radice, QStringLiteral("Problemi"));
+    nodo(radice, QStringLiteral("Visite (Ctrl+S)"));
+    nodo(radice, QStringLiteral("Richieste ed Accertamenti (Ctrl+R)"));
+    nodo(radice, QStringLiteral("Ricetta Libera (Ctrl+L)"));
+
+    const QIcon chiusa = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon aperta = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    anamnesi->setIcon(0, chiusa);
+    fisiologica->setIcon(0, chiusa);
+    connect(m_tvCartella, &QTreeWidget::itemExpanded, this, [aperta](QTreeWidgetItem *i) {
+        if (i->childCount())
+            i->setIcon(0, aperta);
+    });
+    connect(m_tvCartella, &QTreeWidget::itemCollapsed, this, [chiusa](QTreeWidgetItem *i) {
+        if (i->childCount())
+            i->setIcon(0, chiusa);
+    });
+    connect(m_tvCartella, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) {
+        if (i->childCount() == 0)
+            emit voceCartellaScelta(VoceDaDidascalia(i->text(0)));
+    });
+}
+
+void TfrmPrincipale::creaNavigazione()
+{
+    creaAlberoCartella();
+    m_tvDiario = new QTreeWidget;
+    m_tvDiario->setObjectName(QStringLiteral("tvDiarioClinico"));
+    m_tvDiario->setHeaderHidden(true);
+    m_tvProblemi = new QTreeWidget;
+    m_tvProblemi->setObjectName(QStringLiteral("tvProblemi"));
+    m_tvProblemi->setHeaderHidden(true);
+    m_tvProblemi->setRootIsDecorated(false);
+
+    auto nodoDati = [](QTreeWidgetItem *i) { return i->data(0, ruoloDatiNodo).value<QPoint>(); };
+    connect(m_tvDiario, &QTreeWidget::itemClicked, this, [this, nodoDati](QTreeWidgetItem *i) {
+        if (i->childCount() == 0 && i->parent()) {
+            const QPoint d = nodoDati(i);
+            emit voceDiarioScelta(d.x(), d.y());
+        }
+    });
+    connect(m_tvProblemi, &QTreeWidget::itemClicked, this,
+            [this, nodoDati](QTreeWidgetItem *i) { emit problemaScelto(nodoDati(i).y()); });
+
+    m_navigazione = new BarraNavigazione;
+    m_navigazione->setObjectName(QStringLiteral("BarraNavigazione"));
+    m_navigazione->AggiungiGruppo(QStringLiteral("Cartella Clinica"), m_tvCartella, QStringLiteral("nbgCartellaClinica"));
+    m_navigazione->AggiungiGruppo(QStringLiteral("Diario Clinico"), m_tvDiario, QStringLiteral("nbgDiarioClinico"));
+    m_navigazione->AggiungiGruppo(QStringLiteral("Problemi del Paziente"), m_tvProblemi, QStringLiteral("nbgProblemi"));
+    m_navigazione->ImpostaAltezza(GruppoCartella, 260);
+    m_navigazione->ImpostaAltezza(GruppoProblemi, 68);
+
+    auto *dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("dockNavigazione"));
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setWidget(m_navigazione);
+    addDockWidget(Qt::LeftDockWidgetArea, dock);
+    resizeDocks({dock}, {230}, Qt::Horizontal);
+}
+
+void TfrmPrincipale::creaBarraStato()
+{
+    const int pannelli = EdizioneOrlanda() ? 4 : 3;
+    for (int i = 0; i < pannelli; ++i) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("Pannello%1").arg(i));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setAutoFillBackground(true);
+        statusBar()->addWidget(l, i == pannelli - 1 ? 1 : 0);
+        m_pannelli.append(l);
+    }
+    m_pannelli[0]->setMinimumWidth(225);
+    m_pannelli[1]->setMinimumWidth(90);
+}
+
+QLabel *TfrmPrincipale::Pannello(int indice) const { return m_pannelli.value(indice); }
+
+int TfrmPrincipale::LarghezzaBarraNavigazione() const { return m_navigazione ? m_navigazione->width() : 0; }
+
+int TfrmPrincipale::SinistraSplitter() const
+{
+    return centralWidget() ? centralWidget()->geometry().left() : 0;
+}
+
+int TfrmPrincipale::AltezzaBarraStato() const { return statusBar()->isVisible() ? statusBar()->height() : 0; }
+
+void TfrmPrincipale::ImpostaDidascaliaEsenzioni(int numero)
+{
+    m_nodoEsenzioni->setText(0, numero > 0 ? QStringLiteral("Esenzioni (%1)").arg(numero) : QStringLiteral("Esenzioni"));
+}
+
+void TfrmPrincipale::SvuotaAlberiPaziente()
+{
+    m_tvDiario->clear();
+    m_tvProblemi->clear();
+}
+
+void TfrmPrincipale::AdattaAlloSchermo(int larghezza, int altezza)
+{
+    // Short captions on small screens.
+    for (QTreeWidgetItemIterator it(m_tvCartella); *it; ++it) {
+        QTreeWidgetItem *n = *it;
+        const QString t = n->text(0);
+        if (larghezza == 800) {
+            if (t.startsWith(QLatin1String("Richieste ed Accertamenti")))
+                n->setText(0, QStringLiteral("Richieste ed Accert."));
+            else if (t == QLatin1String("Patologica Remota"))
+                n->setText(0, QStringLiteral("Patol. Remota"));
+            else if (t == QLatin1String("Ginec.-Ostetrica"))
+                n->setText(0, QStringLiteral("Gin.-Ostetrica"));
+        } else if (larghezza == 1024 && t.startsWith(QLatin1String("Richieste ed Accertamenti"))) {
+            n->setText(0, QStringLiteral("Richieste ed Accert. (Ctrl+R)"));
+        }
+    }
+    if (const int w = LarghezzaNavigazionePerSchermo(larghezza); w > 0)
+        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("dockNavigazione")))
+            resizeDocks({dock}, {w}, Qt::Horizontal);
+    m_navigazione->ImpostaAltezza(GruppoProblemi, AltezzaProblemiPerSchermo(altezza));
+    QTreeWidgetItem *anamnesi = m_tvCartella->topLevelItem(2);
+    if (altezza > 768) {
+        anamnesi->setExpanded(true);
+        anamnesi->child(0)->setExpanded(true);
+    } else if (altezza == 768) {
+        anamnesi->setExpanded(true);
+    }
+    m_navigazione->Espandi(GruppoProblemi, true);
+}
+
+void TfrmPrincipale::CostruisciMenuPlugin()
+{
+    if (m_menuPlugin) {
+        m_menuUtility->removeAction(m_menuPlugin->menuAction());
+        delete m_menuPlugin;
+        m_menuPlugin = nullptr;
+    }
+    const QDir cartella(CartellaPlugins());
+    if (!cartella.exists())
+        return;
+    // On this platform a plug-in is any executable file of the folder.
+    const QFileInfoList programmi = cartella.entryInfoList(QDir::Files | QDir::Executable, QDir::Name);
+    if (programmi.isEmpty())
+        return;
+    m_menuPlugin = m_menuUtility->addMenu(QStringLiteral("Plug-ins"));
+    m_menuPlugin->setObjectName(QStringLiteral("mnPlugins"));
+    for (const QFileInfo &fi : programmi) {
+        QAction *a = m_menuPlugin->addAction(fi.completeBaseName());
+        const QString percorso = fi.absoluteFilePath();
+        connect(a, &QAction::triggered, this, [percorso] {
+            QProcess::startDetached(percorso, {}, QFileInfo(percorso).absolutePath());
+        });
+    }
 }

@@ -1,7 +1,8 @@
+#include "app/ColoreFuoco.h"
+#include "app/CrashHandler.h"
 #include "app/UGlobal.h"
 #include "app/UPrincipale.h"
 
-#include <QApplication>
 #include <QTextStream>
 
 #include <cstring>
@@ -19,10 +20,12 @@ int main(int argc, char *argv[])
         }
     }
 
-    QApplication app(argc, argv);
+    ApplicazioneVelmora app(argc, argv);
     QApplication::setApplicationDisplayName(NomeEdizione());
     if (!InizializzaProcesso())
         return 1;
+    ColoreFuoco::Installa(&app);
+    CrashHandler::MostraRapportoPendente();
     int esito;
     {
         TfrmPrincipale principale;

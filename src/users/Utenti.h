@@ -1,0 +1,38 @@
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Users of the program (rows of "Medici") and the rules of logging in.
+namespace Utenti {
+
+QString NomeRuolo(int tipoUtente);   // "Amministratore", "Medico", "Segretaria"; other values: empty
+
+struct Utente
+{
+    int IDMedico = 0;
+    QString UserName;
+    int TipoUtente = 0;
+};
+
+// Every user, sorted by name.
+QList<Utente> Elenco(const QSqlDatabase &db, bool *ok = nullptr);
+
+// With no user at all, adds the administrator with the initial password (kept as a hash).
+bool CreaAmministratoreSeVuoto(const QSqlDatabase &db, const QString &passwordIniziale, QString *errore = nullptr);
+
+// True when the only user still has the initial password: the login offers it.
+bool PasswordAncoraIniziale(const QSqlDatabase &db, const QString &passwordIniziale);
+
+// Checks the password of a user; on success tells the user's role.
+bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *tipoUtente);
+
+// Checks of a new user, in their order. Answers the message to show (empty when
+// all is well) and which field to focus: 0 name, 1 password, 2 repeated password.
+QString ControllaNuovoUtente(const QString &nome, const QString &password, const QString &ripeti,
+                             const QStringList &nomiEsistenti, int *campo);
+
+// Hashes clear-text passwords left by older archives. Answers the rows changed, -1 on error.
+int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore = nullptr);
+}
