@@ -1,6 +1,7 @@
 #include "RecordSet.h"
 
 #include "Connessione.h"
+#include "app/UCommon.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -559,16 +560,7 @@ QDate RecordSet::valueDate(const QString &field) const { return toDate(value(fie
 QDateTime RecordSet::valueDateTime(const QString &field) const
 {
     const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QString testo = v.toString().trimmed().replace(QLatin1Char('T'), QLatin1Char(' '));
-    for (const char *formato : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
-        const QDateTime dt = QDateTime::fromString(testo.left(int(qstrlen(formato))), QString::fromLatin1(formato));
-        if (dt.isValid())
-            return dt;
-    }
-    const QDate d = toDate(v);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime() : DaDataOraISO(v.toString().trimmed());
 }
 
 bool RecordSet::valueBool(const QString &field) const { return value(field).toInt() != 0; }
@@ -583,18 +575,16 @@ QDate RecordSet::toDate(const QVariant &stored)
         return stored.toDate();
     if (stored.typeId() == QMetaType::QDateTime)
         return stored.toDateTime().date();
-    return QDate::fromString(stored.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return DaISO(stored.toString().trimmed());
 }
 
 QVariant RecordSet::storageValue(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().isValid() ? QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd"))) : QVariant();
+        return value.toDate().isValid() ? QVariant(DataISO(value.toDate())) : QVariant();
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid()
-                   ? QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                   : QVariant();
+        return value.toDateTime().isValid() ? QVariant(DataOraISO(value.toDateTime())) : QVariant();
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     default:

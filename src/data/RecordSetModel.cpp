@@ -1,5 +1,7 @@
 #include "RecordSetModel.h"
 
+#include "app/UCommon.h"
+
 #include <QItemSelectionModel>
 
 RecordSetModel::RecordSetModel(RecordSet *recordSet, QObject *parent) : QAbstractTableModel(parent), m_rs(recordSet)
@@ -97,10 +99,8 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
             return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
         return role == Qt::EditRole ? v : QVariant();
     case Kind::Date:
-        if (role == Qt::DisplayRole) {
-            const QDate d = RecordSet::toDate(v);
-            return d.isValid() ? QVariant(d.toString(QStringLiteral("dd/MM/yyyy"))) : QVariant();
-        }
+        if (role == Qt::DisplayRole)
+            return FormattaData(RecordSet::toDate(v));
         return role == Qt::EditRole ? QVariant(RecordSet::toDate(v)) : QVariant();
     case Kind::Text:
         return role == Qt::DisplayRole || role == Qt::EditRole ? v : QVariant();
@@ -124,12 +124,13 @@ bool RecordSetModel::setData(const QModelIndex &index, const QVariant &value, in
     } else if (role != Qt::EditRole) {
         return false;
     } else if (c.kind == Kind::Date && value.typeId() == QMetaType::QString) {
-        // Typed text: dd/MM/yyyy; empty means no date.
-        const QString testo = value.toString().trimmed();
-        const QDate d = QDate::fromString(testo, QStringLiteral("dd/MM/yyyy"));
-        if (!testo.isEmpty() && !d.isValid())
+        // Typed text: dd/mm/yyyy; empty (or an empty mask) means no date.
+        const QString testo = value.toString();
+        const bool vuota = testo.trimmed().isEmpty() || MascheraDataVuota(testo);
+        const QDate d = LeggiData(testo);
+        if (!vuota && !d.isValid())
             return false;
-        v = d.isValid() ? QVariant(d) : QVariant();
+        v = vuota ? QVariant() : QVariant(d);
     }
     return m_rs->setValueAt(index.row(), fieldOf(index.column()), v);
 }

@@ -94,6 +94,7 @@ private slots:
         QTest::newRow("data scritta") << 1 << QVariant("31/12/2019") << int(Qt::EditRole) << "Data_Ingresso" << QVariant("2019-12-31");
         QTest::newRow("data") << 1 << QVariant(QDate(2018, 6, 1)) << int(Qt::EditRole) << "Data_Ingresso" << QVariant("2018-06-01");
         QTest::newRow("data vuota") << 1 << QVariant("") << int(Qt::EditRole) << "Data_Ingresso" << QVariant();
+        QTest::newRow("maschera vuota") << 1 << QVariant("  /  /    ") << int(Qt::EditRole) << "Data_Ingresso" << QVariant();
         QTest::newRow("spunta") << 3 << QVariant(int(Qt::Unchecked)) << int(Qt::CheckStateRole) << "Eta_insorgenza_AA" << QVariant(0);
     }
     void modificheInSospeso()
