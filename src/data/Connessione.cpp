@@ -1,5 +1,6 @@
 #include "Connessione.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +18,32 @@ void funzionePiega(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const auto *testo = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const QByteArray piegato = Connessione::Piega(QString::fromUtf8(testo)).toUtf8();
     sqlite3_result_text(ctx, piegato.constData(), int(piegato.size()), SQLITE_TRANSIENT);
+}
+
+// A column default as the schema writes it: numbers, quoted texts, NULL and
+// TRUE/FALSE are values a new row can show at once; anything else (CURRENT_TIMESTAMP,
+// expressions) only the database can compute.
+QVariant valorePredefinito(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.size() >= 2 && sql.startsWith(QLatin1Char('(')) && sql.endsWith(QLatin1Char(')')))
+        sql = sql.mid(1, sql.size() - 2).trimmed();
+    if (sql.isEmpty() || sql.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (sql.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return qlonglong(1);
+    if (sql.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return qlonglong(0);
+    if (sql.size() >= 2 && sql.startsWith(QLatin1Char('\'')) && sql.endsWith(QLatin1Char('\'')))
+        return sql.mid(1, sql.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    bool ok = false;
+    const qlonglong intero = sql.toLongLong(&ok);
+    if (ok)
+        return intero;
+    static const QRegularExpression decimale(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (decimale.match(sql).hasMatch())
+        return sql.toDouble();
+    return {};
 }
 }
 
@@ -103,6 +130,37 @@ void Chiudi(const QString &nomeConnessione)
         db.close();
     }
     QSqlDatabase::removeDatabase(nomeConnessione);
+}
+
+QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore)
+{
+    QList<Colonna> colonne;
+    const qsizetype punto = tabella.indexOf(QLatin1Char('.'));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(punto < 0 ? QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)")
+                        : QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?)"));
+    q.addBindValue(punto < 0 ? tabella : tabella.mid(punto + 1));
+    if (punto >= 0)
+        q.addBindValue(tabella.left(punto));
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return colonne;
+    }
+    while (q.next()) {
+        Colonna c;
+        c.nome = q.value(0).toString();
+        c.tipo = q.value(1).toString();
+        c.nonNullo = q.value(2).toInt() != 0;
+        c.predefinitoSql = q.value(3).toString();
+        c.predefinito = valorePredefinito(c.predefinitoSql);
+        c.chiave = q.value(4).toInt();
+        colonne.append(c);
+    }
+    if (colonne.isEmpty() && errore)
+        *errore = QStringLiteral("La tabella \"%1\" non esiste").arg(tabella);
+    return colonne;
 }
 
 bool EseguiScript(QSqlDatabase &db, const QString &script, QString *errore)

@@ -1,6 +1,8 @@
 #pragma once
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 // Opening SQLite files the way every connection of the program needs them:
 // WAL journal, synchronous FULL, foreign keys on, a busy timeout, and the
@@ -18,6 +20,21 @@ bool RegistraFunzioni(QSqlDatabase &db);
 // Lower case without accents: "Zoè D'Àngelo" -> "zoe d'angelo". The same
 // folding the SQL function piega() applies.
 QString Piega(const QString &testo);
+
+// One column of a table as the database declares it.
+struct Colonna
+{
+    QString nome;
+    QString tipo;            // declared type, as written in the schema
+    bool nonNullo = false;
+    QVariant predefinito;    // literal default (number or text); invalid when none or an expression
+    QString predefinitoSql;  // the default as written, e.g. "CURRENT_TIMESTAMP"
+    int chiave = 0;          // position in the primary key, 0 when not part of it
+};
+
+// The columns of a table in declaration order; "schema.tabella" reads an attached
+// file. Empty (with the error text) when the table does not exist.
+QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore = nullptr);
 
 // Runs a script of statements separated by ";" at line ends (comments "--" allowed).
 bool EseguiScript(QSqlDatabase &db, const QString &script, QString *errore = nullptr);

@@ -54,6 +54,54 @@ private slots:
         QVERIFY(!QSqlDatabase::contains("prova"));
     }
 
+    void colonneTabella_data()
+    {
+        QTest::addColumn<QString>("dichiarazione");
+        QTest::addColumn<QVariant>("predefinito");
+        QTest::addColumn<bool>("nonNullo");
+        QTest::newRow("nessun predefinito") << "TEXT" << QVariant() << false;
+        QTest::newRow("intero") << "INTEGER NOT NULL DEFAULT 5" << QVariant(qlonglong(5)) << true;
+        QTest::newRow("tra parentesi") << "INTEGER DEFAULT (0)" << QVariant(qlonglong(0)) << false;
+        QTest::newRow("negativo decimale") << "REAL DEFAULT -1.5" << QVariant(-1.5) << false;
+        QTest::newRow("testo con apice") << "TEXT DEFAULT 'l''ora'" << QVariant(QStringLiteral("l'ora")) << false;
+        QTest::newRow("vero") << "INTEGER DEFAULT TRUE" << QVariant(qlonglong(1)) << false;
+        QTest::newRow("null") << "TEXT DEFAULT NULL" << QVariant() << false;
+        QTest::newRow("espressione") << "TEXT DEFAULT CURRENT_TIMESTAMP" << QVariant() << false;
+    }
+    void colonneTabella()
+    {
+        QFETCH(QString, dichiarazione);
+        QFETCH(QVariant, predefinito);
+        QFETCH(bool, nonNullo);
+        QSqlDatabase db = Connessione::Apri("colonne", dir.filePath("colonne.db"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("DROP TABLE IF EXISTS \"Tab Prova\""));
+        QVERIFY(q.exec("CREATE TABLE \"Tab Prova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Valore\" " + dichiarazione + ")"));
+        QString errore;
+        const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, "tab prova", &errore);
+        QCOMPARE(colonne.size(), 2);
+        QCOMPARE(colonne[0].nome, QStringLiteral("ID"));
+        QCOMPARE(colonne[0].chiave, 1);
+        QCOMPARE(colonne[0].tipo, QStringLiteral("INTEGER"));
+        QCOMPARE(colonne[1].chiave, 0);
+        QCOMPARE(colonne[1].nonNullo, nonNullo);
+        QCOMPARE(colonne[1].predefinito, predefinito);
+        if (dichiarazione.contains("CURRENT_TIMESTAMP"))
+            QCOMPARE(colonne[1].predefinitoSql, QStringLiteral("CURRENT_TIMESTAMP"));
+        // A table of an attached file is read through its schema name.
+        QVERIFY(q.prepare("ATTACH DATABASE ? AS \"Altro\""));
+        q.addBindValue(dir.filePath("altro.db"));
+        QVERIFY(q.exec());
+        QVERIFY(q.exec("CREATE TABLE IF NOT EXISTS \"Altro\".\"Regioni\" (\"IDRegione\" INTEGER PRIMARY KEY, \"Regione\" TEXT)"));
+        QCOMPARE(Connessione::ColonneTabella(db, "Altro.Regioni").size(), 2);
+        QVERIFY(Connessione::ColonneTabella(db, "Nessuna", &errore).isEmpty());
+        QVERIFY(errore.contains("Nessuna"));
+        q.finish();
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        Connessione::Chiudi("colonne");
+    }
+
     void fileNonDatabase()
     {
         QFile f(dir.filePath("rotto.db"));

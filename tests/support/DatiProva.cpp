@@ -1,0 +1,101 @@
+#include "DatiProva.h"
+
+#include "data/Connessione.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QtDebug>
+
+namespace DatiProva {
+
+QSqlDatabase Crea(const QString &nomeConnessione, const QString &file)
+{
+    QString errore;
+    QSqlDatabase db = Connessione::Apri(nomeConnessione, file, &errore);
+    if (!db.isOpen()) {
+        qWarning("Archivio di prova non aperto: %s", qPrintable(errore));
+        return db;
+    }
+    const char *schema = R"(
+CREATE TABLE "Anagrafica" (
+  "IDPaziente" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Cognome" VARCHAR(50) NOT NULL,
+  "Nome" VARCHAR(50),
+  "Data_Nascita" DATE,
+  "Maschio" INTEGER DEFAULT 0
+);
+CREATE TABLE "ListaStatoPatologia" ("ID" INTEGER PRIMARY KEY, "Descrizione" VARCHAR(50));
+CREATE TABLE "Anamnesi Remota" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "IDPaziente" INTEGER NOT NULL REFERENCES "Anagrafica"("IDPaziente") ON DELETE CASCADE,
+  "IdStato" INTEGER NOT NULL DEFAULT 1 CHECK ("IdStato" BETWEEN 1 AND 3),
+  "Eta_insorgenza_AA" INTEGER DEFAULT 0,
+  "Eta_insorgenza_MM" INTEGER DEFAULT (0),
+  "Data_Ingresso" DATE,
+  "Note" TEXT DEFAULT 'nessuna',
+  "Registrato" TEXT DEFAULT CURRENT_TIMESTAMP
+);
+CREATE TABLE "Diario Clinico" (
+  "IDDiario" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "IDPaziente" INTEGER NOT NULL,
+  "IDRecordEvento" INTEGER NOT NULL,
+  "CodiceEvento" INTEGER NOT NULL,
+  "Descrizione" TEXT
+);
+INSERT INTO "Anagrafica" VALUES (1, 'Rossi', 'Mario', '1950-03-02', 1);
+INSERT INTO "Anagrafica" VALUES (2, 'Zanetti', 'Anna', '1980-11-20', 0);
+INSERT INTO "Anagrafica" VALUES (3, 'Àlvaro', 'Luca', NULL, 1);
+INSERT INTO "Anagrafica" VALUES (4, 'alberti', 'Ida', '1965-07-14', 0);
+INSERT INTO "Anagrafica" VALUES (5, 'Rossi', 'Luigi', '1972-01-09', 1);
+INSERT INTO "Anagrafica" VALUES (6, 'Ébano', 'Eva', '1990-05-05', 0);
+INSERT INTO "ListaStatoPatologia" VALUES (1, 'Risolto');
+INSERT INTO "ListaStatoPatologia" VALUES (2, 'Attivo');
+INSERT INTO "ListaStatoPatologia" VALUES (3, 'Cronico');
+INSERT INTO "Anamnesi Remota" VALUES (1, 1, 2, 3, 2, '2001-04-10', 'asma', '2020-01-01 10:00:00');
+INSERT INTO "Anamnesi Remota" VALUES (2, 1, 1, 0, 5, NULL, 'frattura', '2020-01-01 10:00:00');
+INSERT INTO "Anamnesi Remota" VALUES (3, 1, 3, 10, 0, NULL, 'diabete', '2020-01-01 10:00:00');
+INSERT INTO "Anamnesi Remota" VALUES (4, 2, 2, 0, 0, NULL, 'emicrania', '2020-01-01 10:00:00');
+)";
+    if (!Connessione::EseguiScript(db, QString::fromUtf8(schema), &errore))
+        qWarning("Schema di prova non creato: %s", qPrintable(errore));
+    return db;
+}
+
+QString Contenuto(const QSqlDatabase &db)
+{
+    QStringList righe;
+    QSqlQuery tabelle(db);
+    tabelle.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QStringList nomi;
+    while (tabelle.next())
+        nomi << tabelle.value(0).toString();
+    for (const QString &nome : std::as_const(nomi)) {
+        righe << QStringLiteral("[%1]").arg(nome);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(nome));
+        while (q.next()) {
+            QStringList campi;
+            for (int i = 0; i < q.record().count(); ++i)
+                campi << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            righe << campi.join(QLatin1Char('|'));
+        }
+    }
+    return righe.join(QLatin1Char('\n'));
+}
+
+bool Esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+}
