@@ -1,0 +1,141 @@
+#include "UTips.h"
+#include "ui_UTips.h"
+
+#include "IniFile.h"
+#include "MessaggioDialogo.h"
+#include "UGlobal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString sezione = QStringLiteral("Tips Manager");
+const QString chiaveCorrente = QStringLiteral("Tip Corrente");
+const QString chiaveVisualizza = QStringLiteral("Visualizza");
+const QString cartellaRisorse = QStringLiteral(":/tips");
+
+QStringList fileTips(const QString &cartella)
+{
+    // Only tip files count: a picture or style sheet beside them must not decide the number.
+    return QDir(cartella).entryList({QStringLiteral("Tip*.htm")}, QDir::Files,
+                                    QDir::Name | QDir::IgnoreCase);
+}
+
+QString nomeTip(int numero) { return QStringLiteral("Tip%1.htm").arg(numero, 3, 10, QLatin1Char('0')); }
+}
+
+GestoreTips::GestoreTips(const QString &cartella, const QString &fileImpostazioni)
+    : m_cartella(cartella), m_fileImpostazioni(fileImpostazioni), m_numero(ContaTips(cartella))
+{
+    const IniFile ini(fileImpostazioni);
+    ImpostaTipCorrente(ini.readInteger(sezione, chiaveCorrente, 1));
+    m_visualizza = ini.readBool(sezione, chiaveVisualizza, true);
+}
+
+int GestoreTips::ContaTips(const QString &cartella)
+{
+    const QStringList elenco = fileTips(cartella);
+    if (elenco.isEmpty())
+        return 0;
+    const QString nome = QFileInfo(elenco.last()).completeBaseName();
+    bool ok = false;
+    const int numero = nome.right(3).toInt(&ok);
+    return ok && numero > 0 ? numero : 0;
+}
+
+void GestoreTips::ImpostaTipCorrente(int numero)
+{
+    // A number left over from a larger set of tips starts again from the first.
+    m_corrente = (numero >= 1 && numero <= m_numero) ? numero : 1;
+}
+
+QUrl GestoreTips::UrlTip(int numero) const
+{
+    return QUrl::fromLocalFile(m_cartella + QLatin1Char('/') + nomeTip(numero));
+}
+
+bool GestoreTips::Salva()
+{
+    m_corrente = m_corrente >= m_numero ? 1 : m_corrente + 1;
+    // The file is shared with the other settings: read it afresh so they are kept.
+    IniFile ini(m_fileImpostazioni);
+    ini.writeInteger(sezione, chiaveCorrente, m_corrente);
+    ini.writeBool(sezione, chiaveVisualizza, m_visualizza);
+    return ini.save();
+}
+
+QString FileImpostazioniTips() { return CartellaUtente() + QStringLiteral("/VelmoraKestral.ini"); }
+
+bool InstallaTips(const QString &cartella)
+{
+    if (GestoreTips::ContaTips(cartella) > 0)
+        return true;
+    if (!QDir().mkpath(cartella)) {
+        qWarning("Suggerimenti non installati: impossibile creare %s", qPrintable(cartella));
+        return false;
+    }
+    for (const QString &nome : fileTips(cartellaRisorse)) {
+        const QString destinazione = cartella + QLatin1Char('/') + nome;
+        QFile::remove(destinazione);
+        if (!QFile::copy(cartellaRisorse + QLatin1Char('/') + nome, destinazione)) {
+            qWarning("Suggerimenti non installati: impossibile scrivere %s", qPrintable(destinazione));
+            return false;
+        }
+        // Copies of compiled-in files come out read-only; an update must be able to replace them.
+        QFile::setPermissions(destinazione, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::ReadOther);
+    }
+    return GestoreTips::ContaTips(cartella) > 0;
+}
+
+TfrmTips::TfrmTips(GestoreTips &gestore, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TfrmTips), m_gestore(gestore)
+{
+    ui->setupUi(this);
+    ui->cbVisualizza->setChecked(gestore.Visualizza());
+    connect(ui->btPrecedente, &QPushButton::clicked, this,
+            [this] { mostraTip(m_gestore.TipCorrente() - 1); });
+    connect(ui->btSuccessivo, &QPushButton::clicked, this,
+            [this] { mostraTip(m_gestore.TipCorrente() + 1); });
+    connect(ui->btChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    mostraTip(gestore.TipCorrente());
+}
+
+TfrmTips::~TfrmTips() = default;
+
+void TfrmTips::mostraTip(int numero)
+{
+    if (numero < 1 || numero > m_gestore.NumeroTips())
+        return;
+    m_gestore.ImpostaTipCorrente(numero);
+    ui->tbTip->setSource(m_gestore.UrlTip(numero));
+    ui->btPrecedente->setEnabled(numero > 1);
+    ui->btSuccessivo->setEnabled(numero < m_gestore.NumeroTips());
+}
+
+void TfrmTips::done(int risultato)
+{
+    // Every way of closing (button, Esc, title bar) moves on to the next tip.
+    if (!m_salvato) {
+        m_salvato = true;
+        m_gestore.ImpostaVisualizza(ui->cbVisualizza->isChecked());
+        if (!m_gestore.Salva())
+            MessaggioDialogo(QStringLiteral("Impossibile salvare le impostazioni dei suggerimenti nel file \"%1\".")
+                                 .arg(QDir::toNativeSeparators(m_gestore.FileImpostazioni())),
+                             mtErrore, mbOK);
+    }
+    QDialog::done(risultato);
+}
+
+bool TfrmTips::MostraSeAttivo(QWidget *parent)
+{
+    const QString cartella = CartellaTips();
+    InstallaTips(cartella);
+    GestoreTips gestore(cartella, FileImpostazioniTips());
+    if (!gestore.DaMostrare())
+        return false;
+    TfrmTips tips(gestore, parent);
+    tips.exec();
+    return true;
+}
