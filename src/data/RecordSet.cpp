@@ -901,60 +901,122 @@ std::unique_ptr<RecordSet> RecordSet::clone(QObject *parent) const
 
 // --- Writing ----------------------------------------------------------------------------------------
 
-bool RecordSet::commit(const CommitHook &hook)
+bool RecordSet::commit(const CommitHook &hook) { return commitAll({this}, hook, nullptr); }
+
+void RecordSet::setMasterLink(RecordSet *master, const QString &field)
 {
-    if (!m_open)
-        return fail(QStringLiteral("I dati non sono aperti."));
-    if (m_committing)
-        return fail(QStringLiteral("Salvataggio in corso."));
-    const bool pending = isModified();
+    m_master = master;
+    m_masterField = field;
+}
+
+bool RecordSet::commitAll(const QList<RecordSet *> &insieme, const CommitHook &hook, QString *errore)
+{
+    QList<RecordSet *> sets;
+    for (RecordSet *rs : insieme)
+        if (rs && !sets.contains(rs))
+            sets.append(rs);
+    auto esito = [errore](RecordSet *rs, bool ok) {
+        if (!ok && errore)
+            *errore = rs->m_lastError;
+        return ok;
+    };
+    if (sets.isEmpty())
+        return true;
+    RecordSet *primo = sets.first();
+    bool pending = false;
+    for (RecordSet *rs : sets) {
+        if (!rs->m_open)
+            return esito(rs, rs->fail(QStringLiteral("I dati non sono aperti.")));
+        if (rs->m_committing)
+            return esito(rs, rs->fail(QStringLiteral("Salvataggio in corso.")));
+        if (rs->isModified() && rs->isReadOnly())
+            return esito(rs, rs->fail(QStringLiteral("I dati sono in sola lettura.")));
+        if (rs->m_connection != primo->m_connection)
+            return esito(rs, rs->fail(QStringLiteral("I dati da salvare insieme devono stare nello stesso archivio.")));
+        pending = pending || rs->isModified();
+    }
     if (!pending && !hook) {
-        m_newKeys.clear();
+        for (RecordSet *rs : sets)
+            rs->m_newKeys.clear();
         return true;
     }
-    if (pending && isReadOnly())
-        return fail(QStringLiteral("I dati sono in sola lettura."));
-    QSqlDatabase db = database();
+    QSqlDatabase db = primo->database();
     if (!db.isValid() || !db.isOpen())
-        return fail(QStringLiteral("La connessione all'archivio non è aperta."));
+        return esito(primo, primo->fail(QStringLiteral("La connessione all'archivio non è aperta.")));
     if (!db.transaction())
-        return fail(erroreSalvataggio + errorText(db.lastError()));
+        return esito(primo, primo->fail(erroreSalvataggio + errorText(db.lastError())));
 
-    // Everything is written into the rows as it goes; a failure puts the saved copy back.
-    const std::vector<RowData> salvate = m_rows;
-    const QVector<int> vista = m_view;
-    const int posizione = m_pos;
-    m_committing = true;
-    CommitInfo info;
-    info.db = db;
-    bool ok = writePending(info);
-    if (ok && hook) {
+    // Everything is written into the rows as it goes; a failure puts the saved copies back.
+    struct Stato
+    {
+        std::vector<RowData> righe;
+        QVector<int> vista;
+        int posizione;
+        bool modificato;
+        CommitInfo info;
+    };
+    QList<Stato> stati;
+    for (RecordSet *rs : sets) {
+        stati.append({rs->m_rows, rs->m_view, rs->m_pos, rs->isModified(), {}});
+        stati.last().info.db = db;
+        rs->m_committing = true;
+    }
+    RecordSet *fallito = nullptr;
+    for (int i = 0; i < sets.size() && !fallito; ++i) {
+        RecordSet *rs = sets[i];
+        const int indiceMaster = rs->m_master ? int(sets.indexOf(rs->m_master)) : -1;
+        if (indiceMaster >= 0 && indiceMaster < i) {
+            const int campo = rs->fieldIndex(rs->m_masterField);
+            const auto &chiavi = stati[indiceMaster].info.newKeys;
+            for (RowData &r : rs->m_rows) {
+                if (campo < 0 || campo >= r.values.size())
+                    continue;
+                const qint64 v = r.values[campo].toLongLong();
+                if (v < 0 && chiavi.contains(v)) {
+                    r.values[campo] = chiavi.value(v);
+                    if (r.state == RowState::Unchanged)
+                        r.state = RowState::Modified;
+                    if (campo < r.assigned.size())
+                        r.assigned.setBit(campo);
+                }
+            }
+        }
+        if (!rs->writePending(stati[i].info))
+            fallito = rs;
+    }
+    if (!fallito && hook) {
         QString motivo;
-        ok = hook(info, &motivo);
-        if (!ok)
-            fail(motivo.isEmpty() ? erroreSalvataggio.trimmed() : motivo);
+        if (!hook(stati.first().info, &motivo)) {
+            primo->fail(motivo.isEmpty() ? erroreSalvataggio.trimmed() : motivo);
+            fallito = primo;
+        }
     }
-    if (ok && !db.commit())
-        ok = fail(erroreSalvataggio + errorText(db.lastError()));
-    const bool mosso = m_pos != posizione;
-    m_view = vista;
-    m_pos = posizione;
-    m_committing = false;
-    if (!ok) {
+    if (!fallito && !db.commit()) {
+        primo->fail(erroreSalvataggio + errorText(db.lastError()));
+        fallito = primo;
+    }
+    if (fallito)
         db.rollback();
-        m_rows = salvate;
+    for (int i = 0; i < sets.size(); ++i) {
+        RecordSet *rs = sets[i];
+        Stato &st = stati[i];
+        const bool mosso = rs->m_pos != st.posizione;
+        rs->m_view = st.vista;
+        rs->m_pos = st.posizione;
+        rs->m_committing = false;
+        if (fallito) {
+            rs->m_rows = st.righe;
+        } else {
+            rs->m_newKeys = st.info.newKeys;
+            rs->acceptCommit();
+            emit rs->rowsChanged();
+        }
         if (mosso)
-            emit currentRowChanged(m_pos);
-        return false;
+            emit rs->currentRowChanged(rs->m_pos);
+        if (!fallito && st.modificato)
+            emit rs->modificato();
     }
-    m_newKeys = info.newKeys;
-    acceptCommit();
-    emit rowsChanged();
-    if (mosso)
-        emit currentRowChanged(m_pos);
-    if (pending)
-        emit modificato();
-    return true;
+    return esito(fallito ? fallito : primo, !fallito);
 }
 
 bool RecordSet::writePending(CommitInfo &info)

@@ -204,6 +204,13 @@ public:
     // the temporary negative ones. On failure nothing is written, the pending changes
     // stay as they were and lastError() says why, so a second commit can follow.
     bool commit(const CommitHook &hook = {});
+    // Writes several record sets of one connection in one transaction, in the order
+    // given; the hook sees the first one's CommitInfo. All or nothing: on failure
+    // every record set keeps its pending changes and errore tells why.
+    static bool commitAll(const QList<RecordSet *> &sets, const CommitHook &hook = {}, QString *errore = nullptr);
+    // Rows of this record set that belong to a new row of master: before writing, a
+    // temporary key of master found in field becomes the key the database gave it.
+    void setMasterLink(RecordSet *master, const QString &field);
     void discard();
     QHash<qint64, qint64> newKeys() const { return m_newKeys; }  // of the last commit
     QString lastError() const { return m_lastError; }
@@ -279,6 +286,8 @@ private:
     bool m_open = false;
     bool m_readOnly = false;
     bool m_committing = false;
+    RecordSet *m_master = nullptr;
+    QString m_masterField;
 
     QStringList m_fields;           // stored fields, as the query names them
     QStringList m_sources;          // the table of each stored field, when the driver tells it

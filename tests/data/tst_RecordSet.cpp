@@ -72,6 +72,51 @@ class TestRecordSet : public QObject
     }
 
 private slots:
+
+    // A new patient and rows that belong to it are written together: the rows get
+    // the patient's new key, and a failure in the rows leaves the patient unwritten.
+    void commitAllMasterDettaglio_data()
+    {
+        QTest::addColumn<bool>("rompiDettaglio");
+        QTest::newRow("riuscito") << false;
+        QTest::newRow("dettaglio rotto") << true;
+    }
+    void commitAllMasterDettaglio()
+    {
+        QFETCH(bool, rompiDettaglio);
+        RecordSet pazienti, storia;
+        pazienti.setTable(QStringLiteral("Anagrafica"));
+        QVERIFY(pazienti.open(db, sqlAnagrafica));
+        storia.setTable(QStringLiteral("Anamnesi Remota"));
+        QVERIFY(storia.open(db, sqlAnamnesi, {-1}));
+        storia.setMasterLink(&pazienti, QStringLiteral("IDPaziente"));
+        QVERIFY(pazienti.append());
+        QVERIFY(pazienti.setValue(QStringLiteral("Cognome"), QStringLiteral("Neri")));
+        const qlonglong temporanea = pazienti.value(QStringLiteral("IDPaziente")).toLongLong();
+        QVERIFY(temporanea < 0);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(storia.append());
+            QVERIFY(storia.setValue(QStringLiteral("IDPaziente"), temporanea));
+            QVERIFY(storia.setValue(QStringLiteral("IdStato"), rompiDettaglio && i == 1 ? 9 : 2));
+        }
+        const QString prima = DatiProva::Contenuto(db);
+        const QString righePazienti = righe(pazienti), righeStoria = righe(storia);
+        QString errore;
+        const bool ok = RecordSet::commitAll({&pazienti, &storia}, {}, &errore);
+        QCOMPARE(ok, !rompiDettaglio);
+        if (rompiDettaglio) {
+            QVERIFY(!errore.isEmpty());
+            QCOMPARE(DatiProva::Contenuto(db), prima);
+            QCOMPARE(righe(pazienti), righePazienti);
+            QCOMPARE(righe(storia), righeStoria);
+            return;
+        }
+        const qlonglong nuova = pazienti.value(QStringLiteral("IDPaziente")).toLongLong();
+        QVERIFY(nuova > 0);
+        QCOMPARE(leggi(db, "SELECT count(*) FROM \"Anamnesi Remota\" WHERE \"IDPaziente\" = ?", {nuova}).toInt(), 2);
+        QCOMPARE(chiavi(storia, QStringLiteral("IDPaziente")), QList<qlonglong>({nuova, nuova}));
+        QVERIFY(!pazienti.isModified() && !storia.isModified());
+    }
     void init()
     {
         db = DatiProva::Crea(QStringLiteral("prova"), dir.filePath(QStringLiteral("prova%1.db").arg(++numero)));

@@ -1,0 +1,55 @@
+#pragma once
+#include "data/RecordSet.h"
+
+#include <QWidget>
+
+class QAbstractButton;
+class QCloseEvent;
+
+// Base of the lists over the current patient's rows (MDI children): changes stay
+// pending in the record sets until "Conferma" writes them all in one transaction
+// (with the diary rows they cause) or "Annulla" drops them all. Closing otherwise
+// asks "Vuoi Salvare le modifiche ?"; while the main window is closing every
+// patient form (ChiusuraInCorso) the changes are saved without asking.
+class FormLista : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormLista(QWidget *parent = nullptr);
+
+    // The record sets written by "Conferma", in order; the first is the list's own.
+    void ImpostaTabelle(const QList<RecordSet *> &tabelle);
+    RecordSet *Tabella() const { return m_tabelle.value(0); }
+
+    // Pending changes of any record set, or a change the form marked itself.
+    virtual bool Modificato() const;
+    void SegnaModificato(bool modificato = true) { m_modificatoExtra = modificato; }
+
+    bool Salva();        // writes everything; on failure tells the user and keeps it all
+    void Scarta();       // drops every pending change
+    bool Conferma();     // Salva, then close
+    void Annulla();      // Scarta, then close
+
+    // Wires the standard buttons found by name: "btConferma"/"SBConferma" and
+    // "btAnnulla"/"SBAnnulla".
+    void CollegaPulsantiStandard();
+
+signals:
+    void salvato();      // after a successful write
+
+protected:
+    // Runs inside the write's transaction after the rows are written (diary rows,
+    // related tables). Answering false undoes the whole write.
+    virtual bool DopoScrittura(const RecordSet::CommitInfo &info, QString *errore);
+    // After a successful write (e.g. reload the main window's diary).
+    virtual void DopoSalvataggio() {}
+    // Cancel in the close question: the list stays open (e.g. to re-apply a filter).
+    virtual void ChiusuraAnnullata() {}
+
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QList<RecordSet *> m_tabelle;
+    bool m_modificatoExtra = false;
+    bool m_chiusuraDecisa = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+#include "data/RecordSet.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+
+// Base of the modal editors of one row of a list's record set. On show the row is
+// loaded into the controls (CaricaCampi); "Conferma" validates (Valida) and writes
+// the controls back (ScriviCampi), leaving the row pending in the list; "Annulla"
+// puts the row back as it was, or removes it when it was new. Validation is skipped
+// while the user is heading for "Annulla" (pointer over it or pressing it).
+class FormModifica : public QDialog
+{
+    Q_OBJECT
+public:
+    // With nuovo set a row is appended first (with the defaults the caller gives).
+    FormModifica(RecordSet *tabella, bool nuovo, QWidget *parent = nullptr);
+
+    RecordSet *Tabella() const { return m_tabella; }
+    bool Nuovo() const { return m_nuovo; }
+    bool Modificato() const { return m_modificato; }
+    void SegnaModificato(bool modificato = true) { m_modificato = modificato; }
+    bool Confermato() const { return m_confermato; }
+
+    bool Conferma();
+    void Annulla();
+
+    // Call once the controls exist: loads the row, connects "btConferma"/"btAnnulla"
+    // and marks the form modified on any later edit of its controls.
+    void Prepara();
+    // Validation also runs when this control loses the focus.
+    void ValidaAllUscita(QWidget *controllo);
+    bool VersoAnnulla() const;
+
+public slots:
+    void reject() override;
+
+protected:
+    virtual void CaricaCampi() {}
+    virtual bool Valida() { return true; }
+    virtual void ScriviCampi() {}
+
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    RecordSet *m_tabella;
+    bool m_nuovo;
+    RecordSet::RowSnapshot m_originale;
+    bool m_modificato = false;
+    bool m_confermato = false;
+    bool m_chiusuraDecisa = false;
+    bool m_inValidazione = false;
+    QAbstractButton *m_btAnnulla = nullptr;
+    QList<QWidget *> m_controlliValidati;
+};
