@@ -82,3 +82,105 @@ QString TestoProssimaScadenza(const QString &descrizione, const QString &data)
         t = t.left(40) + QStringLiteral("...");
     return t + QStringLiteral(" (") + data + QLatin1Char(')');
 }
+
+#include "data/RecordSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
+{
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (errore)
+        *errore = q.lastError().text();
+    return false;
+}
+}
+
+bool EliminaVoceDiario(const QSqlDatabase &db, int IDPaziente, int IDRecordEvento, int codiceEvento, QString *errore)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"IDRecordEvento\" = ? "
+                             "AND \"CodiceEvento\" = ?"));
+    return esegui(q, {IDPaziente, IDRecordEvento, codiceEvento}, errore) && q.numRowsAffected() > 0;
+}
+
+bool AggiornaDiarioClinico(const QSqlDatabase &db, int IDPaziente, const RecordSet &righe, const QString &campoChiave,
+                           const QString &campoData, bool ricostruisci, int codiceEvento,
+                           const QVariantList &chiaviEliminate, bool *cambiato, QString *errore)
+{
+    bool modifiche = false;
+    QSqlQuery q(db);
+    if (ricostruisci) {
+        q.prepare(QStringLiteral("DELETE FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"CodiceEvento\" = ?"));
+        if (!esegui(q, {IDPaziente, codiceEvento}, errore))
+            return false;
+        modifiche = true;
+    }
+    for (const QVariant &chiave : chiaviEliminate) {
+        QString e;
+        EliminaVoceDiario(db, IDPaziente, chiave.toInt(), codiceEvento, &e);
+        if (!e.isEmpty()) {
+            if (errore)
+                *errore = e;
+            return false;
+        }
+        modifiche = true;
+    }
+
+    const bool conProblema = righe.hasField(QStringLiteral("IDCodiceCIM"));
+    QSqlQuery cerca(db), aggiorna(db), inserisci(db), elimina(db);
+    cerca.prepare(QStringLiteral("SELECT \"ID\", \"Data\", \"Descrizione\", \"IDCodiceCIM\" FROM \"Diario Clinico\" "
+                                 "WHERE \"IDRecordEvento\" = ? AND \"CodiceEvento\" = ?"));
+    aggiorna.prepare(QStringLiteral("UPDATE \"Diario Clinico\" SET \"Data\" = ?, \"Descrizione\" = ?, \"IDCodiceCIM\" = ? "
+                                    "WHERE \"ID\" = ?"));
+    inserisci.prepare(QStringLiteral("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", "
+                                     "\"CodiceEvento\", \"IDRecordEvento\", \"IDCodiceCIM\") VALUES (?, ?, ?, ?, ?, ?)"));
+    elimina.prepare(QStringLiteral("DELETE FROM \"Diario Clinico\" WHERE \"ID\" = ?"));
+
+    for (int p = 0; p < righe.count(); ++p) {
+        const RecordSet::Row riga = righe.rowAt(p);
+        const QString descrizione = DescrizioneVoceDiario([&riga](const QString &c) { return riga.value(c); }, codiceEvento);
+        const QString data = riga.value(campoData).toString();
+        const QVariant idRecord = riga.value(campoChiave);
+        cerca.addBindValue(idRecord);
+        cerca.addBindValue(codiceEvento);
+        if (!cerca.exec()) {
+            if (errore)
+                *errore = cerca.lastError().text();
+            return false;
+        }
+        const bool trovato = cerca.next();
+        const QVariant idDiario = trovato ? cerca.value(0) : QVariant();
+        const QString dataDiario = trovato ? cerca.value(1).toString() : QString();
+        const QString descrizioneDiario = trovato ? cerca.value(2).toString() : QString();
+        const int problemaDiario = trovato ? cerca.value(3).toInt() : 0;
+        cerca.finish();
+        if (descrizione.isEmpty() || data.isEmpty()) {
+            // A record that lost what made it worth a diary entry loses the entry too.
+            if (trovato) {
+                if (!esegui(elimina, {idDiario}, errore))
+                    return false;
+                modifiche = true;
+            }
+            continue;
+        }
+        const int problema = conProblema ? riga.value(QStringLiteral("IDCodiceCIM")).toInt() : problemaDiario;
+        if (trovato) {
+            if (dataDiario == data && descrizioneDiario == descrizione && problemaDiario == problema)
+                continue;
+            if (!esegui(aggiorna, {data, descrizione, problema, idDiario}, errore))
+                return false;
+        } else if (!esegui(inserisci, {IDPaziente, data, descrizione, codiceEvento, idRecord, problema}, errore)) {
+            return false;
+        }
+        modifiche = true;
+    }
+    if (cambiato)
+        *cambiato = modifiche;
+    return true;
+}

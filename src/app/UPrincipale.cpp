@@ -1,7 +1,18 @@
 #include "UPrincipale.h"
 
+#include "Aiuto.h"
 #include "BarraNavigazione.h"
+#include "MessaggioDialogo.h"
+#include "UAbout.h"
+#include "UConfig.h"
 #include "UGlobal.h"
+#include "UIntro.h"
+#include "UTips.h"
+#include "data/UDatiStile.h"
+#include "users/UDatiMedico.h"
+#include "users/UGestioneUtenti.h"
+#include "users/UImpostazioni.h"
+#include "users/ULogin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +23,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QUrl>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -20,6 +36,7 @@
 #include <QTreeWidget>
 
 TfrmPrincipale *frmPrincipale = nullptr;
+bool TfrmPrincipale::AvvioAlPrimoShow = false;
 
 namespace {
 enum { GruppoCartella = 0, GruppoDiario = 1, GruppoProblemi = 2 };
@@ -98,6 +115,16 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     creaBarraStato();
     CostruisciMenuPlugin();
     SvuotaAlberiPaziente();
+    collegaAzioni();
+    connect(m_timerPazienti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerPazienti);
+    connect(m_timerAppuntamenti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerAppuntamenti);
+    connect(m_timerScadenze, &QTimer::timeout, this, [] { ControllaScadenze(); });
+    connect(this, &TfrmPrincipale::voceCartellaScelta, this, &TfrmPrincipale::ApriVoce);
+    connect(this, &TfrmPrincipale::voceDiarioScelta, this, &TfrmPrincipale::ApriEvento);
+    connect(this, &TfrmPrincipale::problemaScelto, this, [this](int id) {
+        if (m_apriProblema)
+            m_apriProblema(id);
+    });
     setWindowTitle(QStringLiteral("Velmora Kestral Professional ") + StringaVersione());
 }
 
@@ -128,6 +155,7 @@ void TfrmPrincipale::CollegaAzione(const QString &nome, std::function<void()> es
     disconnect(a, &QAction::triggered, nullptr, nullptr);
     connect(a, &QAction::triggered, this, [esegui] { esegui(); });
     a->setEnabled(true);
+    m_collegate.insert(nome);
 }
 
 void TfrmPrincipale::creaAzioni()
@@ -318,6 +346,10 @@ void TfrmPrincipale::creaAlberoCartella()
         if (i->childCount())
             i->setIcon(0, chiusa);
     });
+    // A section opens only once its module exists.
+    for (QTreeWidgetItemIterator it(m_tvCartella); *it; ++it)
+        if ((*it)->childCount() == 0)
+            (*it)->setDisabled(true);
     connect(m_tvCartella, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) {
         if (i->childCount() == 0)
             emit voceCartellaScelta(VoceDaDidascalia(i->text(0)));
@@ -453,4 +485,164 @@ void TfrmPrincipale::CostruisciMenuPlugin()
             QProcess::startDetached(percorso, {}, QFileInfo(percorso).absolutePath());
         });
     }
+}
+
+void TfrmPrincipale::collegaAzioni()
+{
+    CollegaAzione(QStringLiteral("acAbout"), [this] { TfrmAbout::Mostra(this); });
+    CollegaAzione(QStringLiteral("acIntroHelp"), [] { Aiuto::MostraArgomento(38); });
+    CollegaAzione(QStringLiteral("acHelpSchermataPrincipale"), [] { Aiuto::MostraArgomento(28); });
+    CollegaAzione(QStringLiteral("actPreferenze"), [this] { TfrmImpostazioni::Mostra(this); });
+    CollegaAzione(QStringLiteral("acDatiMedico"), [this] {
+        TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
+        f.exec();
+    });
+    CollegaAzione(QStringLiteral("acGestioneUtenti"), [this] {
+        if (TipoUtente != tuAmministratore) {
+            MessaggioDialogo(QStringLiteral("La gestione degli utenti è riservata all'Amministratore."), mtPersonalizzato, mbOK);
+            return;
+        }
+        TfrmGestioneUtenti f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
+        f.exec();
+    });
+    // The maker's pages; the addresses are settings-free constants of the product.
+    CollegaAzione(QStringLiteral("acHome"), [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.velmora.it/"))); });
+    CollegaAzione(QStringLiteral("acDownload"),
+                  [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.velmora.it/download.asp"))); });
+    CollegaAzione(QStringLiteral("acEMail"),
+                  [] { QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:assistenza@velmora.it"))); });
+}
+
+void TfrmPrincipale::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (m_avviato || !AvvioAlPrimoShow)
+        return;
+    m_avviato = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!Avvia(QCoreApplication::arguments().mid(1)))
+            QCoreApplication::exit(1);
+    });
+}
+
+bool TfrmPrincipale::Avvia(const QStringList &argomenti)
+{
+    m_avviato = true;
+    TfrmIntro::Mostra(this);
+    if (!frmDatiStile)
+        frmDatiStile = new TfrmDatiStile(this);
+
+    if (!QFileInfo::exists(CartellaArchivi() + QStringLiteral("/CartellaClinica.db"))) {
+        if (!TfrmImpostazioni::Mostra(this)) {
+            MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"),
+                             mtErrore, mbOK);
+            return false;
+        }
+    }
+    if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R"))
+        return false;   // compaction runs on its own and then the program ends
+
+    if (!frmDatiStile->ApriConnessioni()) {
+        MessaggioDialogo(QStringLiteral("Impossibile stabilire la connessione !"), mtErrore, mbOK);
+        return false;
+    }
+    if (!CreaCartelleArchivio())
+        return false;
+
+    {
+        TfrmLogin login(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
+        if (!login.Preparato() || login.exec() != QDialog::Accepted)
+            return false;
+    }
+    if (!frmDatiStile->qMedici.isActive() || !frmDatiStile->qMedici.isValid())
+        return false;
+
+    delete ElencoComuni;
+    ElencoComuni = new QStringList;
+    for (const TComune &c : frmDatiStile->TabComuni)
+        ElencoComuni->append(c.Descrizione);
+    ElencoComuni->sort(Qt::CaseInsensitive);
+
+    if (TipoUtente != tuSegretaria
+        && (frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString().isEmpty()
+            || frmDatiStile->qMedici.value(QStringLiteral("Nome")).toString().isEmpty())) {
+        TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
+        f.exec();
+    }
+    frmDatiStile->CopiaSicurezzaAvvio();
+
+    ImpostaPazienteCorrente(0);
+    m_timerPazienti->start();
+    m_timerAppuntamenti->start();
+    ApplicaRuoli();
+    if (const QScreen *schermo = screen())
+        AdattaAlloSchermo(schermo->geometry().width(), schermo->geometry().height());
+    setWindowTitle(QStringLiteral("Velmora Kestral Professional ") + StringaVersione());
+    return true;
+}
+
+void TfrmPrincipale::ApplicaRuoli()
+{
+    const bool segretaria = TipoUtente == tuSegretaria;
+    m_azioni.value(QStringLiteral("acDatiMedico"))->setEnabled(!segretaria);
+    m_azioni.value(QStringLiteral("acGestioneUtenti"))->setEnabled(TipoUtente == tuAmministratore);
+    for (const char *n : {"acStatisticheSpesaFarmaceutica", "acStatisticheSpesaPrestazioni"}) {
+        QAction *a = m_azioni.value(QString::fromLatin1(n));
+        a->setEnabled(!segretaria && m_collegate.contains(a->objectName()));
+    }
+}
+
+void TfrmPrincipale::tickTimerPazienti()
+{
+    m_timerPazienti->stop();
+    if (MostraGestionePazienti)
+        MostraGestionePazienti();
+    TfrmTips::MostraSeAttivo(this);
+}
+
+void TfrmPrincipale::tickTimerAppuntamenti()
+{
+    m_timerAppuntamenti->stop();
+    if (frmDatiStile && frmDatiStile->ApriAvvisiAppuntamenti() && frmDatiStile->qAvvisiAppuntamenti.isValid()
+        && MostraAvvisiAppuntamenti)
+        MostraAvvisiAppuntamenti();
+    m_timerAppuntamenti->start();
+}
+
+void TfrmPrincipale::RegistraVoce(VoceCartella voce, std::function<void()> apri)
+{
+    m_voci.insert(int(voce), std::move(apri));
+    for (QTreeWidgetItemIterator it(m_tvCartella); *it; ++it)
+        if ((*it)->childCount() == 0 && VoceDaDidascalia((*it)->text(0)) == voce)
+            (*it)->setDisabled(false);
+}
+
+void TfrmPrincipale::RegistraEvento(int codiceEvento, std::function<void(int)> apri)
+{
+    m_eventi.insert(codiceEvento, std::move(apri));
+}
+
+void TfrmPrincipale::RegistraProblema(std::function<void(int)> apri) { m_apriProblema = std::move(apri); }
+
+void TfrmPrincipale::ApriVoce(VoceCartella voce)
+{
+    if (!ControllaSelezionePaziente())
+        return;
+    if (voce != VoceCartella::Anagrafe && TipoUtente == tuSegretaria) {
+        MessaggioDialogo(QStringLiteral("L'accesso ai dati della cartella clinica è riservato ai soli medici."),
+                         mtPersonalizzato, mbOK);
+        return;
+    }
+    const auto apri = m_voci.value(int(voce));
+    if (!apri)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    apri();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TfrmPrincipale::ApriEvento(int codiceEvento, int idRecord)
+{
+    if (const auto apri = m_eventi.value(codiceEvento))
+        apri(idRecord);
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <functional>
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMenu;
 class QTimer;
 class QTreeWidget;
@@ -59,6 +61,48 @@ public:
     void AdattaAlloSchermo(int larghezza, int altezza);
     void CostruisciMenuPlugin();
 
+    // The start of a run, in its order: archive check, connections, folders, login,
+    // doctor data, safety copy, no current patient, timers, roles, title. False
+    // means the program must end.
+    bool Avvia(const QStringList &argomenti);
+    static bool AvvioAlPrimoShow;   // set by the program; tests call Avvia themselves
+    void ApplicaRuoli();
+
+    // What the record tree, the diary and the problem tree open: each module
+    // registers its opener once it exists.
+    void RegistraVoce(VoceCartella voce, std::function<void()> apri);
+    void RegistraEvento(int codiceEvento, std::function<void(int idRecord)> apri);
+    void RegistraProblema(std::function<void(int idProblemaCorrente)> apri);
+    bool VoceRegistrata(VoceCartella voce) const { return m_voci.contains(int(voce)); }
+    void ApriVoce(VoceCartella voce);
+    void ApriEvento(int codiceEvento, int idRecord);
+
+    // The patient list (when built) and the deadlines form, for the shared routines.
+    std::function<void()> MostraGestionePazienti;
+    std::function<bool()> GestionePazientiAperta;
+    std::function<void(int idScadenza)> ApriScadenza;
+    std::function<void()> MostraAvvisiAppuntamenti;
+    // Consent form and the demographics opened on a page (when built).
+    std::function<void()> StampaConsenso;
+    std::function<void(int pagina)> ApriAnagraficaPagina;
+
+    // Shows an MDI child list, creating it only when none is open.
+    template <class T>
+    T *MostraFiglio(const std::function<T *()> &crea)
+    {
+        for (QMdiSubWindow *f : m_area->subWindowList())
+            if (T *figlio = qobject_cast<T *>(f->widget())) {
+                f->showNormal();
+                m_area->setActiveSubWindow(f);
+                return figlio;
+            }
+        T *nuovo = crea();
+        QMdiSubWindow *cornice = m_area->addSubWindow(nuovo);
+        cornice->setAttribute(Qt::WA_DeleteOnClose);
+        nuovo->show();
+        return nuovo;
+    }
+
     QTimer *TimerGestionePazienti() const { return m_timerPazienti; }
     QTimer *TimerAppuntamenti() const { return m_timerAppuntamenti; }
     QTimer *TimerScadenze() const { return m_timerScadenze; }
@@ -68,7 +112,19 @@ signals:
     void voceDiarioScelta(int codiceEvento, int idRecord);
     void problemaScelto(int idProblemaCorrente);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    void collegaAzioni();
+    void tickTimerPazienti();
+    void tickTimerAppuntamenti();
+    QSet<QString> m_collegate;   // actions bound to a module
+    QHash<int, std::function<void()>> m_voci;
+    QHash<int, std::function<void(int)>> m_eventi;
+    std::function<void(int)> m_apriProblema;
+    bool m_avviato = false;
+
     QAction *creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia = {});
     void creaAzioni();
     void creaMenu();
@@ -93,3 +149,15 @@ private:
 };
 
 extern TfrmPrincipale *frmPrincipale;
+
+// Shared routines of the main window (they act on frmPrincipale and the data module).
+bool ImpostaPazienteCorrente(int IDPaziente);
+bool ControllaSelezionePaziente();
+void ChiudiFormPazienti();
+void CaricaDiarioClinico();
+void CaricaProblemi();
+void AggiornaNumeroEsenzioni();
+void ControllaScadenze();
+// Reopens the current patient's diary and rebuilds the diary and problem trees
+// (after a list wrote diary rows).
+void RicaricaDiarioClinico();

@@ -1,6 +1,7 @@
 #include "app/ColoreFuoco.h"
 #include "app/CrashHandler.h"
 #include "app/UGlobal.h"
+#include "app/Traduzioni.h"
 #include "app/UPrincipale.h"
 #include "data/ArchivioVuoto.h"
 
@@ -38,11 +39,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(NomeEdizione());
     if (!InizializzaProcesso())
         return 1;
+    InstallaTraduzioni(app);
     ColoreFuoco::Installa(&app);
     CrashHandler::MostraRapportoPendente();
     InstallaArchivioVuotoSeManca();
     int esito;
     {
+        TfrmPrincipale::AvvioAlPrimoShow = true;
         TfrmPrincipale principale;
         principale.showMaximized();
         esito = app.exec();

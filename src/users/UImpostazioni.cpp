@@ -1,0 +1,205 @@
+#include "UImpostazioni.h"
+#include "ui_UImpostazioni.h"
+
+#include "UCercaCartella.h"
+#include "app/MessaggioDialogo.h"
+#include "app/UConfig.h"
+#include "app/UGlobal.h"
+#include "data/UDatiStile.h"
+
+#include <QCompleter>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace {
+bool clinicaConnessa()
+{
+    return QSqlDatabase::contains(QStringLiteral("cnCartellaClinica"))
+           && QSqlDatabase::database(QStringLiteral("cnCartellaClinica"), false).isOpen();
+}
+}
+
+TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmImpostazioni)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmImpostazioni"));
+    ui->lbArchivi->setText(QStringLiteral("Percorso della cartella \"") + NomeCartellaArchiviPredefinita() + QLatin1Char('"'));
+
+    m_archivioIniziale = Config->Archivi;
+    ui->edArchivi->setText(Config->Archivi);
+    ui->seGiorniScadenze->setValue(Config->SegnalaScadenzeGiorniPrima);
+    ui->cbFormatoImmagini->addItems({QStringLiteral("jpg"), QStringLiteral("tiff"), QStringLiteral("bmp"),
+                                     QStringLiteral("gif"), QStringLiteral("png")});
+    const int formato = ui->cbFormatoImmagini->findText(Config->FormatoImmagini.toLower());
+    ui->cbFormatoImmagini->setCurrentIndex(formato >= 0 ? formato : 0);
+
+    if (ElencoComuni) {
+        auto *completamento = new QCompleter(*ElencoComuni, ui->edComune);
+        completamento->setCaseSensitivity(Qt::CaseInsensitive);
+        ui->edComune->setCompleter(completamento);
+    } else {
+        ui->pcPagine->setTabVisible(1, false);
+    }
+
+    ui->cbFatturazioneCentralizzata->setChecked(GlobalConfig->FatturazioneCentralizzata);
+    ui->edRagioneSociale->setText(GlobalConfig->RagioneSociale);
+    ui->edIndirizzo->setText(GlobalConfig->Indirizzo);
+    ui->edCivico->setText(GlobalConfig->NumeroCivico);
+    ui->edCAP->setText(GlobalConfig->Cap);
+    ui->edPIVA->setText(GlobalConfig->PIVA);
+    ui->edCF->setText(GlobalConfig->CF);
+    ui->edTelefono->setText(GlobalConfig->Telefono);
+    if (GlobalConfig->IDComune > 0 && frmDatiStile) {
+        QString nome, regione, sigla;
+        if (frmDatiStile->InfoComune(GlobalConfig->IDComune, nome, regione, sigla)) {
+            ui->edComune->setText(nome);
+            ui->edProv->setText(sigla);
+        }
+    }
+    ui->gbDatiFatturazione->setEnabled(ui->cbFatturazioneCentralizzata->isChecked());
+    ui->pcPagine->setCurrentIndex(0);
+
+    connect(ui->cbFatturazioneCentralizzata, &QCheckBox::toggled, ui->gbDatiFatturazione, &QWidget::setEnabled);
+    connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { m_modificato = true; });
+    connect(ui->edArchivi, &QLineEdit::returnPressed, this, &TfrmImpostazioni::sfoglia);
+    connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
+    connect(ui->pcPagine, &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (pagina == m_paginaCorrente)
+            return;
+        if (TipoUtente != tuAmministratore) {
+            MessaggioDialogo(QStringLiteral("Le impostazioni generali possono essere modificate solo dall'ammiistratore."),
+                             mtPersonalizzato, mbOK);
+            ui->pcPagine->setCurrentIndex(m_paginaCorrente);
+            return;
+        }
+        m_paginaCorrente = pagina;
+    });
+    connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
+        ui->edProv->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
+    });
+    connect(ui->btConferma, &QPushButton::clicked, this, [this] {
+        if (Aggiorna()) {
+            m_chiusuraDecisa = true;
+            accept();
+        }
+    });
+    connect(ui->btAnnulla, &QPushButton::clicked, this, [this] {
+        ui->edArchivi->setText(m_archivioIniziale);
+        m_modificato = false;
+        m_confermato = false;
+        m_chiusuraDecisa = true;
+        QDialog::reject();
+    });
+}
+
+TfrmImpostazioni::~TfrmImpostazioni() { delete ui; }
+
+void TfrmImpostazioni::sfoglia()
+{
+    const QString scelta = TfrmCercaCartella::Scegli(ui->edArchivi->text().trimmed(), this);
+    if (!scelta.isEmpty()) {
+        ui->edArchivi->setText(scelta);
+        m_modificato = true;
+    }
+}
+
+bool TfrmImpostazioni::aggiornaArchivio()
+{
+    const QString cartella = ui->edArchivi->text().trimmed();
+    if (cartella.isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Inserire il nome del computer Server contenente gli Archivi!"), mtAttenzione, mbOK);
+        ui->edArchivi->setFocus();
+        return false;
+    }
+    if (!QFileInfo::exists(cartella + QStringLiteral("/Standards.db"))) {
+        MessaggioDialogo(QStringLiteral("Archivi non trovati nel percorso specificato!"), mtAttenzione, mbOK);
+        ui->edArchivi->setFocus();
+        return false;
+    }
+    if (cartella != Config->Archivi) {
+        if (clinicaConnessa()) {
+            // The open archive stays in use until the next start, so that nothing
+            // written meanwhile lands in a folder the databases do not belong to.
+            Config->ArchiviProssimoAvvio = cartella;
+            MessaggioDialogo(QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma"),
+                             mtConferma, mbOK);
+        } else {
+            Config->Archivi = cartella;
+            Config->ArchiviProssimoAvvio.clear();
+        }
+    }
+    Config->Salva();
+    m_confermato = true;
+    return true;
+}
+
+bool TfrmImpostazioni::aggiornaFatturazione()
+{
+    GlobalConfig->FatturazioneCentralizzata = ui->cbFatturazioneCentralizzata->isChecked();
+    if (GlobalConfig->FatturazioneCentralizzata
+        && (ui->edRagioneSociale->text().trimmed().isEmpty() || ui->edIndirizzo->text().trimmed().isEmpty()
+            || ui->edPIVA->text().trimmed().isEmpty())) {
+        MessaggioDialogo(QStringLiteral("I dati di fatturazione non sono completi."), mtPersonalizzato, mbOK);
+        return false;
+    }
+    GlobalConfig->RagioneSociale = ui->edRagioneSociale->text();
+    GlobalConfig->Indirizzo = ui->edIndirizzo->text();
+    GlobalConfig->NumeroCivico = ui->edCivico->text();
+    GlobalConfig->Cap = ui->edCAP->text();
+    GlobalConfig->PIVA = ui->edPIVA->text();
+    GlobalConfig->CF = ui->edCF->text();
+    GlobalConfig->Telefono = ui->edTelefono->text();
+    if (ElencoComuni && frmDatiStile) {
+        int idComune = 0;
+        if (!frmDatiStile->CheckComune(ui->edComune, ui->edProv, idComune)) {
+            ui->edComune->setFocus();
+            return false;
+        }
+        GlobalConfig->IDComune = idComune;
+    }
+    if (!GlobalConfig->Salva()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare i dati di fatturazione."), mtErrore, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmImpostazioni::Aggiorna()
+{
+    Config->SegnalaScadenzeGiorniPrima = ui->seGiorniScadenze->value();
+    Config->FormatoImmagini = ui->cbFormatoImmagini->currentText();
+    const bool archivio = aggiornaArchivio();
+    const bool fatturazione = aggiornaFatturazione();
+    if (archivio && fatturazione) {
+        m_modificato = false;
+        return true;
+    }
+    return false;
+}
+
+void TfrmImpostazioni::reject()
+{
+    if (!m_chiusuraDecisa && m_modificato) {
+        switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
+        case mrYes:
+            if (Aggiorna()) {
+                m_chiusuraDecisa = true;
+                QDialog::accept();
+            }
+            return;
+        case mrNo:
+            m_confermato = false;
+            break;
+        default:
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+bool TfrmImpostazioni::Mostra(QWidget *parent)
+{
+    TfrmImpostazioni f(parent);
+    f.exec();
+    return f.Confermato();
+}
