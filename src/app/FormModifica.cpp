@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -71,7 +71,10 @@ bool FormModifica::VersoAnnulla() const { return m_btAnnulla && (m_btAnnulla->un
 
 bool FormModifica::eventFilter(QObject *o, QEvent *e)
 {
+    // Leaving for a completion list or another window (a message box) is not leaving the field.
     if (e->type() == QEvent::FocusOut && !m_inValidazione && !m_chiusuraDecisa
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason
         && m_controlliValidati.contains(static_cast<QWidget *>(o)) && !VersoAnnulla() && isVisible()) {
         m_inValidazione = true;
         const bool ok = Valida();

@@ -3,6 +3,7 @@
 #include "Aiuto.h"
 #include "BarraNavigazione.h"
 #include "MessaggioDialogo.h"
+#include "Moduli.h"
 #include "UAbout.h"
 #include "UConfig.h"
 #include "UGlobal.h"
@@ -116,6 +117,7 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     CostruisciMenuPlugin();
     SvuotaAlberiPaziente();
     collegaAzioni();
+    RegistraModuli(this);
     connect(m_timerPazienti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerPazienti);
     connect(m_timerAppuntamenti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerAppuntamenti);
     connect(m_timerScadenze, &QTimer::timeout, this, [] { ControllaScadenze(); });

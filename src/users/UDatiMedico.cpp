@@ -11,7 +11,7 @@
 #include "data/UDatiStile.h"
 
 #include <QCompleter>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QStringListModel>
@@ -282,7 +282,11 @@ void TfrmDatiMedico::reject()
 
 bool TfrmDatiMedico::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::FocusOut && !m_caricamento && !versoAnnulla()) {
+    // Leaving for a completion list or another window (a message box) is not leaving the field.
+    if (e->type() == QEvent::FocusOut && !m_caricamento && !m_inVerifica && !versoAnnulla()
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason) {
+        m_inVerifica = true;
         if (o == ui->edComune && frmDatiStile) {
             int idComune = 0;
             if (!frmDatiStile->CheckComune(ui->edComune, nullptr, idComune))
@@ -291,6 +295,7 @@ bool TfrmDatiMedico::eventFilter(QObject *o, QEvent *e)
             if (!ImpostaCampoData(ui->edDataLaurea, [](const QVariant &) { return true; }, false))
                 QMetaObject::invokeMethod(ui->edDataLaurea, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
         }
+        m_inVerifica = false;
     }
     return QDialog::eventFilter(o, e);
 }

@@ -41,5 +41,6 @@ private:
     RecordSetModel *m_modelloSpecializzazioni;
     bool m_modificato = false;
     bool m_caricamento = false;
+    bool m_inVerifica = false;
     bool m_chiusuraDecisa = false;
 };

@@ -1,0 +1,8 @@
+#include "Moduli.h"
+
+#include "UPrincipale.h"
+
+void RegistraModuli(TfrmPrincipale *principale)
+{
+    Q_UNUSED(principale);
+}
