@@ -1,0 +1,120 @@
+#include "ArchivioTest.h"
+
+#include "app/UConfig.h"
+#include "app/UGlobal.h"
+#include "data/ArchivioVuoto.h"
+#include "data/UDatiStile.h"
+#include "users/Password.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
+    : m_risposte(std::make_unique<RispostaMessaggi>())
+{
+    ImpostaPercorsoEseguibile(orlanda ? QStringLiteral("/opt/velmora/velmora-orlanda")
+                                      : QStringLiteral("/opt/velmora/velmora-kestral"));
+    if (!InizializzaProcesso()) {
+        m_errore = QStringLiteral("inizializzazione");
+        return;
+    }
+    const QString archivio = m_ambiente.percorso() + QStringLiteral("/archivio");
+    const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto");
+    bool creato = false;
+    if (QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db")))
+        creato = CopiaArchivioVuoto(costruito, archivio, &m_errore);
+    else
+        creato = CreaArchivioVuoto(archivio, CartellaRiferimentiPredefinita(), &m_errore);
+    if (!creato)
+        return;
+    Config->Archivi = archivio;
+    frmDatiStile = new TfrmDatiStile;
+    if (!frmDatiStile->ApriConnessioni()) {
+        m_errore = frmDatiStile->UltimoErrore();
+        return;
+    }
+    if (!CreaCartelleArchivio())
+        return;
+    QSqlQuery q(clinica());
+    q.prepare(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\", \"Cognome\", \"Nome\") "
+                             "VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(tipoUtente == 0 ? QStringLiteral("Amministratore") : QStringLiteral("Utente%1").arg(tipoUtente));
+    q.addBindValue(Password::Hash(QStringLiteral("segreto1")));
+    q.addBindValue(tipoUtente);
+    q.addBindValue(QStringLiteral("Bianchi"));
+    q.addBindValue(QStringLiteral("Luca"));
+    if (!q.exec()) {
+        m_errore = q.lastError().text();
+        return;
+    }
+    IDMedicoCorrente = q.lastInsertId().toInt();
+    TipoUtente = tipoUtente;
+    frmDatiStile->SelezionaMedico(IDMedicoCorrente);
+    ElencoComuni = new QStringList;
+    for (const TComune &c : frmDatiStile->TabComuni)
+        ElencoComuni->append(c.Descrizione);
+    ElencoComuni->sort(Qt::CaseInsensitive);
+    m_pronto = true;
+}
+
+ArchivioTemporaneo::~ArchivioTemporaneo()
+{
+    if (frmDatiStile) {
+        frmDatiStile->ChiudiConnessioni();
+        delete frmDatiStile;
+        frmDatiStile = nullptr;
+    }
+    TerminaProcesso();
+    IDMedicoCorrente = 1;
+    TipoUtente = 0;
+}
+
+QString ArchivioTemporaneo::cartella() const { return Config ? Config->Archivi : QString(); }
+
+QSqlDatabase ArchivioTemporaneo::clinica() const
+{
+    return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false);
+}
+
+bool ArchivioTemporaneo::esegui(const QString &sql, const QVariantList &valori)
+{
+    QSqlQuery q(clinica());
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+QVariant ArchivioTemporaneo::valore(const QString &sql, const QVariantList &valori)
+{
+    QSqlQuery q(clinica());
+    if (!q.prepare(sql))
+        return {};
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+int ArchivioTemporaneo::nuovoPaziente(const QString &cognome, const QString &nome, const QVariantMap &altri)
+{
+    QVariantMap campi = altri;
+    campi.insert(QStringLiteral("Cognome"), cognome);
+    campi.insert(QStringLiteral("Nome"), nome);
+    if (!campi.contains(QStringLiteral("TDP")))
+        campi.insert(QStringLiteral("TDP"), 1);
+    QStringList colonne, segnaposto;
+    QVariantList valori;
+    for (auto it = campi.cbegin(); it != campi.cend(); ++it) {
+        colonne << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        segnaposto << QStringLiteral("?");
+        valori << it.value();
+    }
+    QSqlQuery q(clinica());
+    q.prepare(QStringLiteral("INSERT INTO \"Anagrafica\" (") + colonne.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+              + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')'));
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    return q.exec() ? q.lastInsertId().toInt() : 0;
+}
