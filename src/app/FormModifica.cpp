@@ -87,23 +87,31 @@ bool FormModifica::eventFilter(QObject *o, QEvent *e)
 bool FormModifica::Conferma()
 {
     m_inValidazione = true;
-    const bool ok = Valida();
+    bool ok = Valida();
+    if (ok) {
+        ScriviCampi();
+        ok = Salva();
+    }
     m_inValidazione = false;
     if (!ok)
         return false;
-    ScriviCampi();
     m_confermato = true;
     m_chiusuraDecisa = true;
     accept();
     return true;
 }
 
-void FormModifica::Annulla()
+void FormModifica::Scarta()
 {
     if (m_nuovo)
         m_tabella->deleteCurrent();
     else
         m_tabella->restoreRow(m_originale);
+}
+
+void FormModifica::Annulla()
+{
+    Scarta();
     m_confermato = false;
     m_chiusuraDecisa = true;
     QDialog::reject();

@@ -40,6 +40,11 @@ protected:
     virtual void CaricaCampi() {}
     virtual bool Valida() { return true; }
     virtual void ScriviCampi() {}
+    // Forms that write to the archive themselves do it here, after ScriviCampi;
+    // false keeps the form open with its data.
+    virtual bool Salva() { return true; }
+    // What "Annulla" undoes: by default the row goes back as it was, or away when new.
+    virtual void Scarta();
 
     bool eventFilter(QObject *o, QEvent *e) override;
 

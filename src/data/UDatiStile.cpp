@@ -82,7 +82,9 @@ const char *const schemiCollegati[][2] = {
     {"Standards", "Standards.db"}, {"Lookups", "Lookups.db"}, {"Farmaci", "Farmaci.db"}};
 }
 
-TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent)
+std::function<int(const QString &)> TfrmDatiStile::NuovoComunePredefinito;
+
+TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent), NuovoComune(NuovoComunePredefinito)
 {
     setObjectName(QStringLiteral("frmDatiStile"));
 }

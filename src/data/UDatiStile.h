@@ -89,6 +89,8 @@ public:
     // The new-municipality form: given the typed name, saves it and answers the new
     // IDComune, or 0 when the user cancels.
     std::function<int(const QString &nome)> NuovoComune;
+    // What every new data module starts with (the main window sets it at creation).
+    static std::function<int(const QString &nome)> NuovoComunePredefinito;
 
 private:
     bool apri(const QString &nome, const QString &file);
