@@ -42,7 +42,6 @@ class TestAnamnesi : public QObject
         QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
         m_paziente = m_cartella->paziente();
     }
-    int conta(const QString &tabella) { return m_cartella->conta(tabella); }
     template <class T>
     T *figlio()
     {
@@ -116,7 +115,7 @@ private slots:
         Premi(l, conferma ? "SBConferma" : "SBAnnulla");
         QVERIFY(!figlio<TfrmAnamnesiRemota>());
         QVERIFY(!a().risposte().mostrato("Vuoi Salvare"));
-        QCOMPARE(conta("AnamnesiRemota"), conferma ? 1 : 0);
+        QCOMPARE(m_cartella->conta("AnamnesiRemota"), conferma ? 1 : 0);
         if (conferma)
             QCOMPARE(a().valore("SELECT \"IDStato\" || '|' || \"Flag_Ricovero\" || '|' || \"Eta_insorgenza_MM\" "
                                 "|| '|' || \"Telefono\" FROM \"AnamnesiRemota\"")
@@ -268,7 +267,7 @@ private slots:
         QCOMPARE(l->Tabella()->count(), 1);
         QVERIFY(l->Modificato());
         Premi(l, "SBConferma");
-        QCOMPARE(conta(tabella), 1);
+        QCOMPARE(m_cartella->conta(tabella), 1);
         const QString scritto = a().valore(QStringLiteral("SELECT coalesce(\"Professione\", '') || coalesce(\"IDTurno\", '') "
                                                           "|| coalesce(\"DataInizio\", '') FROM \"AnamnesiLavorativa\"")).toString()
                                 + a().valore("SELECT \"IDSport\" || '/' || \"IDLivello\" FROM \"AnamnesiSportiva\"").toString()
@@ -284,7 +283,7 @@ private slots:
         Premi(l, "SBElimina");
         QVERIFY(a().risposte().mostrato(eliminare));
         Premi(l, "SBConferma");
-        QCOMPARE(conta(tabella), 0);
+        QCOMPARE(m_cartella->conta(tabella), 0);
     }
 
     void dataErrataNonSalva()
