@@ -76,9 +76,9 @@ bool FormModifica::eventFilter(QObject *o, QEvent *e)
         && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason
         && static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason
         && m_controlliValidati.contains(static_cast<QWidget *>(o)) && !VersoAnnulla() && isVisible()) {
-        m_inValidazione = true;
+        m_inValidazione = m_inUscita = true;
         const bool ok = Valida();
-        m_inValidazione = false;
+        m_inValidazione = m_inUscita = false;
         Q_UNUSED(ok);
     }
     return QDialog::eventFilter(o, e);

@@ -45,6 +45,9 @@ protected:
     virtual bool Salva() { return true; }
     // What "Annulla" undoes: by default the row goes back as it was, or away when new.
     virtual void Scarta();
+    // True while Valida runs because a field was left (not for "Conferma" or the
+    // save prompt): checks that must not close or move the row wait for those.
+    bool InUscita() const { return m_inUscita; }
 
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -56,6 +59,7 @@ private:
     bool m_confermato = false;
     bool m_chiusuraDecisa = false;
     bool m_inValidazione = false;
+    bool m_inUscita = false;
     QAbstractButton *m_btAnnulla = nullptr;
     QList<QWidget *> m_controlliValidati;
 };

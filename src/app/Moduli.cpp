@@ -6,6 +6,11 @@
 #include "patients/Anagrafica.h"
 #include "patients/UAnagrafica.h"
 #include "patients/UNuovoComune.h"
+#include "record/UAnamnesiLavorativa.h"
+#include "record/UAnamnesiRemota.h"
+#include "record/UAnamnesiSport.h"
+#include "record/UAnamnesihandicap.h"
+#include "record/UProblemiCorrenti.h"
 
 void RegistraModuli(TfrmPrincipale *principale)
 {
@@ -20,4 +25,12 @@ void RegistraModuli(TfrmPrincipale *principale)
     TfrmDatiStile::NuovoComunePredefinito = [](const QString &nome) { return TfrmNuovoComune::Esegui(nome); };
     if (frmDatiStile && !frmDatiStile->NuovoComune)
         frmDatiStile->NuovoComune = TfrmDatiStile::NuovoComunePredefinito;
+
+    // Clinical record: problems and anamnesis lists.
+    principale->RegistraVoce(VoceCartella::Problemi, [] { ApriProblemiCorrenti(0); });
+    principale->RegistraProblema([](int id) { ApriProblemiCorrenti(id); });
+    principale->RegistraVoce(VoceCartella::PatologicaRemota, [] { ApriAnamnesiRemota(); });
+    principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
+    principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
+    principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
 }
