@@ -36,6 +36,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <memory>
+
 TfrmPrincipale *frmPrincipale = nullptr;
 bool TfrmPrincipale::AvvioAlPrimoShow = false;
 
@@ -132,6 +134,12 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
 
 TfrmPrincipale::~TfrmPrincipale()
 {
+    // The data module made by the start belongs to this window: the global must not
+    // outlive it.
+    if (frmDatiStile && frmDatiStile->parent() == this) {
+        delete frmDatiStile;
+        frmDatiStile = nullptr;
+    }
     if (frmPrincipale == this)
         frmPrincipale = nullptr;
 }
@@ -638,9 +646,19 @@ void TfrmPrincipale::ApriVoce(VoceCartella voce)
     const auto apri = m_voci.value(int(voce));
     if (!apri)
         return;
+    // The hourglass covers the opening only: a modal form runs its own event loop,
+    // and the first turn of that loop means the form is up.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto attesa = std::make_shared<bool>(true);
+    auto fineAttesa = [attesa] {
+        if (*attesa) {
+            *attesa = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    QTimer::singleShot(0, this, fineAttesa);
     apri();
-    QGuiApplication::restoreOverrideCursor();
+    fineAttesa();
 }
 
 void TfrmPrincipale::ApriEvento(int codiceEvento, int idRecord)

@@ -192,6 +192,19 @@ void TfrmDatiMedico::scriviCampi()
     scrivi("Timbro", ui->DBTimbro->toPlainText());
 }
 
+bool TfrmDatiMedico::controllaComune(int &idComune)
+{
+    // A municipality added on the way joins the shared list; the box's suggestions
+    // are a copy of it and must learn it too.
+    const qsizetype noti = ElencoComuni ? ElencoComuni->size() : 0;
+    if (!frmDatiStile->CheckComune(ui->edComune, ui->lbProvComune, idComune))
+        return false;
+    if (ElencoComuni && ElencoComuni->size() != noti)
+        if (auto *c = ui->edComune->completer())
+            c->setModel(new QStringListModel(*ElencoComuni, c));
+    return true;
+}
+
 bool TfrmDatiMedico::versoAnnulla() const { return ui->btAnnulla->underMouse() || ui->btAnnulla->isDown(); }
 
 bool TfrmDatiMedico::Valida()
@@ -210,16 +223,11 @@ bool TfrmDatiMedico::Valida()
     }
     int idComune = 0;
     if (frmDatiStile) {
-        if (!frmDatiStile->CheckComune(ui->edComune, nullptr, idComune)) {
+        if (!controllaComune(idComune)) {
             ui->edComune->setFocus();
             return false;
         }
         m_medici->setValue(QStringLiteral("IDCitta"), idComune);
-        if (idComune > 0 && ElencoComuni && !ElencoComuni->contains(ui->edComune->text())) {
-            ElencoComuni->append(ui->edComune->text());
-            if (auto *c = ui->edComune->completer())
-                c->setModel(new QStringListModel(*ElencoComuni, c));
-        }
     }
     if (!ImpostaCampoData(ui->edDataLaurea, [this](const QVariant &v) {
             return m_medici->setValue(QStringLiteral("DataLaurea"), v);
@@ -289,7 +297,7 @@ bool TfrmDatiMedico::eventFilter(QObject *o, QEvent *e)
         m_inVerifica = true;
         if (o == ui->edComune && frmDatiStile) {
             int idComune = 0;
-            if (!frmDatiStile->CheckComune(ui->edComune, nullptr, idComune))
+            if (!controllaComune(idComune))
                 QMetaObject::invokeMethod(ui->edComune, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
         } else if (o == ui->edDataLaurea) {
             if (!ImpostaCampoData(ui->edDataLaurea, [](const QVariant &) { return true; }, false))

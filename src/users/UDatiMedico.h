@@ -33,6 +33,7 @@ private:
     void scriviCampi();
     void riempiProvince();
     bool versoAnnulla() const;
+    bool controllaComune(int &idComune);
 
     Ui::TfrmDatiMedico *ui;
     QSqlDatabase m_db;

@@ -126,6 +126,8 @@ bool TfrmImpostazioni::aggiornaArchivio()
         } else {
             Config->Archivi = cartella;
             Config->ArchiviProssimoAvvio.clear();
+            // The archive-wide settings are those of the folder now in use.
+            GlobalConfig->Leggi();
         }
     }
     Config->Salva();
@@ -135,6 +137,11 @@ bool TfrmImpostazioni::aggiornaArchivio()
 
 bool TfrmImpostazioni::aggiornaFatturazione()
 {
+    // Before login the page is hidden: nothing on it was edited, and what it shows
+    // was read from the archive folder of the start, which may not be the one just
+    // chosen. Writing it would overwrite that archive's own invoicing data.
+    if (!ElencoComuni)
+        return true;
     GlobalConfig->FatturazioneCentralizzata = ui->cbFatturazioneCentralizzata->isChecked();
     if (GlobalConfig->FatturazioneCentralizzata
         && (ui->edRagioneSociale->text().trimmed().isEmpty() || ui->edIndirizzo->text().trimmed().isEmpty()

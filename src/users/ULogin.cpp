@@ -19,8 +19,10 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
     }
     bool ok = false;
     const QList<Utenti::Utente> utenti = Utenti::Elenco(m_db, &ok);
-    if (!ok || utenti.isEmpty())
+    if (!ok || utenti.isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Impossibile leggere gli utenti."), mtErrore, mbOK);
         return;
+    }
     for (const Utenti::Utente &u : utenti)
         ui->cbUtenti->addItem(u.UserName, u.IDMedico);
     if (Utenti::PasswordAncoraIniziale(m_db, Config->PasswordIniziale))

@@ -55,6 +55,8 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     for (const TComune &c : frmDatiStile->TabComuni)
         ElencoComuni->append(c.Descrizione);
     ElencoComuni->sort(Qt::CaseInsensitive);
+    // What the start said (no printer on a test machine) is not the test's business.
+    m_risposte->azzera();
     m_pronto = true;
 }
 
@@ -117,4 +119,20 @@ int ArchivioTemporaneo::nuovoPaziente(const QString &cognome, const QString &nom
     for (const QVariant &v : valori)
         q.addBindValue(v);
     return q.exec() ? q.lastInsertId().toInt() : 0;
+}
+
+AvvioTemporaneo::AvvioTemporaneo(bool archivioVuoto)
+{
+    ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+    qputenv("VELMORA_ARCHIVIO_VUOTO", qgetenv("VELMORA_BUILD_DIR") + "/Archivio Vuoto");
+    m_pronto = InizializzaProcesso() && (!archivioVuoto || InstallaArchivioVuotoSeManca());
+    m_risposte.azzera();   // no printer on a test machine
+}
+
+AvvioTemporaneo::~AvvioTemporaneo()
+{
+    qunsetenv("VELMORA_ARCHIVIO_VUOTO");
+    TerminaProcesso();
+    IDMedicoCorrente = 1;
+    TipoUtente = 0;
 }

@@ -36,3 +36,20 @@ private:
     bool m_pronto = false;
     QString m_errore;
 };
+
+// A program at the very start of a run, before the data module exists: private
+// folders, the settings and globals and, when asked, the installation's empty
+// archive copied to the default archive folder as a first start does.
+class AvvioTemporaneo
+{
+public:
+    explicit AvvioTemporaneo(bool archivioVuoto);
+    ~AvvioTemporaneo();
+    bool pronto() const { return m_pronto; }
+    RispostaMessaggi &risposte() { return m_risposte; }
+
+private:
+    AmbienteTemporaneo m_ambiente;
+    RispostaMessaggi m_risposte;
+    bool m_pronto = false;
+};

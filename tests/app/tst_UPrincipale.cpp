@@ -1,0 +1,255 @@
+#include "app/IniFile.h"
+#include "app/MessaggioDialogo.h"
+#include "app/UConfig.h"
+#include "app/UGlobal.h"
+#include "app/UPrincipale.h"
+#include "data/ArchivioVuoto.h"
+#include "data/UDatiStile.h"
+#include "support/ArchivioTest.h"
+#include "support/AttesaModale.h"
+#include "users/Password.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+QSqlDatabase clinica() { return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false); }
+
+QVariant valore(const QString &sql)
+{
+    QSqlQuery q(clinica());
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+// Clicks a node of a tree the way the mouse does.
+void clicca(QTreeWidget *albero, QTreeWidgetItem *nodo)
+{
+    albero->scrollToItem(nodo);
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, albero->visualItemRect(nodo).center());
+}
+
+QTreeWidgetItem *nodoCartella(TfrmPrincipale &p, const QString &inizio)
+{
+    for (QTreeWidgetItemIterator it(p.AlberoCartella()); *it; ++it)
+        if ((*it)->text(0).startsWith(inizio))
+            return *it;
+    return nullptr;
+}
+}
+
+class TestUPrincipale : public QObject
+{
+    Q_OBJECT
+private slots:
+    void primoAvvioSuArchivioVuoto()
+    {
+        AvvioTemporaneo avvio(true);
+        QVERIFY(avvio.pronto());
+        QVERIFY(!frmDatiStile);
+        TfrmPrincipale p;
+        p.show();
+        QString passwordProposta, utenteProposto;
+        QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *login) {
+            passwordProposta = Figlio<QLineEdit>(login, "edPassword")->text();
+            utenteProposto = Figlio<QComboBox>(login, "cbUtenti")->currentText();
+            // No name yet: the doctor data come next.
+            QuandoAppare(QStringLiteral("frmDatiMedico"), [](QWidget *dati) {
+                Figlio<QLineEdit>(dati, "DBNome")->setText(QStringLiteral("Anna"));
+                Figlio<QLineEdit>(dati, "DBCognome")->setText(QStringLiteral("Verdi"));
+                Figlio<QPushButton>(dati, "btConferma")->click();
+            });
+            Figlio<QPushButton>(login, "btAccedi")->click();
+        });
+        QVERIFY(p.Avvia({}));
+        QCOMPARE(passwordProposta, QStringLiteral("tulipano"));
+        QCOMPARE(utenteProposto, QStringLiteral("Amministratore"));
+
+        QSqlQuery q(clinica());
+        QVERIFY(q.exec("SELECT \"IDMedico\", \"UserName\", \"Password\", \"TipoUtente\", \"Nome\", \"Cognome\" "
+                       "FROM \"Medici\""));
+        QVERIFY(q.next());
+        const int id = q.value(0).toInt();
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Amministratore"));
+        QVERIFY(Password::EHash(q.value(2).toString()));
+        QVERIFY(Password::Verifica(q.value(2).toString(), QStringLiteral("tulipano")));
+        QCOMPARE(q.value(3).toInt(), 0);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Anna"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("Verdi"));
+        QVERIFY(!q.next());
+
+        QCOMPARE(IDMedicoCorrente, id);
+        QCOMPARE(TipoUtente, 0);
+        QCOMPARE(frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString(), QStringLiteral("Verdi"));
+        QCOMPARE(IniFile(Config->NomeFile()).readInteger(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente")),
+                 id);
+        QVERIFY(QFileInfo::exists(CartellaArchiviPredefinita() + QStringLiteral("/CartellaClinica_bak_%1.db").arg(id)));
+        QCOMPARE(p.Pannello(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
+        QCOMPARE(p.windowTitle(), QStringLiteral("Velmora Kestral Professional 1.40"));
+        QVERIFY(p.Azione(QStringLiteral("acGestioneUtenti"))->isEnabled());
+        QVERIFY(p.Azione(QStringLiteral("acDatiMedico"))->isEnabled());
+        QVERIFY(ElencoComuni && ElencoComuni->contains(QStringLiteral("Roma")));
+        QVERIFY2(avvio.risposte().testi().isEmpty(), qPrintable(avvio.risposte().testi().join(" | ")));
+    }
+
+    void passwordErrataEAnnulla()
+    {
+        AvvioTemporaneo avvio(true);
+        QVERIFY(avvio.pronto());
+        TfrmPrincipale p;
+        bool restaAperto = false;
+        QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *login) {
+            Figlio<QLineEdit>(login, "edPassword")->setText(QStringLiteral("Tulipano"));
+            Figlio<QPushButton>(login, "btAccedi")->click();
+            restaAperto = login->isVisible();
+            Figlio<QPushButton>(login, "btAnnulla")->click();
+        });
+        QVERIFY(!p.Avvia({}));
+        QVERIFY(restaAperto);
+        QCOMPARE(avvio.risposte().mostrati().size(), 1);
+        QCOMPARE(avvio.risposte().mostrati().first().testo,
+                 QStringLiteral("Impossibile accedere, Nome Utente o Password non validi !"));
+        QCOMPARE(avvio.risposte().mostrati().first().tipo, int(mtAttenzione));
+        QVERIFY(!IniFile(Config->NomeFile()).valueExists(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente")));
+        // The administrator was created all the same, and only once.
+        QCOMPARE(valore("SELECT count(*) FROM \"Medici\"").toInt(), 1);
+    }
+
+    void ruoli_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("datiMedico");
+        QTest::addColumn<bool>("gestioneUtenti");
+        QTest::newRow("amministratore") << 0 << true << true;
+        QTest::newRow("medico") << 1 << true << false;
+        QTest::newRow("segretaria") << 2 << false << false;
+    }
+    void ruoli()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, datiMedico);
+        QFETCH(bool, gestioneUtenti);
+        ArchivioTemporaneo a(tipo);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale p;
+        p.ApplicaRuoli();
+        QCOMPARE(p.Azione(QStringLiteral("acDatiMedico"))->isEnabled(), datiMedico);
+        QCOMPARE(p.Azione(QStringLiteral("acGestioneUtenti"))->isEnabled(), gestioneUtenti);
+    }
+
+    void segretariaNonVedeLaCartella()
+    {
+        ArchivioTemporaneo a(2);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale p;
+        p.show();
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-01-01"}});
+        QVERIFY(a.esegui("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"CodiceEvento\", "
+                         "\"IDRecordEvento\") VALUES (?, '2024-05-01', 'Visita : Peso', 1, 10)", {id}));
+        QVERIFY(a.esegui("INSERT INTO \"Problemi Correnti\" (\"IDPaziente\", \"IDCodiceCIM\") "
+                         "VALUES (?, (SELECT min(\"ID\") FROM \"PatologieCIM\"))", {id}));
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QCOMPARE(p.AlberoDiario()->topLevelItemCount(), 0);
+        QCOMPARE(p.AlberoProblemi()->topLevelItemCount(), 0);
+
+        int visite = 0, anagrafe = 0;
+        p.RegistraVoce(VoceCartella::Visite, [&] { ++visite; });
+        p.RegistraVoce(VoceCartella::Anagrafe, [&] { ++anagrafe; });
+        clicca(p.AlberoCartella(), nodoCartella(p, QStringLiteral("Visite")));
+        QCOMPARE(visite, 0);
+        QCOMPARE(a.risposte().testi(),
+                 QStringList{QStringLiteral("L'accesso ai dati della cartella clinica è riservato ai soli medici.")});
+        QCOMPARE(a.risposte().mostrati().first().tipo, int(mtPersonalizzato));
+        clicca(p.AlberoCartella(), nodoCartella(p, QStringLiteral("Anagrafe")));
+        QCOMPARE(anagrafe, 1);
+    }
+
+    void medicoVedeDiarioEProblemi()
+    {
+        ArchivioTemporaneo a(1);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale p;
+        p.show();
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        QVERIFY(a.esegui("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"CodiceEvento\", "
+                         "\"IDRecordEvento\") VALUES (?, '2024-05-01', 'Visita : Peso', 1, 10)", {id}));
+        QVERIFY(a.esegui("INSERT INTO \"Problemi Correnti\" (\"IDPaziente\", \"IDCodiceCIM\") "
+                         "VALUES (?, (SELECT \"ID\" FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = '401.9'))", {id}));
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QCOMPARE(p.AlberoProblemi()->topLevelItemCount(), 1);
+        QVERIFY(p.AlberoProblemi()->topLevelItem(0)->text(0).startsWith(QStringLiteral(" (401.9) ")));
+
+        QList<QPair<int, int>> aperti;
+        p.RegistraEvento(1, [&](int idRecord) { aperti.append({1, idRecord}); });
+        QTreeWidgetItem *data = p.AlberoDiario()->topLevelItem(0);
+        clicca(p.AlberoDiario(), data);   // a date node opens nothing
+        clicca(p.AlberoDiario(), data->child(0));
+        QCOMPARE(aperti, (QList<QPair<int, int>>{{1, 10}}));
+    }
+
+    void clessidraSoloMentreSiApre()
+    {
+        ArchivioTemporaneo a(1);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale p;
+        p.show();
+        QVERIFY(ImpostaPazienteCorrente(a.nuovoPaziente("Rossi", "Mario")));
+        bool clessidraPrima = false, clessidraDurante = true;
+        p.RegistraVoce(VoceCartella::Visite, [&] {
+            clessidraPrima = QGuiApplication::overrideCursor()
+                             && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QDialog modulo(&p);
+            modulo.setObjectName(QStringLiteral("frmProva"));
+            QuandoAppare(QStringLiteral("frmProva"), [&](QWidget *w) {
+                clessidraDurante = QGuiApplication::overrideCursor() != nullptr;
+                static_cast<QDialog *>(w)->accept();
+            });
+            modulo.exec();
+        });
+        clicca(p.AlberoCartella(), nodoCartella(p, QStringLiteral("Visite")));
+        QVERIFY(clessidraPrima);
+        QVERIFY(!clessidraDurante);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void menuPlugin()
+    {
+        QTemporaryDir programma;
+        ImpostaPercorsoEseguibile(programma.filePath(QStringLiteral("velmora-kestral")));
+        {
+            TfrmPrincipale senza;
+            QVERIFY(!senza.findChild<QMenu *>(QStringLiteral("mnPlugins")));
+        }
+        QVERIFY(QDir(programma.path()).mkdir(QStringLiteral("Plug-ins")));
+        const QString cartella = programma.filePath(QStringLiteral("Plug-ins"));
+        QFile script(cartella + QStringLiteral("/Agenda Studio.sh"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/eseguito\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeUser));
+        QFile testo(cartella + QStringLiteral("/leggimi.txt"));
+        QVERIFY(testo.open(QIODevice::WriteOnly));
+        testo.close();
+
+        TfrmPrincipale p;
+        QMenu *plugin = p.findChild<QMenu *>(QStringLiteral("mnPlugins"));
+        QVERIFY(plugin);
+        QCOMPARE(plugin->title(), QStringLiteral("Plug-ins"));
+        QVERIFY(p.findChild<QMenu *>(QStringLiteral("mnUtility"))->actions().contains(plugin->menuAction()));
+        QCOMPARE(plugin->actions().size(), 1);
+        QCOMPARE(plugin->actions().first()->text(), QStringLiteral("Agenda Studio"));
+        plugin->actions().first()->trigger();
+        QTRY_VERIFY(QFileInfo::exists(cartella + QStringLiteral("/eseguito")));
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+    }
+};
+
+QTEST_MAIN(TestUPrincipale)
+#include "tst_UPrincipale.moc"
