@@ -1,8 +1,15 @@
 #include "Moduli.h"
 
 #include "UPrincipale.h"
+#include "patients/UGestionePazienti.h"
+
+#include <QAction>
 
 void RegistraModuli(TfrmPrincipale *principale)
 {
-    Q_UNUSED(principale);
+    principale->MostraGestionePazienti = [principale] {
+        principale->MostraFiglio<TfrmGestionePazienti>([] { return new TfrmGestionePazienti; });
+    };
+    principale->GestionePazientiAperta = [] { return TfrmGestionePazienti::Aperta() != nullptr; };
+    principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [principale] { principale->MostraGestionePazienti(); });
 }
