@@ -24,6 +24,7 @@ PannelloPazienti::PannelloPazienti(QWidget *parent)
     g->verticalHeader()->hide();
     g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     g->installEventFilter(this);
+    connect(m_modello, &RicercaPazienti::ModelloPazienti::erroreLettura, this, &PannelloPazienti::erroreLettura);
     connect(g, &QTableView::doubleClicked, this, [this] {
         if (!Vuoto())
             emit scelto();
@@ -81,9 +82,25 @@ void PannelloPazienti::Filtra(int riga)
     QString errore;
     if (!m_modello->Imposta(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false),
                             RicercaPazienti::CostruisciFiltro(c), c.oggi, &errore))
-        MessaggioDialogo(QStringLiteral("Impossibile leggere l'elenco dei pazienti: ") + errore, mtErrore, mbOK);
+        erroreLettura(errore);
     m_modello->CaricaFinoA(riga);
     selezionaRiga(qMin(riga, m_modello->rowCount() - 1));
+}
+
+bool PannelloPazienti::LeggiElenco(std::vector<RicercaPazienti::Riga> &righe)
+{
+    const RicercaPazienti::Filtro &filtro = m_modello->FiltroCorrente();
+    QString errore;
+    if (RicercaPazienti::Leggi(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false),
+                               RicercaPazienti::Sql(filtro), filtro.valori, righe, &errore))
+        return true;
+    erroreLettura(errore);
+    return false;
+}
+
+void PannelloPazienti::erroreLettura(const QString &errore)
+{
+    MessaggioDialogo(QStringLiteral("Impossibile leggere l'elenco dei pazienti: ") + errore, mtErrore, mbOK);
 }
 
 void PannelloPazienti::selezionaRiga(int riga)

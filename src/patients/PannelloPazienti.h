@@ -34,6 +34,8 @@ public:
     int IDSelezionato() const;           // 0 when nothing is selected
     QString NominativoSelezionato() const;
     bool Posiziona(int IDPaziente);      // false when the list does not hold the patient
+    // Every row of the list as filtered now (for the printout); a failure is told to the user.
+    bool LeggiElenco(std::vector<RicercaPazienti::Riga> &righe);
 
     // "Nuovo" of both forms: the patient forms close (but the caller's windows), the
     // demographics create a patient, the list is read again on it. Answers its ID or 0.
@@ -47,6 +49,7 @@ protected:
 
 private:
     void abilitaCaratteristiche();
+    void erroreLettura(const QString &errore);
     void selezionaRiga(int riga);
 
     Ui::PannelloPazienti *ui;

@@ -190,8 +190,10 @@ bool ModelloPazienti::leggiPagina(int quante, QString *errore)
 
 void ModelloPazienti::CaricaFinoA(int riga)
 {
-    if (!m_finito && riga >= int(m_righe.size()))
-        leggiPagina(qMax(riga + 1 - int(m_righe.size()), RighePerPagina), nullptr);
+    QString errore;
+    if (!m_finito && riga >= int(m_righe.size())
+        && !leggiPagina(qMax(riga + 1 - int(m_righe.size()), RighePerPagina), &errore))
+        emit erroreLettura(errore);
 }
 
 int ModelloPazienti::RigaDi(int IDPaziente)
@@ -271,7 +273,7 @@ bool ModelloPazienti::canFetchMore(const QModelIndex &parent) const { return !pa
 void ModelloPazienti::fetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
-        leggiPagina(RighePerPagina, nullptr);
+        CaricaFinoA(int(m_righe.size()));
 }
 
 QStringList CartellePaziente()

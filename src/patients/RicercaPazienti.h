@@ -113,6 +113,10 @@ public:
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
+signals:
+    // A page asked for by the view could not be read.
+    void erroreLettura(const QString &errore);
+
 private:
     bool leggiPagina(int quante, QString *errore);
 

@@ -54,11 +54,16 @@ void TfrmGestionePazienti::Seleziona()
     const int id = m_pannello->IDSelezionato();
     if (id != InfoPaziente->IDPaziente) {
         ChiudiFormPazienti();
-        ImpostaPazienteCorrente(id);
-        if (frmPrincipale)
-            frmPrincipale->TimerScadenze()->start();
+        rendiCorrente(id);
     }
     close();
+}
+
+void TfrmGestionePazienti::rendiCorrente(int IDPaziente)
+{
+    // Another patient is current: its deadlines are checked as soon as the list settles.
+    if (ImpostaPazienteCorrente(IDPaziente) && frmPrincipale)
+        frmPrincipale->TimerScadenze()->start();
 }
 
 void TfrmGestionePazienti::Elimina()
@@ -80,19 +85,14 @@ void TfrmGestionePazienti::Elimina()
                          mtAttenzione, mbOK);
     // The patient now under the cursor (the next one, or the new last) becomes current.
     m_pannello->Filtra(qMax(riga, 0));
-    ImpostaPazienteCorrente(m_pannello->IDSelezionato());
+    rendiCorrente(m_pannello->IDSelezionato());
 }
 
 void TfrmGestionePazienti::Stampa()
 {
     std::vector<RicercaPazienti::Riga> righe;
-    QString errore;
-    const RicercaPazienti::Filtro &filtro = m_pannello->Modello()->FiltroCorrente();
-    if (!RicercaPazienti::Leggi(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false),
-                                RicercaPazienti::Sql(filtro), filtro.valori, righe, &errore)) {
-        MessaggioDialogo(QStringLiteral("Impossibile leggere l'elenco dei pazienti: ") + errore, mtErrore, mbOK);
+    if (!m_pannello->LeggiElenco(righe))
         return;
-    }
     IniziaStampa();
     RicercaPazienti::DisegnaElenco(*Scrittore(), righe, Orologio::Oggi());
     AnteprimaStampa();

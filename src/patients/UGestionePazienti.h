@@ -30,5 +30,6 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    void rendiCorrente(int IDPaziente);
     PannelloPazienti *m_pannello;
 };

@@ -2,6 +2,7 @@
 #include "app/UPrincipale.h"
 #include "patients/UGestionePazienti.h"
 #include "patients/USelezionePaziente.h"
+#include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 
 #include <QAction>
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -114,6 +118,44 @@ private slots:
         // Asking again brings the same list forward.
         principale.MostraGestionePazienti();
         QCOMPARE(principale.AreaMDI()->subWindowList().size(), 1);
+        // Leaving the program is never held up by the list.
+        QVERIFY(principale.close());
+    }
+
+    void stampaDellElencoFiltrato()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        a.nuovoPaziente("Rossi", "Mario", {{"ASL_codice_fiscale", "RSSMRA90T31H501X"}});
+        a.nuovoPaziente("Verdi", "Anna");
+        principale.MostraGestionePazienti();
+        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
+        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ros");
+        // The preview is asked to paint into a PDF file, which is then read back.
+        const QString pdf = a.cartella() + "/elenco.pdf";
+        bool anteprima = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialogo = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            anteprima = dialogo != nullptr;
+            if (!dialogo)
+                return;
+            QPrinter stampante;
+            stampante.setOutputFormat(QPrinter::PdfFormat);
+            stampante.setOutputFileName(pdf);
+            emit dialogo->paintRequested(&stampante);
+            dialogo->close();
+        });
+        figlio<QPushButton>(lista, "btStampa")->click();
+        QVERIFY(anteprima);
+        QProcess testo;
+        testo.start("pdftotext", {pdf, "-"});
+        QVERIFY(testo.waitForFinished());
+        const QString stampato = QString::fromUtf8(testo.readAllStandardOutput());
+        QVERIFY2(stampato.contains("Rossi Mario"), qPrintable(stampato));
+        QVERIFY(stampato.contains("RSSMRA90T31H501X"));
+        QVERIFY(!stampato.contains("Verdi"));
+        QVERIFY(!Scrittore());
     }
 
     void caratteristiche()
