@@ -2,9 +2,13 @@
 
 #include "UGlobal.h"
 #include "UPrincipale.h"
+
+#include <QAction>
 #include "data/UDatiStile.h"
 #include "patients/Anagrafica.h"
 #include "patients/UAnagrafica.h"
+#include "patients/PannelloPazienti.h"
+#include "patients/UGestionePazienti.h"
 #include "patients/UNuovoComune.h"
 #include "record/UAnamnesiLavorativa.h"
 #include "record/UAnamnesiRemota.h"
@@ -33,4 +37,12 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+
+    // Patient list (Ctrl+P), shown after the start and whenever a patient is needed.
+    principale->MostraGestionePazienti = [principale] {
+        principale->MostraFiglio<TfrmGestionePazienti>([] { return new TfrmGestionePazienti; });
+    };
+    ApriSchedaAnagraficaHook = ApriSchedaAnagrafica;
+    principale->GestionePazientiAperta = [] { return TfrmGestionePazienti::Aperta() != nullptr; };
+    principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [principale] { principale->MostraGestionePazienti(); });
 }

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -116,17 +117,21 @@ bool ControllaSelezionePaziente()
     return false;
 }
 
-void ChiudiFormPazienti()
+void ChiudiFormPazienti(QWidget *resta)
 {
     ChiusuraInCorso = true;
     const QStringList restano = {QStringLiteral("frmPrincipale"), QStringLiteral("frmGestionePazienti"),
                                  QStringLiteral("frmDatiStile")};
+    QSet<const QWidget *> catena;
+    for (const QWidget *w = resta; w; w = w->parentWidget())
+        catena.insert(w);
+    auto chiudibile = [&](const QWidget *w) { return !restano.contains(w->objectName()) && !catena.contains(w); };
     if (frmPrincipale)
         for (QMdiSubWindow *f : frmPrincipale->AreaMDI()->subWindowList())
-            if (f->widget() && !restano.contains(f->widget()->objectName()))
+            if (f->widget() && chiudibile(f->widget()))
                 f->widget()->close();
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != frmPrincipale && w->isVisible() && !restano.contains(w->objectName()) && !w->inherits("QMenu"))
+        if (w != frmPrincipale && w->isVisible() && chiudibile(w) && !w->inherits("QMenu"))
             w->close();
     ChiusuraInCorso = false;
 }

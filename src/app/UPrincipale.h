@@ -153,7 +153,9 @@ extern TfrmPrincipale *frmPrincipale;
 // Shared routines of the main window (they act on frmPrincipale and the data module).
 bool ImpostaPazienteCorrente(int IDPaziente);
 bool ControllaSelezionePaziente();
-void ChiudiFormPazienti();
+// A modal form working for another (a picker over the appointment editor) names
+// itself in resta: it and the windows it belongs to stay open.
+void ChiudiFormPazienti(QWidget *resta = nullptr);
 void CaricaDiarioClinico();
 void CaricaProblemi();
 void AggiornaNumeroEsenzioni();

@@ -1,5 +1,6 @@
 #include "AggiornaStruttura.h"
 
+#include "patients/RicercaPazienti.h"
 #include "users/Utenti.h"
 
 #include <QSqlError>
@@ -181,6 +182,8 @@ const QList<Passo> &PassiVersione()
     static const QList<Passo> passi = {
         // 2: passwords are kept only as hashes; older archives held them as typed.
         {2, [](QSqlDatabase &db, QString *errore) { return Utenti::ProteggiPasswordInChiaro(db, errore) >= 0; }},
+        // 3: the patient list's searches ignore case and accents through indexes on folded text.
+        {3, [](QSqlDatabase &db, QString *errore) { return RicercaPazienti::CreaIndici(db, errore); }},
     };
     return passi;
 }

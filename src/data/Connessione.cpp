@@ -16,7 +16,21 @@ void funzionePiega(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const auto *testo = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray piegato = Connessione::Piega(QString::fromUtf8(testo)).toUtf8();
+    const int lunghezza = sqlite3_value_bytes(argv[0]);
+    // Plain ASCII (most names and every tax code) only needs lower case; sorting a
+    // search by name calls this once per matching row.
+    QByteArray piegato(testo, lunghezza);
+    bool ascii = true;
+    for (char &c : piegato) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    if (!ascii)
+        piegato = Connessione::Piega(QString::fromUtf8(testo, lunghezza)).toUtf8();
     sqlite3_result_text(ctx, piegato.constData(), int(piegato.size()), SQLITE_TRANSIENT);
 }
 
@@ -101,8 +115,11 @@ QSqlDatabase Apri(const QString &nomeConnessione, const QString &file, QString *
             messaggio = db.lastError().text();
         } else {
             QSqlQuery q(db);
+            // A 64 MB page cache keeps a large register in memory once read, so searches
+            // that visit thousands of rows stay quick.
             for (const char *pragma : {"PRAGMA foreign_keys=ON", "PRAGMA journal_mode=WAL",
-                                       "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=10000"}) {
+                                       "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=10000",
+                                       "PRAGMA cache_size=-65536"}) {
                 if (!q.exec(QString::fromLatin1(pragma))) {
                     messaggio = q.lastError().text();
                     break;

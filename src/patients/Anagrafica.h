@@ -1,4 +1,3 @@
-// src/patients/Anagrafica.h
 #pragma once
 class QWidget;
 // Opens the demographics modally. IDPaziente 0 creates a new patient. pagina: 0 first page, 1 the

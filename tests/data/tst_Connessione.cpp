@@ -18,12 +18,25 @@ private slots:
         QTest::newRow("apostrofo tipografico") << QString::fromUtf8("D’Angelo") << "d'angelo";
         QTest::newRow("tedesco") << QString::fromUtf8("Bolzano/Bozen Südtirol") << "bolzano/bozen sudtirol";
         QTest::newRow("vuoto") << "" << "";
+        QTest::newRow("solo ASCII") << "RSSMRA90T31 D'Angelo-Zz" << "rssmra90t31 d'angelo-zz";
     }
     void piega()
     {
         QFETCH(QString, testo);
         QFETCH(QString, piegato);
         QCOMPARE(Connessione::Piega(testo), piegato);
+        // The SQL function folds the same way (it takes a shortcut for plain ASCII).
+        QString errore;
+        QSqlDatabase db = Connessione::Apri("piega", dir.filePath("piega.db"), &errore);
+        QVERIFY2(db.isOpen(), qPrintable(errore));
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.prepare("SELECT piega(?)"));
+            q.addBindValue(testo);
+            QVERIFY(q.exec() && q.next());
+            QCOMPARE(q.value(0).toString(), piegato);
+        }
+        Connessione::Chiudi("piega");
     }
 
     void aperturaEFunzioneSql()

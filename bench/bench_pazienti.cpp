@@ -1,0 +1,309 @@
+// The patient list of a large practice: 100,000 patients with their phones. Each
+// keystroke of a surname prefix, of a tax-code prefix and of a filtered search is
+// measured the way the list runs it (criteria -> statement -> first page of the grid's
+// model) and as the same statement run straight on SQLite through the same connection
+// (so with the same indexes and the same piega()). The summary at the end gives both
+// times per keystroke and their ratio.
+#include "app/UConfig.h"
+#include "app/UGlobal.h"
+#include "data/ArchivioVuoto.h"
+#include "data/UDatiStile.h"
+#include "patients/RicercaPazienti.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace RicercaPazienti;
+
+namespace {
+constexpr int NumeroPazienti = 100000;
+const QDate oggi(2024, 6, 15);
+int medico = 1;
+
+QSqlDatabase clinica() { return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false); }
+
+sqlite3 *gestore()
+{
+    const QVariant h = clinica().driver()->handle();
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+// Surnames in roughly the proportions of a real register: a few very common ones,
+// many rare ones, some with accents or an apostrophe.
+QString cognome(QRandomGenerator &g)
+{
+    static const char *const comuni[] = {"Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo",
+                                         "Ricci", "Marino", "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini",
+                                         "Costa", "Giordano", "Rizzo", "Lombardi", "Moretti", "D'Angelo", "Fabbri",
+                                         "Rossini", "Rossetti", "Bianco", "Barbieri", "Fontana", "Santoro", "Mariani",
+                                         "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone", "Longo",
+                                         "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola",
+                                         "De Santis", "D'Amico", "Marchetti", "Parisi", "Villa", "Conte", "Ferri",
+                                         "Fabbro", "Cattaneo", "Pellegrini", "Palumbo", "Sanna", "Farina", "Rizzi",
+                                         "Monti", "Grasso", "Nicolò", "Morelli", "Amato", "Silvestri", "Mazza", "Testa"};
+    static const char *const sillabe[] = {"ba", "be", "bi", "ca", "ce", "chi", "da", "de", "di", "fa", "fe", "ga",
+                                          "gi", "la", "le", "li", "lo", "ma", "me", "mi", "mo", "na", "ne", "ni",
+                                          "pa", "pe", "ra", "re", "ri", "ro", "sa", "se", "si", "so", "ta", "te",
+                                          "ti", "to", "va", "ve", "vi", "za", "zo", "rri", "lli", "tti", "ssi", "nni"};
+    if (g.bounded(100) < 60)
+        return QString::fromUtf8(comuni[g.bounded(int(std::size(comuni)))]);
+    QString s;
+    const int n = 2 + g.bounded(3);
+    for (int i = 0; i < n; ++i)
+        s += QLatin1String(sillabe[g.bounded(int(std::size(sillabe)))]);
+    s[0] = s[0].toUpper();
+    if (g.bounded(100) < 3)
+        s.back() = QChar(0x00F2);   // "ò"
+    return s;
+}
+
+QString nome(QRandomGenerator &g)
+{
+    static const char *const nomi[] = {"Mario", "Luca", "Giuseppe", "Anna", "Maria", "Francesca", "Giovanni", "Paola",
+                                       "Marco", "Laura", "Andrea", "Chiara", "Zoè", "Nicolò", "Elena", "Stefano",
+                                       "Roberto", "Giulia", "Alessandro", "Sara", "Davide", "Martina", "Simone", "Irene"};
+    return QString::fromUtf8(nomi[g.bounded(int(std::size(nomi)))]);
+}
+
+// The tax code's first letters come from the surname's consonants, as on real codes.
+QString codiceFiscale(const QString &cognome, QRandomGenerator &g)
+{
+    QString consonanti, vocali;
+    for (const QChar c : cognome.toUpper())
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            (QStringLiteral("AEIOU").contains(c) ? vocali : consonanti) += c;
+    QString cf = (consonanti + vocali + QStringLiteral("XXX")).left(3);
+    for (int i = 0; i < 3; ++i)
+        cf += QChar('A' + g.bounded(26));
+    cf += QStringLiteral("%1").arg(g.bounded(100), 2, 10, QLatin1Char('0'));
+    cf += QChar('A' + g.bounded(12));
+    cf += QStringLiteral("%1").arg(1 + g.bounded(71), 2, 10, QLatin1Char('0'));
+    cf += QChar('A' + g.bounded(26));
+    cf += QStringLiteral("%1").arg(g.bounded(1000), 3, 10, QLatin1Char('0'));
+    cf += QChar('A' + g.bounded(26));
+    return cf;
+}
+
+bool riempi(QString *errore)
+{
+    QSqlDatabase db = clinica();
+    QRandomGenerator g(20240615);
+    QSqlQuery m(db);
+    m.exec(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Cognome\", \"Nome\") VALUES ('medico', 'Bianchi', 'Luca')"));
+    medico = m.lastInsertId().toInt();
+    db.transaction();
+    QSqlQuery p(db), t(db);
+    p.prepare(QStringLiteral(
+        "INSERT INTO \"Anagrafica\" (\"Cognome\", \"Nome\", \"Maschio\", \"Data_nascita\", \"ASL_codice_fiscale\", "
+        "\"IDMedico\", \"IDTipoAssistenza\", \"ASL_revoca\", \"Deceduto\", \"Residenza_indirizzo\", \"Residenza_numero\", "
+        "\"TDP\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+    t.prepare(QStringLiteral("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"IDTipo\", \"Numero\") VALUES (?, ?, ?)"));
+    for (int i = 0; i < NumeroPazienti; ++i) {
+        const QString c = cognome(g);
+        const QDate nascita = QDate(1920, 1, 1).addDays(g.bounded(37000));
+        const QVariantList valori = {c, nome(g), g.bounded(2), nascita.toString(Qt::ISODate), codiceFiscale(c, g),
+                                     g.bounded(100) < 80 ? medico : medico + 1, g.bounded(100) < 85 ? 1 : 2,
+                                     int(g.bounded(100) < 5), int(g.bounded(100) < 2), QStringLiteral("Via Roma"),
+                                     QString::number(1 + g.bounded(200))};
+        for (int k = 0; k < valori.size(); ++k)
+            p.bindValue(k, valori[k]);
+        if (!p.exec()) {
+            *errore = p.lastError().text();
+            return false;
+        }
+        const int id = p.lastInsertId().toInt();
+        for (int n = 0, quanti = 1 + g.bounded(2); n < quanti; ++n) {
+            t.bindValue(0, id);
+            t.bindValue(1, 1 + n);
+            t.bindValue(2, QStringLiteral("3%1").arg(g.bounded(1000000000), 9, 10, QLatin1Char('0')));
+            if (!t.exec()) {
+                *errore = t.lastError().text();
+                return false;
+            }
+        }
+    }
+    return db.commit();
+}
+
+struct Scenario
+{
+    const char *nome;
+    Campo campo;
+    bool filtro;          // "Seleziona caratteristiche": SSN, own patients, age 40-60
+    const char *digitato;
+};
+const Scenario scenari[] = {
+    {"cognome", Campo::Nominativo, false, "rossi"},
+    {"codice_fiscale", Campo::CodiceFiscale, false, "RSSMR"},
+    {"filtrata", Campo::Nominativo, true, "bianc"},
+};
+
+Criteri criteriPer(const Scenario &s, int tasti)
+{
+    Criteri c;
+    c.testo = QString::fromLatin1(s.digitato).left(tasti);
+    c.campo = s.campo;
+    c.selezionaCaratteristiche = s.filtro;
+    c.assistitiSSN = true;
+    c.propriaCompetenza = true;
+    c.eta = s.filtro;
+    c.etaDa = QStringLiteral("40");
+    c.etaA = QStringLiteral("60");
+    c.idMedico = medico;
+    c.oggi = oggi;
+    return c;
+}
+
+// As the list does it at each keystroke: criteria, statement, the grid's first page.
+void BM_Lista(benchmark::State &state)
+{
+    const Scenario &s = scenari[state.range(0)];
+    const Criteri c = criteriPer(s, int(state.range(1)));
+    ModelloPazienti modello;
+    for (auto _ : state) {
+        QString errore;
+        if (!modello.Imposta(clinica(), CostruisciFiltro(c), oggi, &errore)) {
+            state.SkipWithError(qPrintable(errore));
+            break;
+        }
+        benchmark::DoNotOptimize(modello.rowCount());
+    }
+    state.counters["righe"] = modello.rowCount();
+    state.SetLabel(std::string(s.nome) + " \"" + c.testo.toStdString() + "\"");
+}
+
+// The same statement with the same values, prepared, bound and stepped through
+// SQLite's own interface, each column of the page read as text.
+void BM_Diretta(benchmark::State &state)
+{
+    const Scenario &s = scenari[state.range(0)];
+    const Criteri c = criteriPer(s, int(state.range(1)));
+    const Filtro f = CostruisciFiltro(c);
+    const QByteArray sql = SqlPagina(f).toUtf8();
+    const QVariantList valori = ValoriPagina(f, ModelloPazienti::RighePerPagina, 0);
+    sqlite3 *db = gestore();
+    int righe = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        for (int i = 0; i < valori.size(); ++i) {
+            if (valori[i].typeId() == QMetaType::QString) {
+                const QByteArray t = valori[i].toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(st, i + 1, valori[i].toLongLong());
+            }
+        }
+        righe = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++righe;
+            for (int k = 0; k < sqlite3_column_count(st); ++k)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, k));
+        }
+        sqlite3_finalize(st);
+    }
+    state.counters["righe"] = righe;
+    state.SetLabel(std::string(s.nome) + " \"" + c.testo.toStdString() + "\"");
+}
+
+void argomenti(benchmark::internal::Benchmark *b)
+{
+    for (int s = 0; s < int(std::size(scenari)); ++s)
+        for (int tasti = 0; tasti <= 5; ++tasti)
+            b->Args({s, tasti});
+}
+BENCHMARK(BM_Lista)->Apply(argomenti)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Diretta)->Apply(argomenti)->Unit(benchmark::kMillisecond);
+
+// Collects the times to print the two paths side by side.
+class Riepilogo : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            const std::string nome = r.benchmark_name();
+            const auto barra = nome.find('/');
+            tempi[nome.substr(barra)][nome.substr(0, barra)] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            etichette[nome.substr(barra)] = r.report_label;
+        }
+    }
+    void Stampa() const
+    {
+        // Wall time is what the user waits; CPU time is steadier on a busy machine.
+        std::printf("\n%-26s %10s %10s %8s   %10s %10s %8s\n", "ricerca (tasti)", "lista ms", "diretta ms", "rapporto",
+                    "lista cpu", "diretta cpu", "rapporto");
+        for (const auto &[chiave, t] : tempi) {
+            const Tempi lista = t.count("BM_Lista") ? t.at("BM_Lista") : Tempi{};
+            const Tempi diretta = t.count("BM_Diretta") ? t.at("BM_Diretta") : Tempi{};
+            std::printf("%-26s %10.3f %10.3f %8.2f   %10.3f %10.3f %8.2f\n", etichette.at(chiave).c_str(), lista.reale,
+                        diretta.reale, diretta.reale > 0 ? lista.reale / diretta.reale : 0.0, lista.cpu, diretta.cpu,
+                        diretta.cpu > 0 ? lista.cpu / diretta.cpu : 0.0);
+        }
+    }
+
+private:
+    struct Tempi
+    {
+        double reale = 0, cpu = 0;
+    };
+    std::map<std::string, std::map<std::string, Tempi>> tempi;
+    std::map<std::string, std::string> etichette;
+};
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    QString errore;
+    Config = new TConfig;
+    Config->Archivi = dir.filePath(QStringLiteral("Archivio"));
+    const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto");
+    const bool creato = QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db"))
+                            ? CopiaArchivioVuoto(costruito, Config->Archivi, &errore)
+                            : CreaArchivioVuoto(Config->Archivi, CartellaRiferimentiPredefinita(), &errore);
+    auto *dati = new TfrmDatiStile;
+    if (!creato || !dati->ApriConnessioni() || !riempi(&errore)) {
+        std::fprintf(stderr, "archivio di prova: %s %s\n", qPrintable(errore), qPrintable(dati->UltimoErrore()));
+        return 1;
+    }
+    // The plans SQLite chooses, so the figures can be read against them.
+    for (const Scenario &sc : scenari)
+        for (int tasti : {0, 1, 3, 5}) {
+            const Filtro f = CostruisciFiltro(criteriPer(sc, tasti));
+            QSqlQuery q(clinica());
+            q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + SqlPagina(f));
+            for (const QVariant &v : ValoriPagina(f, ModelloPazienti::RighePerPagina, 0))
+                q.addBindValue(v);
+            q.exec();
+            QStringList piano;
+            while (q.next())
+                piano << q.value(3).toString();
+            std::printf("piano %s/%d: %s\n", sc.nome, tasti, qPrintable(piano.join(QStringLiteral("; "))));
+        }
+    Riepilogo riepilogo;
+    benchmark::RunSpecifiedBenchmarks(&riepilogo);
+    riepilogo.Stampa();
+    benchmark::Shutdown();
+    dati->ChiudiConnessioni();
+    delete dati;
+    delete Config;
+    Config = nullptr;
+    return 0;
+}

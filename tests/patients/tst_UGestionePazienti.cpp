@@ -1,0 +1,311 @@
+#include "app/UGlobal.h"
+#include "app/UPrincipale.h"
+#include "patients/UGestionePazienti.h"
+#include "patients/USelezionePaziente.h"
+#include "print/Stampa.h"
+#include "support/ArchivioTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+template <class T>
+T *figlio(QWidget *form, const char *nome)
+{
+    T *w = form->findChild<T *>(QString::fromLatin1(nome));
+    if (!w)
+        qFatal("manca %s", nome);
+    return w;
+}
+
+QStringList righeGriglia(QWidget *form)
+{
+    QAbstractItemModel *m = figlio<QTableView>(form, "grPazienti")->model();
+    QStringList l;
+    for (int r = 0; r < m->rowCount(); ++r)
+        l << m->index(r, 0).data().toString();
+    return l;
+}
+
+void eliminaDifferiti() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+}
+
+class TestUGestionePazienti : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ApriSchedaAnagraficaHook = nullptr; }
+    void cleanup() { ApriSchedaAnagraficaHook = nullptr; }
+
+    void ricercaEInvioRendonoCorrente()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        a.nuovoPaziente("Rossi", "Mario");
+        const int anna = a.nuovoPaziente("Rossini", "Anna");
+        a.nuovoPaziente("Bianchi", "Luca");
+
+        QAction *azione = principale.Azione("acGestionePazienti");
+        QVERIFY(azione->isEnabled());
+        QCOMPARE(azione->shortcut(), QKeySequence("Ctrl+P"));
+        azione->trigger();
+        QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
+        QVERIFY(lista);
+        QCOMPARE(lista->objectName(), QString("frmGestionePazienti"));
+        QVERIFY(principale.GestionePazientiAperta());
+        QCOMPARE(righeGriglia(lista), (QStringList{"Bianchi Luca", "Rossi Mario", "Rossini Anna"}));
+
+        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ROSSI");
+        QCOMPARE(righeGriglia(lista), (QStringList{"Rossi Mario", "Rossini Anna"}));
+
+        QTableView *griglia = figlio<QTableView>(lista, "grPazienti");
+        griglia->setCurrentIndex(griglia->model()->index(1, 0));
+        QTest::keyClick(griglia, Qt::Key_Return);
+        QCOMPARE(InfoPaziente->IDPaziente, anna);
+        QCOMPARE(principale.Pannello(0)->text(), QString(" Anna Rossini"));
+        QVERIFY(principale.TimerScadenze()->isActive());
+        eliminaDifferiti();
+        QVERIFY(!lista);
+        QVERIFY(principale.AreaMDI()->subWindowList().isEmpty());
+    }
+
+    void sceltaDelPazienteGiaCorrenteNonChiudeLeSueFinestre()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        QVERIFY(ImpostaPazienteCorrente(id));
+        auto *visite = new QWidget;
+        visite->setObjectName("frmVisite");
+        principale.AreaMDI()->addSubWindow(visite)->show();
+        principale.MostraGestionePazienti();
+        QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
+        figlio<QPushButton>(lista, "btSeleziona")->click();
+        QVERIFY(!visite->isHidden());
+        QVERIFY(!principale.TimerScadenze()->isActive());
+        eliminaDifferiti();
+        QVERIFY(!lista);
+    }
+
+    void chiusuraRifiutataSenzaPaziente()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        a.nuovoPaziente("Rossi", "Mario");
+        principale.MostraGestionePazienti();
+        QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
+        QMdiSubWindow *cornice = principale.AreaMDI()->subWindowList().value(0);
+        QVERIFY(cornice);
+        QVERIFY(!cornice->close());
+        eliminaDifferiti();
+        QVERIFY(lista);
+        QVERIFY(a.risposte().mostrato("E' necessario selezionare un paziente !"));
+        QCOMPARE(a.risposte().mostrati().last().tipo, int(mtPersonalizzato));
+        // Asking again brings the same list forward.
+        principale.MostraGestionePazienti();
+        QCOMPARE(principale.AreaMDI()->subWindowList().size(), 1);
+        // Leaving the program is never held up by the list.
+        QVERIFY(principale.close());
+    }
+
+    void stampaDellElencoFiltrato()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        a.nuovoPaziente("Rossi", "Mario", {{"ASL_codice_fiscale", "RSSMRA90T31H501X"}});
+        a.nuovoPaziente("Verdi", "Anna");
+        principale.MostraGestionePazienti();
+        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
+        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ros");
+        // The preview is asked to paint into a PDF file, which is then read back.
+        const QString pdf = a.cartella() + "/elenco.pdf";
+        bool anteprima = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialogo = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            anteprima = dialogo != nullptr;
+            if (!dialogo)
+                return;
+            QPrinter stampante;
+            stampante.setOutputFormat(QPrinter::PdfFormat);
+            stampante.setOutputFileName(pdf);
+            emit dialogo->paintRequested(&stampante);
+            dialogo->close();
+        });
+        figlio<QPushButton>(lista, "btStampa")->click();
+        QVERIFY(anteprima);
+        QProcess testo;
+        testo.start("pdftotext", {pdf, "-"});
+        QVERIFY(testo.waitForFinished());
+        const QString stampato = QString::fromUtf8(testo.readAllStandardOutput());
+        QVERIFY2(stampato.contains("Rossi Mario"), qPrintable(stampato));
+        QVERIFY(stampato.contains("RSSMRA90T31H501X"));
+        QVERIFY(!stampato.contains("Verdi"));
+        QVERIFY(!Scrittore());
+    }
+
+    void caratteristiche()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        a.nuovoPaziente("Rossi", "Mario", {{"IDTipoAssistenza", 1}, {"IDMedico", IDMedicoCorrente}});
+        a.nuovoPaziente("Verdi", "Anna", {{"IDTipoAssistenza", 2}, {"IDMedico", IDMedicoCorrente}});
+        principale.MostraGestionePazienti();
+        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
+        auto *deceduti = figlio<QCheckBox>(lista, "cbDeceduti");
+        QVERIFY(!deceduti->isEnabled());
+        figlio<QRadioButton>(lista, "rbSeleziona")->click();
+        QVERIFY(deceduti->isEnabled());
+        QCOMPARE(righeGriglia(lista), QStringList{"Rossi Mario"});
+        figlio<QCheckBox>(lista, "cbLiberaProfessione")->click();
+        QCOMPARE(righeGriglia(lista), (QStringList{"Rossi Mario", "Verdi Anna"}));
+        for (const char *c : {"cbLiberaProfessione", "cbAssistitiSSN", "cbPropriaCompetenza"})
+            figlio<QCheckBox>(lista, c)->click();
+        QCOMPARE(righeGriglia(lista), QStringList{});
+        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ver");
+        QCOMPARE(righeGriglia(lista), QStringList{"Verdi Anna"});
+        figlio<QRadioButton>(lista, "rbTutti")->click();
+        QVERIFY(!deceduti->isEnabled());
+        QTest::keyClick(figlio<QLineEdit>(lista, "edCerca"), Qt::Key_Backspace);
+        QCOMPARE(righeGriglia(lista), QStringList{"Verdi Anna"});
+    }
+
+    void eliminazione_data()
+    {
+        QTest::addColumn<QStringList>("pazienti");
+        QTest::addColumn<int>("riga");
+        QTest::addColumn<QString>("corrente");   // status bar after the deletion
+        QTest::newRow("unico paziente") << QStringList{"Rossi"} << 0 << " Nessun Paziente Selezionato";
+        QTest::newRow("il successivo diventa corrente") << QStringList{"Alfa", "Beta", "Gamma"} << 1 << " Nome Gamma";
+        QTest::newRow("l'ultimo: il nuovo ultimo") << QStringList{"Alfa", "Beta", "Gamma"} << 2 << " Nome Beta";
+    }
+    void eliminazione()
+    {
+        QFETCH(QStringList, pazienti);
+        QFETCH(int, riga);
+        QFETCH(QString, corrente);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        QList<int> id;
+        for (const QString &p : pazienti)
+            id << a.nuovoPaziente(p, "Nome");
+        QVERIFY(ImpostaPazienteCorrente(id.first()));
+        principale.MostraGestionePazienti();
+        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
+        QTableView *griglia = figlio<QTableView>(lista, "grPazienti");
+        griglia->setCurrentIndex(griglia->model()->index(riga, 0));
+
+        figlio<QPushButton>(lista, "btElimina")->click();   // the responder answers Yes
+        QVERIFY(a.risposte().mostrato("Vuoi eliminare il paziente selezionato?"));
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id[riga]}).toInt(), 0);
+        QCOMPARE(principale.Pannello(0)->text(), corrente);
+        QCOMPARE(InfoPaziente->IDPaziente, pazienti.size() == 1 ? 0 : lista->Pannello()->IDSelezionato());
+        QCOMPARE(righeGriglia(lista).size(), pazienti.size() - 1);
+
+        // No keeps the patient; an empty list asks nothing.
+        a.risposte().azzera();
+        a.risposte().rispondi("Vuoi eliminare il paziente selezionato?", mrNo);
+        figlio<QPushButton>(lista, "btElimina")->click();
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), pazienti.size() - 1);
+        QCOMPARE(a.risposte().mostrato("Vuoi eliminare"), pazienti.size() > 1);
+    }
+
+    void nuovo()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        for (int i = 0; i < 300; ++i)
+            a.nuovoPaziente(QString("Cognome%1").arg(i, 3, 10, QChar('0')), "Nome");
+        {
+            principale.MostraGestionePazienti();
+            QVERIFY(!figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
+            delete principale.AreaMDI()->subWindowList().first();
+        }
+        int pagina = -1;
+        ApriSchedaAnagraficaHook = [&](int id, int p, QWidget *) {
+            pagina = p;
+            return id == 0 ? a.nuovoPaziente("Zeta", "Nuovo") : 0;
+        };
+        auto *visite = new QWidget;
+        visite->setObjectName("frmVisite");
+        principale.AreaMDI()->addSubWindow(visite)->show();
+        principale.MostraGestionePazienti();
+        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
+        figlio<QPushButton>(lista, "btNuovo")->click();
+        QCOMPARE(pagina, 0);
+        QVERIFY(visite->isHidden());
+        QCOMPARE(lista->Pannello()->NominativoSelezionato(), QString("Zeta Nuovo"));
+        QCOMPARE(lista->Pannello()->RigaCorrente(), 300);
+    }
+
+    void selezionePaziente()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        int cercato = 0;
+        for (int i = 0; i < 300; ++i) {
+            const int id = a.nuovoPaziente(QString("Cognome%1").arg(i, 3, 10, QChar('0')), "Nome");
+            if (i == 250)
+                cercato = id;
+        }
+        ApriSchedaAnagraficaHook = [&](int, int, QWidget *) { return a.nuovoPaziente("Aaa", "Nuovo"); };
+        QDialog planner;
+        planner.setObjectName("frmPlanner");
+        planner.show();
+        TfrmSelezionePaziente f(&planner);
+        f.ImpostaIDPaziente(cercato);
+        f.show();
+        QCOMPARE(f.windowTitle(), QString("Seleziona un Paziente"));
+        QCOMPARE(f.Pannello()->IDSelezionato(), cercato);
+        QCOMPARE(f.Risultato(), -1);
+
+        // "Nuovo" closes the patient forms but not the picker and the form it works for.
+        auto *visite = new QWidget;
+        visite->setObjectName("frmVisite");
+        principale.AreaMDI()->addSubWindow(visite)->show();
+        figlio<QPushButton>(&f, "btNuovo")->click();
+        QVERIFY(visite->isHidden());
+        QVERIFY(planner.isVisible());
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.Pannello()->NominativoSelezionato(), QString("Aaa Nuovo"));
+
+        QTest::keyClicks(figlio<QLineEdit>(&f, "edCerca"), "cognome25");
+        QTableView *griglia = figlio<QTableView>(&f, "grPazienti");
+        griglia->setCurrentIndex(griglia->model()->index(3, 0));
+        QTest::keyClick(griglia, Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(f.Nominativo(), QString("Cognome253 Nome"));
+        QCOMPARE(f.Risultato(), cercato + 3);
+        QCOMPARE(InfoPaziente->IDPaziente, 0);   // the picker only answers
+    }
+
+    void edizioneLavoroNascondeIFiltri()
+    {
+        ArchivioTemporaneo a(0, true);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        principale.MostraGestionePazienti();
+        QVERIFY(figlio<QWidget>(TfrmGestionePazienti::Aperta(), "gbVisualizza")->isHidden());
+    }
+};
+
+QTEST_MAIN(TestUGestionePazienti)
+#include "tst_UGestionePazienti.moc"
