@@ -3,7 +3,8 @@
 // measured the way the list runs it (criteria -> statement -> first page of the grid's
 // model) and as the same statement run straight on SQLite through the same connection
 // (so with the same indexes and the same piega()). The summary at the end gives both
-// times per keystroke and their ratio.
+// times per keystroke (medians of runs made in turn, so both meet the same load) and
+// their ratio.
 #include "app/UConfig.h"
 #include "app/UGlobal.h"
 #include "data/ArchivioVuoto.h"
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -139,24 +142,30 @@ struct Scenario
 {
     const char *nome;
     Campo campo;
-    bool filtro;          // "Seleziona caratteristiche": SSN, own patients, age 40-60
+    // "Seleziona caratteristiche" with these boxes ticked (none: "Tutti"): S assistiti
+    // SSN, P propria competenza, E età 40-60, D deceduti.
+    const char *spunte;
     const char *digitato;
 };
 const Scenario scenari[] = {
-    {"cognome", Campo::Nominativo, false, "rossi"},
-    {"codice_fiscale", Campo::CodiceFiscale, false, "RSSMR"},
-    {"filtrata", Campo::Nominativo, true, "bianc"},
+    {"cognome", Campo::Nominativo, "", "rossi"},
+    {"codice_fiscale", Campo::CodiceFiscale, "", "RSSMR"},
+    {"filtrata", Campo::Nominativo, "SPE", "bianc"},
+    // A rare status: about 2% of the register, so the index is walked much further.
+    {"deceduti", Campo::Nominativo, "D", "ferra"},
 };
 
 Criteri criteriPer(const Scenario &s, int tasti)
 {
+    const QString spunte = QString::fromLatin1(s.spunte);
     Criteri c;
     c.testo = QString::fromLatin1(s.digitato).left(tasti);
     c.campo = s.campo;
-    c.selezionaCaratteristiche = s.filtro;
-    c.assistitiSSN = true;
-    c.propriaCompetenza = true;
-    c.eta = s.filtro;
+    c.selezionaCaratteristiche = !spunte.isEmpty();
+    c.assistitiSSN = spunte.contains(QLatin1Char('S'));
+    c.propriaCompetenza = spunte.contains(QLatin1Char('P'));
+    c.deceduti = spunte.contains(QLatin1Char('D'));
+    c.eta = spunte.contains(QLatin1Char('E'));
     c.etaDa = QStringLiteral("40");
     c.etaA = QStringLiteral("60");
     c.idMedico = medico;
@@ -165,56 +174,79 @@ Criteri criteriPer(const Scenario &s, int tasti)
 }
 
 // As the list does it at each keystroke: criteria, statement, the grid's first page.
-void BM_Lista(benchmark::State &state)
+bool perLaLista(ModelloPazienti &modello, const Criteri &c, QString *errore)
 {
-    const Scenario &s = scenari[state.range(0)];
-    const Criteri c = criteriPer(s, int(state.range(1)));
-    ModelloPazienti modello;
-    for (auto _ : state) {
-        QString errore;
-        if (!modello.Imposta(clinica(), CostruisciFiltro(c), oggi, &errore)) {
-            state.SkipWithError(qPrintable(errore));
-            break;
-        }
-        benchmark::DoNotOptimize(modello.rowCount());
-    }
-    state.counters["righe"] = modello.rowCount();
-    state.SetLabel(std::string(s.nome) + " \"" + c.testo.toStdString() + "\"");
+    return modello.Imposta(clinica(), CostruisciFiltro(c), oggi, errore);
 }
 
 // The same statement with the same values, prepared, bound and stepped through
 // SQLite's own interface, each column of the page read as text.
-void BM_Diretta(benchmark::State &state)
+int direttamente(const QByteArray &sql, const QVariantList &valori, QString *errore)
+{
+    sqlite3 *db = gestore();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        *errore = QString::fromUtf8(sqlite3_errmsg(db));
+        return -1;
+    }
+    for (int i = 0; i < valori.size(); ++i) {
+        if (valori[i].typeId() == QMetaType::QString) {
+            const QByteArray t = valori[i].toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_int64(st, i + 1, valori[i].toLongLong());
+        }
+    }
+    int righe = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++righe;
+        for (int k = 0; k < sqlite3_column_count(st); ++k)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, k));
+    }
+    sqlite3_finalize(st);
+    return righe;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One keystroke: the two ways run one after the other at every iteration, so that
+// both meet the same load on a shared machine; their medians are compared.
+void BM_Tasto(benchmark::State &state)
 {
     const Scenario &s = scenari[state.range(0)];
     const Criteri c = criteriPer(s, int(state.range(1)));
     const Filtro f = CostruisciFiltro(c);
     const QByteArray sql = SqlPagina(f).toUtf8();
     const QVariantList valori = ValoriPagina(f, ModelloPazienti::RighePerPagina, 0);
-    sqlite3 *db = gestore();
+    ModelloPazienti modello;
+    std::vector<double> lista, diretta;
+    QString errore;
     int righe = 0;
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!perLaLista(modello, c, &errore))
             break;
-        }
-        for (int i = 0; i < valori.size(); ++i) {
-            if (valori[i].typeId() == QMetaType::QString) {
-                const QByteArray t = valori[i].toString().toUtf8();
-                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            } else {
-                sqlite3_bind_int64(st, i + 1, valori[i].toLongLong());
-            }
-        }
-        righe = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++righe;
-            for (int k = 0; k < sqlite3_column_count(st); ++k)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, k));
-        }
-        sqlite3_finalize(st);
+        const auto t1 = std::chrono::steady_clock::now();
+        righe = direttamente(sql, valori, &errore);
+        if (righe < 0)
+            break;
+        const auto t2 = std::chrono::steady_clock::now();
+        lista.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        diretta.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
+    if (!errore.isEmpty()) {
+        state.SkipWithError(qPrintable(errore));
+        return;
+    }
+    if (modello.rowCount() != righe)
+        state.SkipWithError("le due vie non danno le stesse righe");
+    state.counters["lista_ms"] = mediana(lista);
+    state.counters["diretta_ms"] = mediana(diretta);
+    state.counters["rapporto"] = mediana(lista) / mediana(diretta);
     state.counters["righe"] = righe;
     state.SetLabel(std::string(s.nome) + " \"" + c.testo.toStdString() + "\"");
 }
@@ -225,44 +257,34 @@ void argomenti(benchmark::internal::Benchmark *b)
         for (int tasti = 0; tasti <= 5; ++tasti)
             b->Args({s, tasti});
 }
-BENCHMARK(BM_Lista)->Apply(argomenti)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Diretta)->Apply(argomenti)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tasto)->Apply(argomenti)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Collects the times to print the two paths side by side.
+// Gathers the medians to print them side by side at the end.
 class Riepilogo : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const std::string nome = r.benchmark_name();
-            const auto barra = nome.find('/');
-            tempi[nome.substr(barra)][nome.substr(0, barra)] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-            etichette[nome.substr(barra)] = r.report_label;
-        }
+        for (const Run &r : runs)
+            if (r.aggregate_name.empty() || r.aggregate_name == "median")
+                righe[r.run_name.args] = {r.report_label, r.counters.at("lista_ms"), r.counters.at("diretta_ms")};
     }
     void Stampa() const
     {
-        // Wall time is what the user waits; CPU time is steadier on a busy machine.
-        std::printf("\n%-26s %10s %10s %8s   %10s %10s %8s\n", "ricerca (tasti)", "lista ms", "diretta ms", "rapporto",
-                    "lista cpu", "diretta cpu", "rapporto");
-        for (const auto &[chiave, t] : tempi) {
-            const Tempi lista = t.count("BM_Lista") ? t.at("BM_Lista") : Tempi{};
-            const Tempi diretta = t.count("BM_Diretta") ? t.at("BM_Diretta") : Tempi{};
-            std::printf("%-26s %10.3f %10.3f %8.2f   %10.3f %10.3f %8.2f\n", etichette.at(chiave).c_str(), lista.reale,
-                        diretta.reale, diretta.reale > 0 ? lista.reale / diretta.reale : 0.0, lista.cpu, diretta.cpu,
-                        diretta.cpu > 0 ? lista.cpu / diretta.cpu : 0.0);
-        }
+        std::printf("\n%-26s %10s %10s %9s\n", "ricerca (tasti)", "lista ms", "diretta ms", "rapporto");
+        for (const auto &[chiave, r] : righe)
+            std::printf("%-26s %10.3f %10.3f %9.2f\n", r.etichetta.c_str(), r.lista, r.diretta,
+                        r.diretta > 0 ? r.lista / r.diretta : 0.0);
     }
 
 private:
-    struct Tempi
+    struct Riga
     {
-        double reale = 0, cpu = 0;
+        std::string etichetta;
+        double lista = 0, diretta = 0;
     };
-    std::map<std::string, std::map<std::string, Tempi>> tempi;
-    std::map<std::string, std::string> etichette;
+    std::map<std::string, Riga> righe;
 };
 }
 

@@ -22,7 +22,10 @@ PannelloPazienti::PannelloPazienti(QWidget *parent)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    // Fixed widths: measuring the contents would read every loaded row at each change.
     g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    g->horizontalHeader()->resizeSection(1, g->fontMetrics().horizontalAdvance(QStringLiteral("Età 000")) + 12);
+    g->horizontalHeader()->resizeSection(2, g->fontMetrics().horizontalAdvance(QStringLiteral("RSSMRA80A01H501X")) + 16);
     g->installEventFilter(this);
     connect(m_modello, &RicercaPazienti::ModelloPazienti::erroreLettura, this, &PannelloPazienti::erroreLettura);
     connect(g, &QTableView::doubleClicked, this, [this] {

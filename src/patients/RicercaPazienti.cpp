@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace RicercaPazienti {
 
@@ -16,11 +17,13 @@ const QString ChiaveNominativo =
 const QString ChiaveCodiceFiscale = QStringLiteral("piega(\"ASL_codice_fiscale\")");
 
 namespace {
+// The grid's columns; the printout adds the address.
 const QString parteSelect = QStringLiteral(
     "SELECT \"IDPaziente\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Nominativo\", "
-    "\"Data_nascita\", \"ASL_codice_fiscale\", "
-    "COALESCE(\"Residenza_indirizzo\", '') || ' ' || COALESCE(\"Residenza_numero\", '') AS \"Indirizzo\" "
-    "FROM \"Anagrafica\"");
+    "\"Data_nascita\", \"ASL_codice_fiscale\"");
+const QString parteIndirizzo = QStringLiteral(
+    ", COALESCE(\"Residenza_indirizzo\", '') || ' ' || COALESCE(\"Residenza_numero\", '') AS \"Indirizzo\"");
+const QString parteFrom = QStringLiteral(" FROM \"Anagrafica\"");
 
 QString parteOrdine() { return QStringLiteral(" ORDER BY ") + ChiaveNominativo + QStringLiteral(", \"IDPaziente\""); }
 
@@ -96,15 +99,15 @@ Filtro CostruisciFiltro(const Criteri &c)
 
 QString Sql(const Filtro &filtro)
 {
-    return parteSelect + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione)
-           + parteOrdine();
+    return parteSelect + parteIndirizzo + parteFrom
+           + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione) + parteOrdine();
 }
 
 QString SqlPagina(const Filtro &filtro)
 {
     // The page's keys are chosen on the indexes alone (the filter columns ride with the
     // keys); only the page's own rows are then read from the table.
-    return parteSelect + QStringLiteral(" WHERE \"IDPaziente\" IN (SELECT \"IDPaziente\" FROM \"Anagrafica\"")
+    return parteSelect + parteFrom + QStringLiteral(" WHERE \"IDPaziente\" IN (SELECT \"IDPaziente\"") + parteFrom
            + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione) + parteOrdine()
            + QStringLiteral(" LIMIT ? OFFSET ?)") + parteOrdine();
 }
@@ -146,9 +149,10 @@ bool Leggi(const QSqlDatabase &db, const QString &sql, const QVariantList &valor
     QSqlQuery q(db);
     if (!prepara(q, sql, valori, errore))
         return false;
+    const bool indirizzo = q.record().count() > 4;
     while (q.next())
         righe.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                         q.value(4).toString().trimmed()});
+                         indirizzo ? q.value(4).toString().trimmed() : QString()});
     // Reading to the end closes the statement, so the list never keeps a read open.
     q.finish();
     return true;

@@ -59,8 +59,8 @@ QString LimiteSuperiore(const QString &prefisso);
 
 Filtro CostruisciFiltro(const Criteri &criteri);
 
-// The list's statement in its order (folded name, then key); the page form adds
-// LIMIT and OFFSET as two more values.
+// The whole list in its order (folded name, then key), with the address for the
+// printout; the grid's page form takes LIMIT and OFFSET as two more values.
 QString Sql(const Filtro &filtro);
 QString SqlPagina(const Filtro &filtro);
 QVariantList ValoriPagina(const Filtro &filtro, int quante, int salta);
@@ -72,7 +72,7 @@ struct Riga
     QString Nominativo;
     QString DataNascita;     // ISO, as stored
     QString CodiceFiscale;
-    QString Indirizzo;
+    QString Indirizzo;       // read for the printout only
 };
 
 // "eta": the calendar years between birth and today, not the exact age; empty when
