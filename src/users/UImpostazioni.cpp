@@ -9,6 +9,7 @@
 
 #include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSqlDatabase>
 
 namespace {
@@ -61,7 +62,8 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
 
     connect(ui->cbFatturazioneCentralizzata, &QCheckBox::toggled, ui->gbDatiFatturazione, &QWidget::setEnabled);
     connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { m_modificato = true; });
-    connect(ui->edArchivi, &QLineEdit::returnPressed, this, &TfrmImpostazioni::sfoglia);
+    // Enter in the folder box browses; it must not go on to the default button.
+    ui->edArchivi->installEventFilter(this);
     connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
     connect(ui->pcPagine, &QTabWidget::currentChanged, this, [this](int pagina) {
         if (pagina == m_paginaCorrente)
@@ -93,6 +95,18 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
 }
 
 TfrmImpostazioni::~TfrmImpostazioni() { delete ui; }
+
+bool TfrmImpostazioni::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == ui->edArchivi && e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(e)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            sfoglia();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
 
 void TfrmImpostazioni::sfoglia()
 {

@@ -33,8 +33,9 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
     ui->edPassword->setFocus();
     m_preparato = true;
 
+    // Enter in the password box reaches "Accedi" as the form's default button; a
+    // second handler on the box would try the same password twice.
     connect(ui->btAccedi, &QPushButton::clicked, this, &TfrmLogin::accedi);
-    connect(ui->edPassword, &QLineEdit::returnPressed, this, &TfrmLogin::accedi);
     connect(ui->btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -7,6 +7,7 @@
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
 #include "support/AttesaModale.h"
+#include "users/UCercaCartella.h"
 #include "users/UImpostazioni.h"
 
 #include <QCheckBox>
@@ -184,6 +185,30 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("Fatturazione"), QStringLiteral("IDComune")) > 0, completa);
         if (completa)
             QCOMPARE(frmDatiStile->TrovaComune(QStringLiteral("Bologna"))->IDComune, GlobalConfig->IDComune);
+    }
+
+    void invioNellaCartellaSfoglia()
+    {
+        AvvioTemporaneo avvio(false);
+        QVERIFY(avvio.pronto());
+        QTemporaryDir scelta;
+        TfrmImpostazioni f;
+        f.show();
+        auto *cartella = Figlio<QLineEdit>(&f, "edArchivi");
+        cartella->setText(scelta.path());
+        QString iniziale;
+        QuandoAppare(QStringLiteral("frmCercaCartella"), [&](QWidget *picker) {
+            iniziale = static_cast<TfrmCercaCartella *>(picker)->CartellaScelta();
+            Figlio<QPushButton>(picker, "btConferma")->click();
+        });
+        QTest::keyClick(cartella, Qt::Key_Return);
+        QCOMPARE(iniziale, scelta.path());
+        QVERIFY(f.isVisible());   // browsing is not confirming
+        QVERIFY(!f.Confermato());
+        QCOMPARE(cartella->text(), scelta.path());
+        avvio.risposte().rispondi(QStringLiteral("Vuoi Salvare le modifiche ?"), mrNo);
+        f.close();
+        QCOMPARE(avvio.risposte().testi(), QStringList{QStringLiteral("Vuoi Salvare le modifiche ?")});
     }
 
     void chiusuraConCartellaModificata_data()
