@@ -26,8 +26,9 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
     setObjectName(QStringLiteral("frmImpostazioni"));
     ui->lbArchivi->setText(QStringLiteral("Percorso della cartella \"") + NomeCartellaArchiviPredefinita() + QLatin1Char('"'));
 
-    m_archivioIniziale = Config->Archivi;
-    ui->edArchivi->setText(Config->Archivi);
+    // A folder already chosen for the next start is the one to show and to keep.
+    m_archivioIniziale = Config->ArchiviProssimoAvvio.isEmpty() ? Config->Archivi : Config->ArchiviProssimoAvvio;
+    ui->edArchivi->setText(m_archivioIniziale);
     ui->seGiorniScadenze->setValue(Config->SegnalaScadenzeGiorniPrima);
     ui->cbFormatoImmagini->addItems({QStringLiteral("jpg"), QStringLiteral("tiff"), QStringLiteral("bmp"),
                                      QStringLiteral("gif"), QStringLiteral("png")});
@@ -130,7 +131,9 @@ bool TfrmImpostazioni::aggiornaArchivio()
         ui->edArchivi->setFocus();
         return false;
     }
-    if (cartella != Config->Archivi) {
+    if (cartella == Config->Archivi) {
+        Config->ArchiviProssimoAvvio.clear();   // back to the folder in use
+    } else {
         if (clinicaConnessa()) {
             // The open archive stays in use until the next start, so that nothing
             // written meanwhile lands in a folder the databases do not belong to.
@@ -144,7 +147,10 @@ bool TfrmImpostazioni::aggiornaArchivio()
             GlobalConfig->Leggi();
         }
     }
-    Config->Salva();
+    if (!Config->Salva()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare le impostazioni."), mtErrore, mbOK);
+        return false;
+    }
     m_confermato = true;
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "Utenti.h"
 #include "app/MessaggioDialogo.h"
+#include "app/UCommon.h"
 #include "app/UConfig.h"
 #include "app/UGlobal.h"
 #include "data/UDatiStile.h"
@@ -11,6 +12,8 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmLogin"));
+    adjustSize();
+    CentraForm(this);
 
     QString errore;
     if (!Utenti::CreaAmministratoreSeVuoto(m_db, Config->PasswordIniziale, &errore)) {

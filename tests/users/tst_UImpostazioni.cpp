@@ -119,6 +119,19 @@ private slots:
         QCOMPARE(archivioNelIni(), nuova.path());
         QCOMPARE(Config->Archivi, inUso);
         QCOMPARE(CartellaArchivi(), inUso);
+
+        // Opened again, the form shows the folder of the next start; going back to
+        // the folder in use cancels the change.
+        a.risposte().azzera();
+        TfrmImpostazioni g;
+        g.show();
+        QCOMPARE(Figlio<QLineEdit>(&g, "edArchivi")->text(), nuova.path());
+        Figlio<QLineEdit>(&g, "edArchivi")->setText(inUso);
+        Figlio<QPushButton>(&g, "btConferma")->click();
+        QVERIFY(!g.isVisible());
+        QVERIFY(a.risposte().testi().isEmpty());
+        QCOMPARE(archivioNelIni(), inUso);
+        QCOMPARE(Config->Archivi, inUso);
     }
 
     void paginaGenerali_data()
