@@ -18,6 +18,8 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(const QSqlDatabase &db, QWidget *parent)
     Ui::TfrmGestioneUtenti ui;
     ui.setupUi(this);
     setObjectName(QStringLiteral("frmGestioneUtenti"));
+    adjustSize();
+    CentraForm(this);
     m_griglia = ui.grUtenti;
 
     m_utenti->setObjectName(QStringLiteral("TABUtenti"));

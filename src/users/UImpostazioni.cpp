@@ -9,6 +9,7 @@
 
 #include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSqlDatabase>
 
 namespace {
@@ -25,8 +26,9 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
     setObjectName(QStringLiteral("frmImpostazioni"));
     ui->lbArchivi->setText(QStringLiteral("Percorso della cartella \"") + NomeCartellaArchiviPredefinita() + QLatin1Char('"'));
 
-    m_archivioIniziale = Config->Archivi;
-    ui->edArchivi->setText(Config->Archivi);
+    // A folder already chosen for the next start is the one to show and to keep.
+    m_archivioIniziale = Config->ArchiviProssimoAvvio.isEmpty() ? Config->Archivi : Config->ArchiviProssimoAvvio;
+    ui->edArchivi->setText(m_archivioIniziale);
     ui->seGiorniScadenze->setValue(Config->SegnalaScadenzeGiorniPrima);
     ui->cbFormatoImmagini->addItems({QStringLiteral("jpg"), QStringLiteral("tiff"), QStringLiteral("bmp"),
                                      QStringLiteral("gif"), QStringLiteral("png")});
@@ -61,7 +63,8 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
 
     connect(ui->cbFatturazioneCentralizzata, &QCheckBox::toggled, ui->gbDatiFatturazione, &QWidget::setEnabled);
     connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { m_modificato = true; });
-    connect(ui->edArchivi, &QLineEdit::returnPressed, this, &TfrmImpostazioni::sfoglia);
+    // Enter in the folder box browses; it must not go on to the default button.
+    ui->edArchivi->installEventFilter(this);
     connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
     connect(ui->pcPagine, &QTabWidget::currentChanged, this, [this](int pagina) {
         if (pagina == m_paginaCorrente)
@@ -94,6 +97,18 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
 
 TfrmImpostazioni::~TfrmImpostazioni() { delete ui; }
 
+bool TfrmImpostazioni::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == ui->edArchivi && e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(e)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            sfoglia();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
 void TfrmImpostazioni::sfoglia()
 {
     const QString scelta = TfrmCercaCartella::Scegli(ui->edArchivi->text().trimmed(), this);
@@ -116,7 +131,9 @@ bool TfrmImpostazioni::aggiornaArchivio()
         ui->edArchivi->setFocus();
         return false;
     }
-    if (cartella != Config->Archivi) {
+    if (cartella == Config->Archivi) {
+        Config->ArchiviProssimoAvvio.clear();   // back to the folder in use
+    } else {
         if (clinicaConnessa()) {
             // The open archive stays in use until the next start, so that nothing
             // written meanwhile lands in a folder the databases do not belong to.
@@ -130,7 +147,10 @@ bool TfrmImpostazioni::aggiornaArchivio()
             GlobalConfig->Leggi();
         }
     }
-    Config->Salva();
+    if (!Config->Salva()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare le impostazioni."), mtErrore, mbOK);
+        return false;
+    }
     m_confermato = true;
     return true;
 }

@@ -21,6 +21,9 @@ public:
 public slots:
     void reject() override;   // closing asks before losing a changed folder
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     bool aggiornaArchivio();
     bool aggiornaFatturazione();

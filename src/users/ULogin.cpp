@@ -3,6 +3,7 @@
 
 #include "Utenti.h"
 #include "app/MessaggioDialogo.h"
+#include "app/UCommon.h"
 #include "app/UConfig.h"
 #include "app/UGlobal.h"
 #include "data/UDatiStile.h"
@@ -11,6 +12,8 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmLogin"));
+    adjustSize();
+    CentraForm(this);
 
     QString errore;
     if (!Utenti::CreaAmministratoreSeVuoto(m_db, Config->PasswordIniziale, &errore)) {
@@ -33,8 +36,9 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
     ui->edPassword->setFocus();
     m_preparato = true;
 
+    // Enter in the password box reaches "Accedi" as the form's default button; a
+    // second handler on the box would try the same password twice.
     connect(ui->btAccedi, &QPushButton::clicked, this, &TfrmLogin::accedi);
-    connect(ui->edPassword, &QLineEdit::returnPressed, this, &TfrmLogin::accedi);
     connect(ui->btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -106,8 +106,9 @@ private slots:
         TfrmPrincipale p;
         bool restaAperto = false;
         QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *login) {
-            Figlio<QLineEdit>(login, "edPassword")->setText(QStringLiteral("Tulipano"));
-            Figlio<QPushButton>(login, "btAccedi")->click();
+            auto *password = Figlio<QLineEdit>(login, "edPassword");
+            password->setText(QStringLiteral("Tulipano"));
+            QTest::keyClick(password, Qt::Key_Return);   // tried once, not twice
             restaAperto = login->isVisible();
             Figlio<QPushButton>(login, "btAnnulla")->click();
         });

@@ -191,6 +191,21 @@ private slots:
         QCOMPARE(a.valore("SELECT count(*) FROM \"MediciSpecializzazione\"").toInt(), scritto ? 1 : 0);
     }
 
+    void invioInUnCampoNonAggiungeSpecializzazioni()
+    {
+        ArchivioTemporaneo a(1);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmDatiMedico f(a.clinica());
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        auto *titolo = Figlio<QLineEdit>(&f, "DBTitolo");
+        titolo->setFocus();
+        QTest::keyClick(titolo, Qt::Key_Return);
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.TabSpecializzazioni()->count(), 0);
+        QVERIFY(!f.Modificato());
+    }
+
     void gruppoSSNPerEdizione_data()
     {
         QTest::addColumn<bool>("orlanda");

@@ -7,6 +7,7 @@
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
 #include "support/AttesaModale.h"
+#include "users/UCercaCartella.h"
 #include "users/UImpostazioni.h"
 
 #include <QCheckBox>
@@ -118,6 +119,19 @@ private slots:
         QCOMPARE(archivioNelIni(), nuova.path());
         QCOMPARE(Config->Archivi, inUso);
         QCOMPARE(CartellaArchivi(), inUso);
+
+        // Opened again, the form shows the folder of the next start; going back to
+        // the folder in use cancels the change.
+        a.risposte().azzera();
+        TfrmImpostazioni g;
+        g.show();
+        QCOMPARE(Figlio<QLineEdit>(&g, "edArchivi")->text(), nuova.path());
+        Figlio<QLineEdit>(&g, "edArchivi")->setText(inUso);
+        Figlio<QPushButton>(&g, "btConferma")->click();
+        QVERIFY(!g.isVisible());
+        QVERIFY(a.risposte().testi().isEmpty());
+        QCOMPARE(archivioNelIni(), inUso);
+        QCOMPARE(Config->Archivi, inUso);
     }
 
     void paginaGenerali_data()
@@ -184,6 +198,30 @@ private slots:
         QCOMPARE(ini.readInteger(QStringLiteral("Fatturazione"), QStringLiteral("IDComune")) > 0, completa);
         if (completa)
             QCOMPARE(frmDatiStile->TrovaComune(QStringLiteral("Bologna"))->IDComune, GlobalConfig->IDComune);
+    }
+
+    void invioNellaCartellaSfoglia()
+    {
+        AvvioTemporaneo avvio(false);
+        QVERIFY(avvio.pronto());
+        QTemporaryDir scelta;
+        TfrmImpostazioni f;
+        f.show();
+        auto *cartella = Figlio<QLineEdit>(&f, "edArchivi");
+        cartella->setText(scelta.path());
+        QString iniziale;
+        QuandoAppare(QStringLiteral("frmCercaCartella"), [&](QWidget *picker) {
+            iniziale = static_cast<TfrmCercaCartella *>(picker)->CartellaScelta();
+            Figlio<QPushButton>(picker, "btConferma")->click();
+        });
+        QTest::keyClick(cartella, Qt::Key_Return);
+        QCOMPARE(iniziale, scelta.path());
+        QVERIFY(f.isVisible());   // browsing is not confirming
+        QVERIFY(!f.Confermato());
+        QCOMPARE(cartella->text(), scelta.path());
+        avvio.risposte().rispondi(QStringLiteral("Vuoi Salvare le modifiche ?"), mrNo);
+        f.close();
+        QCOMPARE(avvio.risposte().testi(), QStringList{QStringLiteral("Vuoi Salvare le modifiche ?")});
     }
 
     void chiusuraConCartellaModificata_data()
