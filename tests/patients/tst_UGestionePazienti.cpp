@@ -234,8 +234,12 @@ private slots:
         for (int i = 0; i < 300; ++i)
             a.nuovoPaziente(QString("Cognome%1").arg(i, 3, 10, QChar('0')), "Nome");
         {
+            // Without the demographics bound, "Nuovo" has nothing to open.
+            const auto scheda = ApriSchedaAnagraficaHook;
+            ApriSchedaAnagraficaHook = nullptr;
             principale.MostraGestionePazienti();
             QVERIFY(!figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
+            ApriSchedaAnagraficaHook = scheda;
             delete principale.AreaMDI()->subWindowList().first();
         }
         int pagina = -1;
