@@ -161,3 +161,16 @@ int MessaggioDialogo(const QString &testo, int tipo, PulsantiMessaggio pulsanti,
     // Closing the box (Esc or the title bar) is the cancel button.
     return risultato == QDialog::Rejected ? annulla : risultato;
 }
+
+bool DomandaSalvataggio(const std::function<bool()> &salva, const std::function<void()> &scarta)
+{
+    switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
+    case mrYes:
+        return salva();
+    case mrNo:
+        scarta();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -32,6 +32,10 @@ struct MessaggioMostrato
 // Shows the message and answers the pressed button's result.
 int MessaggioDialogo(const QString &testo, int tipo, PulsantiMessaggio pulsanti, int contestoAiuto = 0);
 
+// Closing with unsaved changes: asks "Vuoi Salvare le modifiche ?" (Yes/No/Cancel).
+// Yes runs salva, No runs scarta; answers whether the form may close.
+bool DomandaSalvataggio(const std::function<bool()> &salva, const std::function<void()> &scarta);
+
 namespace Messaggi {
 QString Titolo(int tipo);                       // the caption of a kind
 QString Didascalia(PulsanteMessaggio pulsante);  // "&Si", "&No", ...

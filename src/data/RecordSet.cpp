@@ -795,10 +795,10 @@ bool RecordSet::setSort(const QList<SortKey> &keys)
     return true;
 }
 
-bool RecordSet::setSort(const QString &spec)
+bool RecordSet::setSort(const QString &ordine)
 {
     QList<SortKey> keys;
-    for (QString parte : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (QString parte : ordine.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         SortKey k;
         parte = parte.trimmed();
         if (parte.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {

@@ -189,7 +189,7 @@ public:
     void clearFilter();
     bool isFiltered() const { return bool(m_filter); }
     bool setSort(const QList<SortKey> &keys);
-    bool setSort(const QString &spec);  // "DataVisita DESC, Cognome"
+    bool setSort(const QString &ordine);  // "DataVisita DESC, Cognome"
     void clearSort();
     void refresh();
 

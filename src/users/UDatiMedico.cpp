@@ -272,19 +272,9 @@ void TfrmDatiMedico::Annulla()
 
 void TfrmDatiMedico::reject()
 {
-    if (!m_chiusuraDecisa && (m_modificato || m_medici->isModified() || m_specializzazioni->isModified())) {
-        switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
-        case mrYes:
-            if (!Conferma())
-                return;
-            break;
-        case mrNo:
-            Annulla();
-            break;
-        default:
-            return;
-        }
-    }
+    if (!m_chiusuraDecisa && (m_modificato || m_medici->isModified() || m_specializzazioni->isModified())
+        && !DomandaSalvataggio([this] { return Conferma(); }, [this] { Annulla(); }))
+        return;
     QDialog::reject();
 }
 

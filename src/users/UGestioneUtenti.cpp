@@ -97,19 +97,8 @@ void TfrmGestioneUtenti::Annulla()
 
 void TfrmGestioneUtenti::reject()
 {
-    if (!m_chiusuraDecisa && m_modificato) {
-        switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
-        case mrYes:
-            if (!Conferma())
-                return;
-            break;
-        case mrNo:
-            Annulla();
-            break;
-        default:
-            return;
-        }
-    }
+    if (!m_chiusuraDecisa && m_modificato && !DomandaSalvataggio([this] { return Conferma(); }, [this] { Annulla(); }))
+        return;
     QDialog::reject();
 }
 
