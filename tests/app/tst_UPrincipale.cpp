@@ -6,7 +6,7 @@
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
-#include "support/AttesaModale.h"
+#include "support/Modale.h"
 #include "users/Password.h"
 
 #include <QAction>

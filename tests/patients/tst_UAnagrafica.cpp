@@ -7,9 +7,10 @@
 #include "patients/UAnagrafica.h"
 #include "patients/UCodiceFiscale.h"
 #include "patients/UNuovoComune.h"
+#include "patients/UGestionePazienti.h"
 #include "patients/UTelefono.h"
 #include "support/ArchivioTest.h"
-#include "support/DialogoModale.h"
+#include "support/Modale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -137,7 +138,9 @@ private slots:
     }
 
     // From the patient list's "Nuovo" to the rows in the archive: names, sex, birth,
-    // tax code through its form, an unknown municipality added, two phones.
+    // tax code through its form, an unknown municipality added, two phones. It starts
+    // where a secretary starts, with "Nuovo" of the patient list, and ends with the
+    // new patient current in the status bar and chosen in the list.
     void nuovoPazienteCompleto()
     {
         ArchivioTemporaneo a;
@@ -172,7 +175,7 @@ private slots:
             campo<QPushButton>(f, "btCalcola")->click();
             QCOMPARE(campo(f, "DBCodiceFiscale")->text(), QStringLiteral("RSSMRA80A01H501U"));
 
-            for (const QStringList telefono : {QStringList{"Casa", "06 1234567"}, QStringList{"Cellulare", "333 1234567"}}) {
+            for (const QStringList &telefono : {QStringList{"Casa", "06 1234567"}, QStringList{"Cellulare", "333 1234567"}}) {
                 QuandoAperto<TfrmTelefono>([&](TfrmTelefono *t) {
                     QCOMPARE(campo<QComboBox>(t, "cbTipo")->currentText(), QStringLiteral("Casa"));
                     campo<QComboBox>(t, "cbTipo")->setCurrentText(telefono[0]);
@@ -195,8 +198,12 @@ private slots:
             });
             campo<QPushButton>(f, "btConferma")->click();
         });
-        const int id = ApriSchedaAnagrafica(0, 0, &principale);
+        principale.findChild<QAction *>(QStringLiteral("acGestionePazienti"))->trigger();
+        auto *lista = TfrmGestionePazienti::Aperta();
+        QVERIFY(lista);
+        campo<QPushButton>(lista, "btNuovo")->click();
         QVERIFY(eseguito);
+        const int id = InfoPaziente->IDPaziente;
         QVERIFY2(id > 0, qPrintable(a.risposte().testi().join(" | ")));
         QCOMPARE(codiceMostrato, QStringLiteral("RSSMRA80A01H501U"));
         QVERIFY(!regioneScelta.isEmpty());
@@ -231,8 +238,12 @@ private slots:
         while (q.next())
             telefoni << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
         QCOMPARE(telefoni, (QStringList{"06 1234567/Casa/sera", "333 1234567/Cellulare/sera"}));
-        // Saving a new patient makes it current.
-        QCOMPARE(InfoPaziente->IDPaziente, id);
+        // Saving a new patient makes it current: the status bar names it and the list
+        // stays open on it.
+        QCOMPARE(principale.Pannello(0)->text(), QStringLiteral(" Mario Rossi"));
+        QVERIFY(principale.Pannello(1)->text().startsWith(QStringLiteral(" Anni : ")));
+        QCOMPARE(TfrmGestionePazienti::Aperta(), lista);
+        QCOMPARE(lista->Pannello()->IDSelezionato(), id);
     }
 
     // A new patient left with "Annulla", or closed answering "No", leaves nothing behind.

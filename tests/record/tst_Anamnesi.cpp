@@ -11,7 +11,7 @@
 #include "record/UModificaAnamnesiRemota.h"
 #include "record/UModificaAnamnesiSport.h"
 #include "support/CartellaTest.h"
-#include "support/ModaleTest.h"
+#include "support/Modale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,7 +99,7 @@ private slots:
         QFETCH(bool, conferma);
         prepara();
         TfrmAnamnesiRemota *l = ApriAnamnesiRemota();
-        QuandoModale<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
+        QuandoAperto<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
             QCOMPARE(f->findChild<QComboBox *>("cbStato")->currentText(), QStringLiteral("Risolto"));
             Scrivi(f, "edCodiceCIM", "042");
             Scrivi(f, "DBEta_insorgenza_AA", "3");
@@ -127,7 +127,7 @@ private slots:
     {
         prepara();
         TfrmAnamnesiRemota *l = ApriAnamnesiRemota();
-        QuandoModale<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
+        QuandoAperto<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
             Scrivi(f, "edCodiceCIM", "042");
             Premi(f, "btConferma");
         });
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(l->TABAnamnesiRemota()->value("Stato").toString(), QStringLiteral("Attivo"));
         QCOMPARE(griglia->model()->data(griglia->model()->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         // A new row starts resolved: it leaves the list while "Risolto" is not ticked.
-        QuandoModale<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
+        QuandoAperto<TfrmModificaAnamnesiRemota>([](TfrmModificaAnamnesiRemota *f) {
             Scrivi(f, "edCodiceCIM", "042");
             Premi(f, "btConferma");
         });
@@ -196,7 +196,7 @@ private slots:
                            {m_paziente, comune.IDComune}));
         TfrmAnamnesiRemota *l = ApriAnamnesiRemota();
         QString primaNome, primaSigla, dopoSigla = "x";
-        QuandoModale<TfrmModificaAnamnesiRemota>([&](TfrmModificaAnamnesiRemota *f) {
+        QuandoAperto<TfrmModificaAnamnesiRemota>([&](TfrmModificaAnamnesiRemota *f) {
             primaNome = f->findChild<QLineEdit *>("edComune")->text();
             primaSigla = f->findChild<QLabel *>("lbProvComune")->text();
             Scrivi(f, "edComune", "");
@@ -243,7 +243,7 @@ private slots:
 
         // Confirming without the required item keeps the form open; once given, it goes.
         bool restaAperto = false;
-        QuandoModale<FormModifica>([&](FormModifica *f) {
+        QuandoAperto<FormModifica>([&](FormModifica *f) {
             Premi(f, "btConferma");
             restaAperto = f->isVisible();
             if (f->findChild<QLineEdit *>("DBProfessione")) {
@@ -291,7 +291,7 @@ private slots:
         prepara();
         TfrmAnamnesiSport *l = ApriAnamnesiSport();
         bool restaAperto = false;
-        QuandoModale<TfrmModificaAnamnesiSport>([&](TfrmModificaAnamnesiSport *f) {
+        QuandoAperto<TfrmModificaAnamnesiSport>([&](TfrmModificaAnamnesiSport *f) {
             Scegli(f, "cbSport", "Calcio");
             f->findChild<CampoData *>("edDataFine")->setText("31/02/2020");
             Premi(f, "btConferma");

@@ -8,7 +8,7 @@
 #include "record/UProblemiCorrenti.h"
 #include "record/USelezionaProblemi.h"
 #include "support/CartellaTest.h"
-#include "support/ModaleTest.h"
+#include "support/Modale.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,9 +72,9 @@ private slots:
         QVERIFY(l);
         QCOMPARE(l->windowTitle(), QStringLiteral("Problema del paziente Mario Rossi"));
 
-        QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
             QCOMPARE(f->windowTitle(), QStringLiteral("Dati del problema"));
-            QuandoModale<TfrmPatologieCIM>([](TfrmPatologieCIM *p) {
+            QuandoAperto<TfrmPatologieCIM>([](TfrmPatologieCIM *p) {
                 p->findChild<QTabWidget *>("pcPatologie")->setCurrentWidget(p->findChild<QWidget *>("tsLista"));
                 QTest::keyClicks(p->findChild<QLineEdit *>("edRicerca"), "250.01");
                 Premi(p, "btSeleziona");
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(problemi->topLevelItem(0)->text(0).startsWith(" (250.01) DIABETE MELLITO,TIPO I "));
 
         // A click on the problem opens it; set to resolved it leaves with "Conferma".
-        QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
             impostaStato(f, "Risolto");
             Premi(f, "btConferma");
         });
@@ -133,7 +133,7 @@ private slots:
     void spostamentoAnnullatoConLaLista()
     {
         const int id = nuovoProblema("042");
-        QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
             impostaStato(f, "Risolto");
             Premi(f, "btConferma");
         });
@@ -151,7 +151,7 @@ private slots:
         const int id = nuovoProblema("042");
         a().risposte().rispondi("Risolto", mrNo);
         bool restaAperto = false;
-        QuandoModale<TfrmModificaProblemaCorrente>([&restaAperto](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([&restaAperto](TfrmModificaProblemaCorrente *f) {
             impostaStato(f, "Risolto");
             Premi(f, "btConferma");
             restaAperto = f->isVisible();
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, scritto);
         bool restaAperto = false;
         QString casella = "x";
-        QuandoModale<TfrmModificaProblemaCorrente>([&](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([&](TfrmModificaProblemaCorrente *f) {
             if (!scritto.isEmpty())
                 scriviCodice(f, scritto);
             Premi(f, "btConferma");
@@ -217,7 +217,7 @@ private slots:
         a().risposte().rispondi("Vuoi Salvare le modifiche ?", risposta);
         TfrmProblemiCorrenti *l = ApriProblemiCorrenti(0);
         if (modifica) {
-            QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+            QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
                 scriviCodice(f, "042");
                 Premi(f, "btConferma");
             });
@@ -232,7 +232,7 @@ private slots:
     void salvataggioAlCambioPaziente()
     {
         TfrmProblemiCorrenti *l = ApriProblemiCorrenti(0);
-        QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
             scriviCodice(f, "(042) qualunque testo");
             Premi(f, "btConferma");
         });
@@ -276,7 +276,7 @@ private slots:
         nuovoProblema("250.00");
         int id = idDiagnosi("250.00");
         QString codice, descrizione;
-        QuandoModale<TfrmSelezionaProblemi>([](TfrmSelezionaProblemi *s) {
+        QuandoAperto<TfrmSelezionaProblemi>([](TfrmSelezionaProblemi *s) {
             QCOMPARE(s->windowTitle(), QStringLiteral("Seleziona un problema del paziente Mario Rossi"));
             QCOMPARE(s->TABProblemi()->count(), 2);
             // Positioned on the caller's problem: choosing it gives it back.
@@ -286,8 +286,8 @@ private slots:
         QCOMPARE(codice, QStringLiteral("250.00"));
 
         // "Nuovo" writes the new problem at once (state hidden, active), then it is chosen.
-        QuandoModale<TfrmSelezionaProblemi>([this](TfrmSelezionaProblemi *s) {
-            QuandoModale<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
+        QuandoAperto<TfrmSelezionaProblemi>([this](TfrmSelezionaProblemi *s) {
+            QuandoAperto<TfrmModificaProblemaCorrente>([](TfrmModificaProblemaCorrente *f) {
                 QVERIFY(f->findChild<QComboBox *>("cbStato")->isHidden());
                 scriviCodice(f, "V01.0");
                 Premi(f, "btConferma");

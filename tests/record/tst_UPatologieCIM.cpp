@@ -2,7 +2,7 @@
 #include "record/CatalogoCIM.h"
 #include "record/UPatologieCIM.h"
 #include "support/ArchivioTest.h"
-#include "support/ModaleTest.h"
+#include "support/Modale.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -159,11 +159,11 @@ private slots:
         int id = idDi("250.00", true);
         QString codice, descrizione;
         // Cancelled: nothing changes.
-        QuandoModale<TfrmPatologieCIM>([](TfrmPatologieCIM *f) { f->findChild<QPushButton *>("btAnnulla")->click(); });
+        QuandoAperto<TfrmPatologieCIM>([](TfrmPatologieCIM *f) { f->findChild<QPushButton *>("btAnnulla")->click(); });
         QVERIFY(!SelezionaCodiceCIM(id, codice, descrizione));
         QCOMPARE(id, idDi("250.00", true));
         // Opened on the given entry, which is chosen as it is.
-        QuandoModale<TfrmPatologieCIM>([](TfrmPatologieCIM *f) { f->findChild<QPushButton *>("btSeleziona")->click(); });
+        QuandoAperto<TfrmPatologieCIM>([](TfrmPatologieCIM *f) { f->findChild<QPushButton *>("btSeleziona")->click(); });
         QVERIFY(SelezionaCodiceCIM(id, codice, descrizione));
         QCOMPARE(codice, QStringLiteral("250.00"));
         QVERIFY(descrizione.startsWith("DIABETE MELLITO,TIPO II"));

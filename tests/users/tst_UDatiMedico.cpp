@@ -4,7 +4,7 @@
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
-#include "support/AttesaModale.h"
+#include "support/Modale.h"
 #include "users/Password.h"
 #include "users/UDatiMedico.h"
 

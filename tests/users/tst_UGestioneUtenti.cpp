@@ -3,7 +3,7 @@
 #include "app/UPrincipale.h"
 #include "data/RecordSet.h"
 #include "support/ArchivioTest.h"
-#include "support/AttesaModale.h"
+#include "support/Modale.h"
 #include "users/Password.h"
 #include "users/UGestioneUtenti.h"
 
