@@ -1,4 +1,5 @@
 #include "MessaggioDialogo.h"
+#include "UGlobal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,7 +41,7 @@ QString Titolo(int tipo)
     case mtErrore: return QStringLiteral("Errore");
     case mtInformazione: return QStringLiteral("Informazione");
     case mtConferma: return QStringLiteral("Conferma");
-    default: return QApplication::applicationDisplayName();
+    default: return NomeEdizione();
     }
 }
 

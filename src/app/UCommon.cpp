@@ -543,6 +543,10 @@ void CentraForm(QWidget *form)
     m.altezzaBarraStato = barra && barra->isVisible() ? barra->height() : 0;
     m.larghezzaBarraNavigazione = frmPrincipale->LarghezzaBarraNavigazione();
     m.sinistraSplitter = frmPrincipale->SinistraSplitter();
+    // A form not shown yet has no size of its own until its layout is applied:
+    // centring it on the default size would put it off centre (and partly off screen).
+    if (!finestra->isVisible() && !finestra->testAttribute(Qt::WA_Resized))
+        finestra->adjustSize();
     const QRect cornice = finestra->frameGeometry();
     m.larghezzaForm = cornice.width();
     m.altezzaForm = cornice.height();

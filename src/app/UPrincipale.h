@@ -100,6 +100,10 @@ public:
         QMdiSubWindow *cornice = m_area->addSubWindow(nuovo);
         cornice->setAttribute(Qt::WA_DeleteOnClose);
         nuovo->show();
+        // A child wider or taller than the area is placed partly above or left of it,
+        // where its title bar and first buttons cannot be reached.
+        if (cornice->x() < 0 || cornice->y() < 0)
+            cornice->move(qMax(0, cornice->x()), qMax(0, cornice->y()));
         return nuovo;
     }
 

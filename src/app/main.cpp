@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
     }
 
     ApplicazioneVelmora app(argc, argv);
-    QApplication::setApplicationDisplayName(NomeEdizione());
+    // No application display name: the window system would append it to every
+    // caption ("Lo sapevi che... — Velmora Kestral"), and the captions are the forms' own.
     if (!InizializzaProcesso())
         return 1;
     InstallaTraduzioni(app);

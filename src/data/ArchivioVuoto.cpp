@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -299,7 +300,10 @@ bool caricaCIM(QSqlDatabase &db, const QString &rif, QString *errore)
             QString categoria = r.Valore("categoria");
             if (categoria.isEmpty())
                 categoria = codice.section(QLatin1Char('.'), 0, 0);
-            voci.append({codice, r.Valore("descrizione"), categoria, n});
+            // The source writes "PIÙ" as "PIY" (141 descriptions), a left-over of a
+            // lost encoding; no description holds the word PIY otherwise.
+            static const QRegularExpression piu(QStringLiteral("\\bPIY\\b"));
+            voci.append({codice, r.Valore("descrizione").replace(piu, QStringLiteral("PIÙ")), categoria, n});
             return true;
         }, errore);
     if (!lette)

@@ -27,6 +27,7 @@ PannelloPazienti::PannelloPazienti(QWidget *parent)
     g->horizontalHeader()->resizeSection(1, g->fontMetrics().horizontalAdvance(QStringLiteral("Età 000")) + 12);
     g->horizontalHeader()->resizeSection(2, g->fontMetrics().horizontalAdvance(QStringLiteral("RSSMRA80A01H501X")) + 16);
     g->installEventFilter(this);
+    ui->edCerca->installEventFilter(this);
     connect(m_modello, &RicercaPazienti::ModelloPazienti::erroreLettura, this, &PannelloPazienti::erroreLettura);
     connect(g, &QTableView::doubleClicked, this, [this] {
         if (!Vuoto())
@@ -148,12 +149,21 @@ int PannelloPazienti::NuovoPaziente(QWidget *form)
     return id;
 }
 
+// Enter on the grid chooses the patient under the cursor. The search box does the
+// same, and its arrow keys move the grid's cursor, so that a patient is found and
+// chosen without leaving the keyboard: type the first letters, arrows, Enter.
 bool PannelloPazienti::eventFilter(QObject *oggetto, QEvent *evento)
 {
-    if (oggetto == ui->grPazienti && evento->type() == QEvent::KeyPress) {
+    if ((oggetto == ui->grPazienti || oggetto == ui->edCerca) && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent *>(evento)->key();
-        if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && !Vuoto()) {
-            emit scelto();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            if (!Vuoto())
+                emit scelto();
+            return true;
+        }
+        if (oggetto == ui->edCerca
+            && (tasto == Qt::Key_Up || tasto == Qt::Key_Down || tasto == Qt::Key_PageUp || tasto == Qt::Key_PageDown)) {
+            QCoreApplication::sendEvent(ui->grPazienti, evento);
             return true;
         }
     }

@@ -202,7 +202,11 @@ void ListaCartella::Prepara(RecordSetModel *modello, const Testi &testi, QTableV
     griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
     griglia->setSelectionMode(QAbstractItemView::SingleSelection);
-    griglia->horizontalHeader()->setStretchLastSection(true);
+    // The first column names the row (problem, job, sport...): it takes the room the
+    // others, fitted to their contents, leave; a patient's rows are few.
+    griglia->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    griglia->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    griglia->setWordWrap(false);
     griglia->verticalHeader()->hide();
     modello->attachSelection(griglia->selectionModel());
     connect(griglia, &QTableView::doubleClicked, this, [this] { Apri(); });

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // Receives the addresses QDesktopServices hands over, instead of a browser.
@@ -590,6 +592,34 @@ private slots:
         QVERIFY(barra > 0);
         QCOMPARE(sotto->pos(), QPoint((1000 - barra - 400 - 10) / 2,
                                        qRound((800 - 300 - principale.AltezzaBarraStato() - 82) / 2.0)));
+        frmPrincipale = nullptr;
+    }
+
+    // Forms are centred before they are shown, when their layout has not sized them
+    // yet: the place must be the one they get once shown.
+    void centraDialogoPrimaDellaVisualizzazione()
+    {
+        TfrmPrincipale principale;
+        principale.resize(1000, 800);
+        principale.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&principale));
+        QDialog dialogo(&principale);
+        auto *contenuto = new QWidget;
+        contenuto->setMinimumSize(600, 500);
+        (new QVBoxLayout(&dialogo))->addWidget(contenuto);
+        CentraForm(&dialogo);
+        const QPoint primaDellaVisualizzazione = dialogo.pos();
+        QVERIFY(dialogo.width() >= 600);
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogo));
+        CentraForm(&dialogo);
+        // Once shown the window frame counts too: half of it either way.
+        const QSize cornice = dialogo.frameGeometry().size() - dialogo.size();
+        QVERIFY2(qAbs(primaDellaVisualizzazione.x() - dialogo.pos().x()) <= cornice.width()
+                     && qAbs(primaDellaVisualizzazione.y() - dialogo.pos().y()) <= cornice.height(),
+                 qPrintable(QStringLiteral("%1,%2 invece di %3,%4")
+                                .arg(primaDellaVisualizzazione.x()).arg(primaDellaVisualizzazione.y())
+                                .arg(dialogo.pos().x()).arg(dialogo.pos().y())));
         frmPrincipale = nullptr;
     }
 };

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -218,6 +219,25 @@ private slots:
         QVERIFY(clessidraPrima);
         QVERIFY(!clessidraDurante);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // A clinical list larger than the area still shows its title bar and its first
+    // buttons: a small main window must not hide them.
+    void figlioPiuGrandeDellAreaRestaRaggiungibile()
+    {
+        TfrmPrincipale p;
+        p.resize(700, 500);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        QWidget *figlio = p.MostraFiglio<QWidget>([] {
+            auto *w = new QWidget;
+            w->setMinimumSize(1200, 900);
+            return w;
+        });
+        auto *cornice = qobject_cast<QMdiSubWindow *>(figlio->parentWidget());
+        QVERIFY(cornice);
+        QVERIFY2(cornice->x() >= 0 && cornice->y() >= 0,
+                 qPrintable(QStringLiteral("%1,%2").arg(cornice->x()).arg(cornice->y())));
     }
 
     void menuPlugin()

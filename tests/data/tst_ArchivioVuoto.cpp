@@ -162,6 +162,9 @@ private slots:
             << "Standards"
             << "SELECT k.\"Cod_CIM\" FROM \"PatologieCIM\" x JOIN \"PatologieCIM\" k ON k.\"ID\" = x.\"Liv1\" "
                "WHERE x.\"Cod_CIM\" = 'E849.3'" << "E800-E999";
+        QTest::newRow("PIÙ scritto PIY nella fonte") << "Standards"
+                                                  << "SELECT \"Descrizione\" FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = '765.29'"
+                                                  << "37 O PIÙ SETTIMANE COMPLETE DI GESTAZIONE";
         QTest::newRow("esenzione di reddito") << "CartellaClinica"
                                               << "SELECT substr(\"Descrizione\", 1, 9) FROM \"ListaEsenzioni\" WHERE \"Codice\" = 'E01'"
                                               << "Cittadini";

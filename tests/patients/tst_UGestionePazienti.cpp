@@ -48,8 +48,17 @@ private slots:
     void init() { ApriSchedaAnagraficaHook = nullptr; }
     void cleanup() { ApriSchedaAnagraficaHook = nullptr; }
 
+    // Enter chooses the row under the cursor, on the grid or still in the search box
+    // (whose arrow keys move the grid's cursor).
+    void ricercaEInvioRendonoCorrente_data()
+    {
+        QTest::addColumn<bool>("dallaRicerca");
+        QTest::newRow("griglia") << false;
+        QTest::newRow("casella Cerca") << true;
+    }
     void ricercaEInvioRendonoCorrente()
     {
+        QFETCH(bool, dallaRicerca);
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
@@ -71,8 +80,16 @@ private slots:
         QCOMPARE(righeGriglia(lista), (QStringList{"Rossi Mario", "Rossini Anna"}));
 
         QTableView *griglia = figlio<QTableView>(lista, "grPazienti");
-        griglia->setCurrentIndex(griglia->model()->index(1, 0));
-        QTest::keyClick(griglia, Qt::Key_Return);
+        if (dallaRicerca) {
+            auto *cerca = figlio<QLineEdit>(lista, "edCerca");
+            QTest::keyClick(cerca, Qt::Key_Down);
+            QCOMPARE(griglia->currentIndex().row(), 1);
+            QCOMPARE(cerca->text(), QString("ROSSI"));
+            QTest::keyClick(cerca, Qt::Key_Return);
+        } else {
+            griglia->setCurrentIndex(griglia->model()->index(1, 0));
+            QTest::keyClick(griglia, Qt::Key_Return);
+        }
         QCOMPARE(InfoPaziente->IDPaziente, anna);
         QCOMPARE(principale.Pannello(0)->text(), QString(" Anna Rossini"));
         QVERIFY(principale.TimerScadenze()->isActive());
