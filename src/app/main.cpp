@@ -1,5 +1,6 @@
 #include "app/ColoreFuoco.h"
 #include "app/CrashHandler.h"
+#include "app/IconaProgramma.h"
 #include "app/UGlobal.h"
 #include "app/Traduzioni.h"
 #include "app/UPrincipale.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     }
 
     ApplicazioneVelmora app(argc, argv);
+    QApplication::setWindowIcon(IconaProgramma());
     // No application display name: the window system would append it to every
     // caption ("Lo sapevi che... — Velmora Kestral"), and the captions are the forms' own.
     if (!InizializzaProcesso())

@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 
 #include <memory>
 
@@ -111,6 +112,10 @@ void AnteprimaStampa()
         if (!PrintDocument(*documento, *p))
             MessaggioDialogo(QStringLiteral("Impossibile effettuare la stampa."), mtErrore, mbOK);
     });
+    // Maximised where the window system allows it; otherwise most of the screen, so
+    // that the page can be read.
+    if (const QScreen *schermo = dlg.screen())
+        dlg.resize(schermo->availableGeometry().size() * 0.85);
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
 }
