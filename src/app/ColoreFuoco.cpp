@@ -61,8 +61,11 @@ bool ColoreFuoco::eventFilter(QObject *oggetto, QEvent *evento)
 {
     const auto tipo = evento->type();
     if ((tipo == QEvent::FocusIn || tipo == QEvent::FocusOut) && oggetto->isWidgetType()) {
-        // A context menu or a drop-down list does not take the field away from the user.
-        if (static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason) {
+        // A context menu or a drop-down list does not take the field away from the user,
+        // nor does another window (a message, a dialog): the field is still the one the
+        // user returns to, and the window system may not give the focus back at once.
+        const auto motivo = static_cast<QFocusEvent *>(evento)->reason();
+        if (motivo != Qt::PopupFocusReason && !(tipo == QEvent::FocusOut && motivo == Qt::ActiveWindowFocusReason)) {
             QWidget *campo = proprietario(static_cast<QWidget *>(oggetto));
             if (tipo == QEvent::FocusIn)
                 EvidenziaCampo(campo);

@@ -53,6 +53,35 @@ private slots:
         QVERIFY(sfondo(pulsante) != giallo);
     }
 
+    // Another window over the form (a message, a dialog) leaves the field highlighted:
+    // it is where the user goes back to.
+    void altraFinestraLasciaIlColore()
+    {
+        const QColor giallo(0xFF, 0xFF, 0xCC);
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *campo = new QLineEdit;
+        auto *altro = new QLineEdit;
+        layout->addWidget(campo);
+        layout->addWidget(altro);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        campo->setFocus();
+        QCOMPARE(sfondo(campo), giallo);
+
+        QWidget messaggio;
+        messaggio.show();
+        messaggio.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&messaggio));
+        QCOMPARE(sfondo(campo), giallo);
+        messaggio.close();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(sfondo(campo), giallo);
+        altro->setFocus();
+        QCOMPARE(sfondo(campo), finestra(campo));
+    }
+
     void soloCampiDiTesto()
     {
         QPushButton pulsante;
