@@ -29,9 +29,9 @@ public:
     // Call once the controls exist: loads the row, connects "btConferma"/"btAnnulla"
     // and marks the form modified on any later edit of its controls.
     void Prepara();
-    // Validation also runs when this control loses the focus.
+    // Validation also runs when this control loses the focus, unless the focus goes
+    // to "Annulla": leaving a field to cancel raises no message.
     void ValidaAllUscita(QWidget *controllo);
-    bool VersoAnnulla() const;
 
 public slots:
     void reject() override;
@@ -52,6 +52,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    bool VersoAnnulla() const;
+
     RecordSet *m_tabella;
     bool m_nuovo;
     RecordSet::RowSnapshot m_originale;

@@ -117,7 +117,7 @@ bool ControllaSelezionePaziente()
     return false;
 }
 
-void ChiudiFormPazienti(QWidget *resta)
+bool ChiudiFormPazienti(QWidget *resta)
 {
     ChiusuraInCorso = true;
     const QStringList restano = {QStringLiteral("frmPrincipale"), QStringLiteral("frmGestionePazienti"),
@@ -126,14 +126,16 @@ void ChiudiFormPazienti(QWidget *resta)
     for (const QWidget *w = resta; w; w = w->parentWidget())
         catena.insert(w);
     auto chiudibile = [&](const QWidget *w) { return !restano.contains(w->objectName()) && !catena.contains(w); };
+    bool chiuse = true;
     if (frmPrincipale)
         for (QMdiSubWindow *f : frmPrincipale->AreaMDI()->subWindowList())
             if (f->widget() && chiudibile(f->widget()))
-                f->widget()->close();
+                chiuse = f->widget()->close() && chiuse;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != frmPrincipale && w->isVisible() && chiudibile(w) && !w->inherits("QMenu"))
-            w->close();
+            chiuse = w->close() && chiuse;
     ChiusuraInCorso = false;
+    return chiuse;
 }
 
 void CaricaDiarioClinico()

@@ -158,8 +158,10 @@ extern TfrmPrincipale *frmPrincipale;
 bool ImpostaPazienteCorrente(int IDPaziente);
 bool ControllaSelezionePaziente();
 // A modal form working for another (a picker over the appointment editor) names
-// itself in resta: it and the windows it belongs to stay open.
-void ChiudiFormPazienti(QWidget *resta = nullptr);
+// itself in resta: it and the windows it belongs to stay open. False when a form
+// stayed open (its changes could not be saved, and it said why): the patient must
+// not change under it.
+bool ChiudiFormPazienti(QWidget *resta = nullptr);
 void CaricaDiarioClinico();
 void CaricaProblemi();
 void AggiornaNumeroEsenzioni();

@@ -141,7 +141,8 @@ int PannelloPazienti::NuovoPaziente(QWidget *form)
 {
     if (!ApriSchedaAnagraficaHook)
         return 0;
-    ChiudiFormPazienti(form);
+    if (!ChiudiFormPazienti(form))
+        return 0;
     const int id = ApriSchedaAnagraficaHook(0, 0, form);
     Filtra();
     if (id > 0)

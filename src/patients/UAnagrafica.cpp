@@ -321,8 +321,6 @@ bool TfrmAnagrafica::validaStato()
 
 bool TfrmAnagrafica::Valida()
 {
-    if (VersoAnnulla())
-        return true;
     if (!Trovato())
         return false;
     imposta(QStringLiteral("Maschio"), ui->rbMaschio->isChecked());
@@ -498,6 +496,10 @@ void TfrmAnagrafica::apriFoto()
 int ApriSchedaAnagrafica(int IDPaziente, int pagina, QWidget *parent)
 {
     TfrmAnagrafica f(IDPaziente, parent);
+    if (!f.Tabella()->isOpen()) {
+        MessaggioDialogo(QStringLiteral("Impossibile leggere i dati del paziente: ") + f.Tabella()->lastError(), mtErrore, mbOK);
+        return 0;
+    }
     if (!f.Trovato()) {
         MessaggioDialogo(QStringLiteral("Paziente non trovato!"), mtAttenzione, mbOK);
         return 0;
@@ -519,7 +521,8 @@ void ApriAnagrafica()
     if (!ControllaSelezionePaziente())
         return;
     const int id = InfoPaziente->IDPaziente;
-    ChiudiFormPazienti();
+    if (!ChiudiFormPazienti())
+        return;
     ApriSchedaAnagrafica(id, TfrmAnagrafica::DatiPrincipali, frmPrincipale);
     ImpostaPazienteCorrente(id);
 }

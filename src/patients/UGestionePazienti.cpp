@@ -53,7 +53,8 @@ void TfrmGestionePazienti::Seleziona()
         return;
     const int id = m_pannello->IDSelezionato();
     if (id != InfoPaziente->IDPaziente) {
-        ChiudiFormPazienti();
+        if (!ChiudiFormPazienti())
+            return;
         rendiCorrente(id);
     }
     close();
@@ -71,7 +72,8 @@ void TfrmGestionePazienti::Elimina()
     if (m_pannello->Vuoto()
         || MessaggioDialogo(QStringLiteral("Vuoi eliminare il paziente selezionato?"), mtConferma, mbYesNo) != mrYes)
         return;
-    ChiudiFormPazienti();
+    if (!ChiudiFormPazienti())
+        return;
     const int riga = m_pannello->RigaCorrente();
     const RicercaPazienti::EsitoEliminazione esito = RicercaPazienti::EliminaPaziente(
         QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false), m_pannello->IDSelezionato());

@@ -3,10 +3,14 @@
 
 #include "app/MessaggioDialogo.h"
 
+#include <QIntValidator>
+
 TfrmModificaAnamnesiHandicap::TfrmModificaAnamnesiHandicap(RecordSet *tabella, bool nuovo, QWidget *parent)
     : ModificaCartella(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiHandicap)
 {
     ui->setupUi(this);
+    // An unknown age at onset stays empty: 0 would mean "from birth".
+    ui->DBEtaInsorgenza->setValidator(new QIntValidator(0, 999, this));
     RiempiLista(ui->cbCausa, QStringLiteral("ListaCauseHandicap"), true);
     Prepara();
     ui->DBDescrizione->setFocus();

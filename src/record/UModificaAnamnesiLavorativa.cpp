@@ -3,10 +3,14 @@
 
 #include "app/MessaggioDialogo.h"
 
+#include <QIntValidator>
+
 TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(RecordSet *tabella, bool nuovo, QWidget *parent)
     : ModificaCartella(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiLavorativa)
 {
     ui->setupUi(this);
+    // Unknown hours stay empty (not 0).
+    ui->DBOreSettimanali->setValidator(new QIntValidator(0, 168, this));
     RiempiLista(ui->cbTurno, QStringLiteral("ListaTurni"), true);
     RiempiLista(ui->cbImpegno, QStringLiteral("ListaImpegnoLavorativo"), true);
     Prepara();

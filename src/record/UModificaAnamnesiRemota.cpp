@@ -52,8 +52,6 @@ void TfrmModificaAnamnesiRemota::limitaMesi()
 
 bool TfrmModificaAnamnesiRemota::Valida()
 {
-    if (VersoAnnulla())
-        return true;
     if (!m_codice->Controlla())
         return false;
     limitaMesi();

@@ -33,8 +33,6 @@ void TfrmModificaProblemaCorrente::CaricaCampi()
 
 bool TfrmModificaProblemaCorrente::Valida()
 {
-    if (VersoAnnulla())
-        return true;
     if (!m_codice->Controlla())
         return false;
     if (!ScriviData(ui->edDataInsorgenza, Tabella()))
@@ -52,15 +50,19 @@ bool TfrmModificaProblemaCorrente::Valida()
     return true;
 }
 
-void TfrmModificaProblemaCorrente::ScriviCampi()
+// After the fields are written, a resolved problem leaves the list for the remote
+// history (both written with the list); if that fails the form stays open.
+bool TfrmModificaProblemaCorrente::Salva()
 {
-    ModificaCartella::ScriviCampi();
     if (!m_sposta)
-        return;
+        return ModificaCartella::Salva();
     const bool paziente = frmDatiStile && frmDatiStile->qAnagrafica.isValid();
     const QDate nascita = paziente ? DaISO(frmDatiStile->qAnagrafica.value(QStringLiteral("Data_nascita")).toString())
                                    : QDate();
     QString errore;
-    if (!SpostaInAnamnesiRemota(*Tabella(), *m_remota, InfoPaziente->IDPaziente, nascita, &errore))
+    if (!SpostaInAnamnesiRemota(*Tabella(), *m_remota, InfoPaziente->IDPaziente, nascita, &errore)) {
         MessaggioDialogo(QStringLiteral("Impossibile spostare il problema nell'anamnesi remota: ") + errore, mtErrore, mbOK);
+        return false;
+    }
+    return true;
 }

@@ -17,7 +17,7 @@ public:
 protected:
     void CaricaCampi() override;
     bool Valida() override;
-    void ScriviCampi() override;
+    bool Salva() override;
 
 private:
     Ui::TfrmModificaProblemaCorrente *ui;

@@ -137,6 +137,39 @@ private slots:
         QCOMPARE(a.valore("SELECT \"Stati\".\"ID\" FROM \"Stati\" ORDER BY \"ID\" DESC LIMIT 1").toString(), statoPrima);
     }
 
+    // An archive that cannot be read is told as such, not as a missing patient.
+    void archivioIlleggibile()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        QVERIFY(a.esegui("ALTER TABLE \"Anagrafica\" RENAME TO \"AnagraficaAltrove\""));
+        QCOMPARE(ApriSchedaAnagrafica(id, 0, nullptr), 0);
+        QCOMPARE(a.risposte().testi().size(), 1);
+        QVERIFY2(a.risposte().testi().first().startsWith("Impossibile leggere i dati del paziente: "),
+                 qPrintable(a.risposte().testi().first()));
+        QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
+    }
+
+    // "Conferma" from the keyboard while the mouse pointer rests on "Annulla" checks
+    // like any other "Conferma": a wrong postcode is not written.
+    void confermaColPuntatoreSuAnnulla()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-01-01"}, {"Residenza_CAP", "00100"}});
+        TfrmAnagrafica f(id);
+        f.show();
+        testo(&f, "DBCAP", "1234");
+        campo<QPushButton>(&f, "btAnnulla")->setAttribute(Qt::WA_UnderMouse);
+        QVERIFY(!f.Conferma());
+        QCOMPARE(a.risposte().testi(), QStringList{"Il Cap deve contenere cinque cifre!"});
+        QCOMPARE(a.valore("SELECT \"Residenza_CAP\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
+                 QStringLiteral("00100"));
+    }
+
     // From the patient list's "Nuovo" to the rows in the archive: names, sex, birth,
     // tax code through its form, an unknown municipality added, two phones. It starts
     // where a secretary starts, with "Nuovo" of the patient list, and ends with the

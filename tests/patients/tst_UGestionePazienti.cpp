@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCloseEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -115,6 +116,39 @@ private slots:
         QVERIFY(!principale.TimerScadenze()->isActive());
         eliminaDifferiti();
         QVERIFY(!lista);
+    }
+
+    // A patient form that cannot close (its changes could not be saved) keeps its
+    // patient: choosing or deleting another patient stops there.
+    void formCheNonSiChiudeTieneIlPaziente_data()
+    {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("Seleziona") << "btSeleziona";
+        QTest::newRow("Elimina") << "btElimina";
+    }
+    void formCheNonSiChiudeTieneIlPaziente()
+    {
+        QFETCH(QString, pulsante);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        const int rossi = a.nuovoPaziente("Rossi", "Mario");
+        const int bianchi = a.nuovoPaziente("Bianchi", "Luca");
+        QVERIFY(ImpostaPazienteCorrente(rossi));
+        struct FormBloccato : QWidget {
+            void closeEvent(QCloseEvent *e) override { e->ignore(); }
+        };
+        auto *bloccato = new FormBloccato;
+        principale.AreaMDI()->addSubWindow(bloccato)->show();
+        principale.MostraGestionePazienti();
+        QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
+        QVERIFY(lista->Pannello()->Posiziona(bianchi));
+        figlio<QPushButton>(lista, qPrintable(pulsante))->click();
+        QCOMPARE(InfoPaziente->IDPaziente, rossi);
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), 2);
+        eliminaDifferiti();
+        QVERIFY(lista);
+        QVERIFY(!bloccato->isHidden());
     }
 
     void chiusuraRifiutataSenzaPaziente()

@@ -268,11 +268,14 @@ private slots:
         QVERIFY(l->Modificato());
         Premi(l, "SBConferma");
         QCOMPARE(m_cartella->conta(tabella), 1);
+        // Numbers left empty stay unknown ("-"), not 0.
         const QString scritto = a().valore(QStringLiteral("SELECT coalesce(\"Professione\", '') || coalesce(\"IDTurno\", '') "
-                                                          "|| coalesce(\"DataInizio\", '') FROM \"AnamnesiLavorativa\"")).toString()
+                                                          "|| coalesce(\"OreSettimanali\", '-') || coalesce(\"DataInizio\", '') "
+                                                          "FROM \"AnamnesiLavorativa\"")).toString()
                                 + a().valore("SELECT \"IDSport\" || '/' || \"IDLivello\" FROM \"AnamnesiSportiva\"").toString()
-                                + a().valore("SELECT \"Descrizione\" || '/' || \"IDCausa\" FROM \"AnamnesiHandicap\"").toString();
-        QVERIFY2(QStringList({"Falegname22003-02-01", "5/2", "Ipoacusia/1"}).contains(scritto), qPrintable(scritto));
+                                + a().valore("SELECT \"Descrizione\" || '/' || \"IDCausa\" || '/' || coalesce(\"EtaInsorgenza\", '-') "
+                                             "FROM \"AnamnesiHandicap\"").toString();
+        QVERIFY2(QStringList({"Falegname2-2003-02-01", "5/2", "Ipoacusia/1/-"}).contains(scritto), qPrintable(scritto));
 
         // Deleting asks, and is written with the list.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

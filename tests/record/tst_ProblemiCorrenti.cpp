@@ -167,18 +167,24 @@ private slots:
     void codiceNonValido_data()
     {
         QTest::addColumn<QString>("scritto");
-        QTest::newRow("nessun codice") << "";
-        QTest::newRow("codice inesistente") << "ABC";
-        QTest::newRow("intestazione") << "250";
+        QTest::addColumn<bool>("puntatoreSuAnnulla");
+        QTest::newRow("nessun codice") << "" << false;
+        QTest::newRow("codice inesistente") << "ABC" << false;
+        QTest::newRow("intestazione") << "250" << false;
+        // "Conferma" from the keyboard while the pointer rests on "Annulla" still checks.
+        QTest::newRow("puntatore fermo su Annulla") << "" << true;
     }
     void codiceNonValido()
     {
         QFETCH(QString, scritto);
+        QFETCH(bool, puntatoreSuAnnulla);
         bool restaAperto = false;
         QString casella = "x";
         QuandoAperto<TfrmModificaProblemaCorrente>([&](TfrmModificaProblemaCorrente *f) {
             if (!scritto.isEmpty())
                 scriviCodice(f, scritto);
+            if (puntatoreSuAnnulla)
+                f->findChild<QAbstractButton *>("btAnnulla")->setAttribute(Qt::WA_UnderMouse);
             Premi(f, "btConferma");
             restaAperto = f->isVisible();
             casella = f->findChild<QLineEdit *>("edCodiceCIM")->text();
