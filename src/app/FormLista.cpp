@@ -75,17 +75,10 @@ void FormLista::CollegaPulsantiStandard()
 void FormLista::closeEvent(QCloseEvent *e)
 {
     if (!m_chiusuraDecisa && Modificato()) {
-        const int risposta = ChiusuraInCorso
-                                 ? int(mrYes)
-                                 : MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel);
-        if (risposta == mrYes) {
-            if (!Salva()) {
-                e->ignore();
-                return;
-            }
-        } else if (risposta == mrNo) {
-            Scarta();
-        } else {
+        // While the patient changes, the changes are saved without asking.
+        const bool chiude = ChiusuraInCorso ? Salva()
+                                            : DomandaSalvataggio([this] { return Salva(); }, [this] { Scarta(); });
+        if (!chiude) {
             e->ignore();
             ChiusuraAnnullata();
             return;

@@ -43,7 +43,8 @@ protected:
     virtual bool DopoScrittura(const RecordSet::CommitInfo &info, QString *errore);
     // After a successful write (e.g. reload the main window's diary).
     virtual void DopoSalvataggio() {}
-    // Cancel in the close question: the list stays open (e.g. to re-apply a filter).
+    // The close did not happen (Cancel, or the save failed): the list stays open
+    // (e.g. to re-apply a filter).
     virtual void ChiusuraAnnullata() {}
 
     void closeEvent(QCloseEvent *e) override;

@@ -127,14 +127,6 @@ void FormModifica::reject()
         Annulla();
         return;
     }
-    switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
-    case mrYes:
-        Conferma();
-        return;
-    case mrNo:
-        Annulla();
-        return;
-    default:
-        return;
-    }
+    // Yes closes through Conferma (or stays open when it fails), No through Annulla.
+    DomandaSalvataggio([this] { return Conferma(); }, [this] { Annulla(); });
 }

@@ -207,17 +207,12 @@ bool TfrmImpostazioni::Aggiorna()
 void TfrmImpostazioni::reject()
 {
     if (!m_chiusuraDecisa && m_modificato) {
-        switch (MessaggioDialogo(QStringLiteral("Vuoi Salvare le modifiche ?"), mtConferma, mbYesNoCancel)) {
-        case mrYes:
-            if (Aggiorna()) {
-                m_chiusuraDecisa = true;
-                QDialog::accept();
-            }
+        bool salvato = false;
+        if (!DomandaSalvataggio([&salvato, this] { return salvato = Aggiorna(); }, [this] { m_confermato = false; }))
             return;
-        case mrNo:
-            m_confermato = false;
-            break;
-        default:
+        if (salvato) {
+            m_chiusuraDecisa = true;
+            QDialog::accept();
             return;
         }
     }
