@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
@@ -44,6 +45,41 @@ bool TfrmPrincipale::AvvioAlPrimoShow = false;
 namespace {
 enum { GruppoCartella = 0, GruppoDiario = 1, GruppoProblemi = 2 };
 const int ruoloDatiNodo = Qt::UserRole + 1;
+
+// Clicks on the navigation trees act only on a node's caption (picture and text):
+// a click on the empty rest of a row, right of the caption, is not a click on the
+// node. The branch arrows left of the caption keep working.
+class SoloSuDidascalia : public QObject
+{
+public:
+    explicit SoloSuDidascalia(QTreeWidget *albero) : QObject(albero), m_albero(albero)
+    {
+        albero->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        const auto tipo = e->type();
+        if (tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseButtonRelease && tipo != QEvent::MouseButtonDblClick)
+            return false;
+        const QPoint p = static_cast<QMouseEvent *>(e)->position().toPoint();
+        const QTreeWidgetItem *nodo = m_albero->itemAt(p);
+        return nodo && p.x() > FineDidascalia(m_albero, nodo);
+    }
+
+private:
+    QTreeWidget *m_albero;
+};
+}
+
+int FineDidascalia(const QTreeWidget *albero, const QTreeWidgetItem *nodo)
+{
+    const QRect r = albero->visualItemRect(nodo);
+    int larghezza = albero->fontMetrics().horizontalAdvance(nodo->text(0)) + 8;
+    if (!nodo->icon(0).isNull())
+        larghezza += albero->iconSize().isValid() ? albero->iconSize().width() + 4
+                                                  : albero->style()->pixelMetric(QStyle::PM_SmallIconSize) + 4;
+    return r.left() + larghezza;
 }
 
 VoceCartella VoceDaDidascalia(const QString &didascalia)
@@ -360,6 +396,7 @@ void TfrmPrincipale::creaAlberoCartella()
     for (QTreeWidgetItemIterator it(m_tvCartella); *it; ++it)
         if ((*it)->childCount() == 0)
             (*it)->setDisabled(true);
+    new SoloSuDidascalia(m_tvCartella);
     connect(m_tvCartella, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) {
         if (i->childCount() == 0)
             emit voceCartellaScelta(VoceDaDidascalia(i->text(0)));
@@ -377,6 +414,8 @@ void TfrmPrincipale::creaNavigazione()
     m_tvProblemi->setHeaderHidden(true);
     m_tvProblemi->setRootIsDecorated(false);
 
+    new SoloSuDidascalia(m_tvDiario);
+    new SoloSuDidascalia(m_tvProblemi);
     auto nodoDati = [](QTreeWidgetItem *i) { return i->data(0, ruoloDatiNodo).value<QPoint>(); };
     connect(m_tvDiario, &QTreeWidget::itemClicked, this, [this, nodoDati](QTreeWidgetItem *i) {
         if (i->childCount() == 0 && i->parent()) {

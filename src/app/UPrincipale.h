@@ -12,6 +12,7 @@ class QMenu;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QTreeWidgetItem;
 class BarraNavigazione;
 
 // What a click on a node of the record tree opens.
@@ -21,6 +22,9 @@ enum class VoceCartella {
     Terapie, Richieste, RicettaLibera
 };
 VoceCartella VoceDaDidascalia(const QString &didascalia);
+// Where a node's caption (picture and text) ends, in its tree's viewport: clicks
+// further right on the row are not clicks on the node.
+int FineDidascalia(const QTreeWidget *albero, const QTreeWidgetItem *nodo);
 
 // Sizes of the navigation bar by screen size (unchanged width answers 0).
 int LarghezzaNavigazionePerSchermo(int larghezzaSchermo);

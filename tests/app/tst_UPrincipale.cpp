@@ -30,11 +30,14 @@ QVariant valore(const QString &sql)
     return q.exec(sql) && q.next() ? q.value(0) : QVariant();
 }
 
-// Clicks a node of a tree the way the mouse does.
-void clicca(QTreeWidget *albero, QTreeWidgetItem *nodo)
+// Clicks a node of a tree the way the mouse does: on its caption, or (oltre) on the
+// empty rest of its row.
+void clicca(QTreeWidget *albero, QTreeWidgetItem *nodo, bool oltre = false)
 {
     albero->scrollToItem(nodo);
-    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, albero->visualItemRect(nodo).center());
+    const QRect r = albero->visualItemRect(nodo);
+    const int x = oltre ? FineDidascalia(albero, nodo) + 10 : r.left() + 12;
+    QTest::mouseClick(albero->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
 }
 
 QTreeWidgetItem *nodoCartella(TfrmPrincipale &p, const QString &inizio)
@@ -192,6 +195,8 @@ private slots:
         p.RegistraEvento(1, [&](int idRecord) { aperti.append({1, idRecord}); });
         QTreeWidgetItem *data = p.AlberoDiario()->topLevelItem(0);
         clicca(p.AlberoDiario(), data);   // a date node opens nothing
+        clicca(p.AlberoDiario(), data->child(0), true);   // nor the row right of a caption
+        QVERIFY(aperti.isEmpty());
         clicca(p.AlberoDiario(), data->child(0));
         QCOMPARE(aperti, (QList<QPair<int, int>>{{1, 10}}));
     }
