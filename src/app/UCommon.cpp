@@ -472,6 +472,21 @@ void ElencoStampanti(QComboBox *combo, const QString &nome)
 
 // ---- Data and forms ----
 
+bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (!q.exec())
+        return false;
+    while (q.next())
+        combo->addItem(q.value(1).toString(), q.value(0));
+    return true;
+}
+
 void ColonnaInLista(QSqlQuery &query, QStringList &lista, const QString &campo)
 {
     if (!query.isActive() || !query.first())

@@ -12,6 +12,7 @@
 class CampoData;
 class QComboBox;
 class QPrinter;
+class QSqlDatabase;
 class QSqlQuery;
 class QWidget;
 
@@ -91,6 +92,9 @@ void ElencoStampanti(QComboBox *combo, const QString &nome);
 // ---- Data and forms ----
 // Adds the field's text of every row, from the first.
 void ColonnaInLista(QSqlQuery &query, QStringList &lista, const QString &campo);
+// Adds one item per row of the query (values bound in order): its text from the second
+// column, its key (the item's data) from the first. False when the query fails.
+bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {});
 bool FormAperto(const QWidget *form);
 
 // Checks a date box and hands its value to assegna: null for an empty mask,

@@ -493,7 +493,7 @@ bool RecordSet::moveTo(int position)
     return true;
 }
 
-RecordSet::Bookmark RecordSet::bookmark() const { return bof() || eof() ? 0 : m_rows[size_t(m_view[m_pos])].id; }
+RecordSet::Bookmark RecordSet::bookmark() const { return !hasCurrent() ? 0 : m_rows[size_t(m_view[m_pos])].id; }
 
 bool RecordSet::gotoBookmark(Bookmark bookmark)
 {
@@ -702,7 +702,7 @@ bool RecordSet::deleteCurrent()
 {
     if (!canEdit())
         return false;
-    if (bof() || eof())
+    if (!hasCurrent())
         return fail(QStringLiteral("Nessun record selezionato."));
     const int posizione = m_pos;
     const int indice = m_view[posizione];
@@ -729,7 +729,7 @@ bool RecordSet::isModified() const
 
 RecordSet::RowSnapshot RecordSet::rowSnapshot() const
 {
-    if (bof() || eof())
+    if (!hasCurrent())
         return {};
     const RowData &r = m_rows[size_t(m_view[m_pos])];
     return {r.id, r.values, r.assigned, r.state};

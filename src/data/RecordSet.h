@@ -130,6 +130,7 @@ public:
     int position() const { return m_pos; }
     bool bof() const { return m_view.isEmpty() || m_pos < 0; }
     bool eof() const { return m_view.isEmpty() || m_pos >= count(); }
+    bool hasCurrent() const { return !bof() && !eof(); }   // a row is under the cursor
     bool first();
     bool last();
     bool next();

@@ -159,7 +159,7 @@ void RecordSetModel::sort(int column, Qt::SortOrder order)
 
 QModelIndex RecordSetModel::currentIndex(int column) const
 {
-    return m_rs->bof() || m_rs->eof() ? QModelIndex() : index(m_rs->position(), column);
+    return !m_rs->hasCurrent() ? QModelIndex() : index(m_rs->position(), column);
 }
 
 void RecordSetModel::setCurrent(const QModelIndex &index)

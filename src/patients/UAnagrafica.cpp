@@ -29,15 +29,6 @@ namespace {
 QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
 QSqlDatabase standards() { return connessione(TfrmDatiStile::cnStandards); }
 
-void riempi(QComboBox *combo, const QString &nomeConnessione, const QString &sql)
-{
-    QSqlQuery q(connessione(nomeConnessione));
-    q.setForwardOnly(true);
-    if (q.exec(sql))
-        while (q.next())
-            combo->addItem(q.value(1).toString(), q.value(0));
-}
-
 // A key that is not in the list leaves the box empty, and the column as it is.
 void scegli(QComboBox *combo, const QVariant &valore)
 {
@@ -136,13 +127,13 @@ void TfrmAnagrafica::riempiElenchi()
     c->setCaseSensitivity(Qt::CaseInsensitive);
     ui->edStatoNascita->setCompleter(c);
 
-    riempi(ui->cbProvASL, TfrmDatiStile::cnStandards,
+    RiempiElenco(ui->cbProvASL, standards(),
            QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\""));
-    riempi(ui->cbGradoIstruzione, TfrmDatiStile::cnLookups,
+    RiempiElenco(ui->cbGradoIstruzione, connessione(TfrmDatiStile::cnLookups),
            QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaGradoIstruzione\" ORDER BY \"ID\""));
-    riempi(ui->cbTipoAssistenza, TfrmDatiStile::cnLookups,
+    RiempiElenco(ui->cbTipoAssistenza, connessione(TfrmDatiStile::cnLookups),
            QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaTipologiaAssistenza\" ORDER BY \"ID\""));
-    riempi(ui->cbMedico, TfrmDatiStile::cnCartellaClinica,
+    RiempiElenco(ui->cbMedico, connessione(TfrmDatiStile::cnCartellaClinica),
            QStringLiteral("SELECT \"IDMedico\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Medico\" "
                           "FROM \"Medici\" ORDER BY \"Medico\""));
 }
@@ -426,7 +417,7 @@ void TfrmAnagrafica::Calcola()
 
 void TfrmAnagrafica::apriTelefono(bool nuovo)
 {
-    if (!nuovo && (m_telefoni->isEmpty() || m_telefoni->bof() || m_telefoni->eof()))
+    if (!nuovo && !m_telefoni->hasCurrent())
         return;
     auto campo = [this, nuovo](const char *nome) {
         return nuovo ? QString() : m_telefoni->value(QString::fromLatin1(nome)).toString();
@@ -450,7 +441,7 @@ void TfrmAnagrafica::ModificaTelefono() { apriTelefono(false); }
 
 void TfrmAnagrafica::EliminaTelefono()
 {
-    if (m_telefoni->isEmpty() || m_telefoni->bof() || m_telefoni->eof())
+    if (!m_telefoni->hasCurrent())
         return;
     if (MessaggioDialogo(QStringLiteral("Vuoi eliminare il numero selezionato?"), mtConferma, mbYesNo) != mrYes)
         return;

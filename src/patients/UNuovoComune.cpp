@@ -18,11 +18,7 @@ TfrmNuovoComune::TfrmNuovoComune(const QString &nome, QWidget *parent) : QDialog
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmNuovoComune"));
     ui->edNome->setText(nome);
-    QSqlQuery q(standards());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Regioni\" ORDER BY \"Regione\"")))
-        while (q.next())
-            ui->cbRegione->addItem(q.value(1).toString(), q.value(0));
+    RiempiElenco(ui->cbRegione, standards(), QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Regioni\" ORDER BY \"Regione\""));
     ui->cbRegione->addItem(QStringLiteral("Altro"), 0);
     elencaProvince();
     connect(ui->cbRegione, &QComboBox::currentIndexChanged, this, &TfrmNuovoComune::elencaProvince);
@@ -39,14 +35,10 @@ TfrmNuovoComune::~TfrmNuovoComune() { delete ui; }
 void TfrmNuovoComune::elencaProvince()
 {
     ui->cbProvincia->clear();
-    QSqlQuery q(standards());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"IdProvincia\", \"Provincia\" FROM \"Provincie\" WHERE \"IdRegione\" = ? "
-                             "ORDER BY \"Provincia\""));
-    q.addBindValue(ui->cbRegione->currentData().toInt());
-    if (q.exec())
-        while (q.next())
-            ui->cbProvincia->addItem(q.value(1).toString(), q.value(0));
+    RiempiElenco(ui->cbProvincia, standards(),
+                 QStringLiteral("SELECT \"IdProvincia\", \"Provincia\" FROM \"Provincie\" WHERE \"IdRegione\" = ? "
+                                "ORDER BY \"Provincia\""),
+                 {ui->cbRegione->currentData().toInt()});
     ui->cbProvincia->setCurrentIndex(ui->cbProvincia->count() > 0 ? 0 : -1);
 }
 

@@ -4,18 +4,14 @@
 #include "app/UCommon.h"
 #include "data/UDatiStile.h"
 
-#include <QSqlQuery>
 
 TfrmTelefono::TfrmTelefono(const QString &numero, const QString &tipo, const QString &reperibile, QWidget *parent)
     : QDialog(parent), ui(new Ui::TfrmTelefono)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmTelefono"));
-    QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnLookups, false));
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT \"IdTipo\", \"Descrizione\" FROM \"ListaDescrizioniTelefono\" ORDER BY \"Descrizione\"")))
-        while (q.next())
-            ui->cbTipo->addItem(q.value(1).toString(), q.value(0));
+    RiempiElenco(ui->cbTipo, QSqlDatabase::database(TfrmDatiStile::cnLookups, false),
+                 QStringLiteral("SELECT \"IdTipo\", \"Descrizione\" FROM \"ListaDescrizioniTelefono\" ORDER BY \"Descrizione\""));
     // The box offers only the list's types, so the type stored is always one of them.
     const int i = ui->cbTipo->findText(tipo, Qt::MatchFixedString);
     ui->cbTipo->setCurrentIndex(i >= 0 ? i : 0);

@@ -62,7 +62,7 @@ bool SpostaInAnamnesiRemota(RecordSet &problemi, RecordSet &remota, int IDPazien
             *errore = rs.lastError();
         return false;
     };
-    if (problemi.bof() || problemi.eof())
+    if (!problemi.hasCurrent())
         return fallito(problemi);
     const QDate insorgenza = problemi.valueDate(QStringLiteral("DataInsorgenza"));
     if (!remota.append())

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QStringListModel>
 #include <QTableView>
 
@@ -74,14 +73,8 @@ void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota)
     combo->clear();
     if (voceVuota)
         combo->addItem(QString(), QVariant());
-    QSqlQuery q(DBLookups());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"%1\" ORDER BY \"ID\"").arg(tabella))) {
+    if (!RiempiElenco(combo, DBLookups(), QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"%1\" ORDER BY \"ID\"").arg(tabella)))
         MessaggioDialogo(QStringLiteral("Impossibile leggere la lista \"%1\".").arg(tabella), mtErrore, mbOK);
-        return;
-    }
-    while (q.next())
-        combo->addItem(q.value(1).toString(), q.value(0));
 }
 
 void ImpostaLista(QComboBox *combo, const QVariant &id)
@@ -225,7 +218,7 @@ void ListaCartella::Nuovo() { modifica(true); }
 
 void ListaCartella::Apri()
 {
-    if (Tabella()->isEmpty() || Tabella()->bof() || Tabella()->eof()) {
+    if (!Tabella()->hasCurrent()) {
         MessaggioDialogo(m_testi.nessunoSelezionato, mtInformazione, mbOK);
         return;
     }
@@ -234,7 +227,7 @@ void ListaCartella::Apri()
 
 void ListaCartella::Elimina()
 {
-    if (Tabella()->isEmpty() || Tabella()->bof() || Tabella()->eof())
+    if (!Tabella()->hasCurrent())
         return;
     if (MessaggioDialogo(m_testi.eliminare, mtConferma, mbYesNo) != mrYes)
         return;

@@ -59,7 +59,7 @@ void TfrmSelezionaProblemi::Nuovo()
 
 void TfrmSelezionaProblemi::Seleziona()
 {
-    if (m_problemi->isEmpty() || m_problemi->bof() || m_problemi->eof())
+    if (!m_problemi->hasCurrent())
         return;
     const auto voce = CatalogoCIM::Voce(DBStandards(), m_problemi->value(QStringLiteral("IDCodiceCIM")).toInt());
     if (!voce || !voce->Selezionabile())

@@ -13,7 +13,6 @@
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QSqlQuery>
 #include <QStringListModel>
 
 TfrmDatiMedico::TfrmDatiMedico(const QSqlDatabase &db, QWidget *parent)
@@ -105,17 +104,14 @@ TfrmDatiMedico::~TfrmDatiMedico() { delete ui; }
 
 void TfrmDatiMedico::riempiProvince()
 {
-    QSqlQuery q(m_db);
-    for (QComboBox *c : {ui->cbProvinciaOrdine, ui->cbProvinciaASL})
+    for (QComboBox *c : {ui->cbProvinciaOrdine, ui->cbProvinciaASL}) {
         c->addItem(QString(), 0);
-    if (q.exec(QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\"")))
-        while (q.next())
-            for (QComboBox *c : {ui->cbProvinciaOrdine, ui->cbProvinciaASL})
-                c->addItem(q.value(1).toString(), q.value(0));
+        RiempiElenco(c, m_db,
+                     QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\""));
+    }
     ui->cbRegione->addItem(QString(), 0);
-    if (q.exec(QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Standards\".\"Regioni\" ORDER BY \"Regione\"")))
-        while (q.next())
-            ui->cbRegione->addItem(q.value(1).toString(), q.value(0));
+    RiempiElenco(ui->cbRegione, m_db,
+                 QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Standards\".\"Regioni\" ORDER BY \"Regione\""));
 }
 
 void TfrmDatiMedico::caricaCampi()

@@ -67,7 +67,7 @@ void TfrmGestioneUtenti::Nuovo()
 
 void TfrmGestioneUtenti::Elimina()
 {
-    if (m_utenti->isEmpty() || m_utenti->eof() || m_utenti->bof())
+    if (!m_utenti->hasCurrent())
         return;
     if (m_utenti->value(QStringLiteral("TipoUtente")).toInt() == tuAmministratore) {
         MessaggioDialogo(QStringLiteral("L'Amministratore non può essere cancellato"), mtConferma, mbOK);

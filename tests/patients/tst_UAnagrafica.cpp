@@ -25,13 +25,7 @@
 
 namespace {
 template <class T = QLineEdit>
-T *campo(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(QString::fromLatin1(nome));
-    if (!w)
-        qFatal("manca il controllo %s", nome);
-    return w;
-}
+T *campo(QWidget *form, const char *nome) { return Figlio<T>(form, nome); }
 
 void testo(QWidget *form, const char *nome, const QString &valore) { campo(form, nome)->setText(valore); }
 

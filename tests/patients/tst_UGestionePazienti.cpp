@@ -4,6 +4,7 @@
 #include "patients/USelezionePaziente.h"
 #include "print/Stampa.h"
 #include "support/ArchivioTest.h"
+#include "support/Modale.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,18 +22,10 @@
 #include <QtTest>
 
 namespace {
-template <class T>
-T *figlio(QWidget *form, const char *nome)
-{
-    T *w = form->findChild<T *>(QString::fromLatin1(nome));
-    if (!w)
-        qFatal("manca %s", nome);
-    return w;
-}
 
 QStringList righeGriglia(QWidget *form)
 {
-    QAbstractItemModel *m = figlio<QTableView>(form, "grPazienti")->model();
+    QAbstractItemModel *m = Figlio<QTableView>(form, "grPazienti")->model();
     QStringList l;
     for (int r = 0; r < m->rowCount(); ++r)
         l << m->index(r, 0).data().toString();
@@ -77,12 +70,12 @@ private slots:
         QVERIFY(principale.GestionePazientiAperta());
         QCOMPARE(righeGriglia(lista), (QStringList{"Bianchi Luca", "Rossi Mario", "Rossini Anna"}));
 
-        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ROSSI");
+        QTest::keyClicks(Figlio<QLineEdit>(lista, "edCerca"), "ROSSI");
         QCOMPARE(righeGriglia(lista), (QStringList{"Rossi Mario", "Rossini Anna"}));
 
-        QTableView *griglia = figlio<QTableView>(lista, "grPazienti");
+        QTableView *griglia = Figlio<QTableView>(lista, "grPazienti");
         if (dallaRicerca) {
-            auto *cerca = figlio<QLineEdit>(lista, "edCerca");
+            auto *cerca = Figlio<QLineEdit>(lista, "edCerca");
             QTest::keyClick(cerca, Qt::Key_Down);
             QCOMPARE(griglia->currentIndex().row(), 1);
             QCOMPARE(cerca->text(), QString("ROSSI"));
@@ -111,7 +104,7 @@ private slots:
         principale.AreaMDI()->addSubWindow(visite)->show();
         principale.MostraGestionePazienti();
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
-        figlio<QPushButton>(lista, "btSeleziona")->click();
+        Figlio<QPushButton>(lista, "btSeleziona")->click();
         QVERIFY(!visite->isHidden());
         QVERIFY(!principale.TimerScadenze()->isActive());
         eliminaDifferiti();
@@ -143,7 +136,7 @@ private slots:
         principale.MostraGestionePazienti();
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         QVERIFY(lista->Pannello()->Posiziona(bianchi));
-        figlio<QPushButton>(lista, qPrintable(pulsante))->click();
+        Figlio<QPushButton>(lista, qPrintable(pulsante))->click();
         QCOMPARE(InfoPaziente->IDPaziente, rossi);
         QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), 2);
         eliminaDifferiti();
@@ -182,7 +175,7 @@ private slots:
         a.nuovoPaziente("Verdi", "Anna");
         principale.MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
-        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ros");
+        QTest::keyClicks(Figlio<QLineEdit>(lista, "edCerca"), "ros");
         // The preview is asked to paint into a PDF file, which is then read back.
         const QString pdf = a.cartella() + "/elenco.pdf";
         bool anteprima = false;
@@ -197,7 +190,7 @@ private slots:
             emit dialogo->paintRequested(&stampante);
             dialogo->close();
         });
-        figlio<QPushButton>(lista, "btStampa")->click();
+        Figlio<QPushButton>(lista, "btStampa")->click();
         QVERIFY(anteprima);
         QProcess testo;
         testo.start("pdftotext", {pdf, "-"});
@@ -218,21 +211,21 @@ private slots:
         a.nuovoPaziente("Verdi", "Anna", {{"IDTipoAssistenza", 2}, {"IDMedico", IDMedicoCorrente}});
         principale.MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
-        auto *deceduti = figlio<QCheckBox>(lista, "cbDeceduti");
+        auto *deceduti = Figlio<QCheckBox>(lista, "cbDeceduti");
         QVERIFY(!deceduti->isEnabled());
-        figlio<QRadioButton>(lista, "rbSeleziona")->click();
+        Figlio<QRadioButton>(lista, "rbSeleziona")->click();
         QVERIFY(deceduti->isEnabled());
         QCOMPARE(righeGriglia(lista), QStringList{"Rossi Mario"});
-        figlio<QCheckBox>(lista, "cbLiberaProfessione")->click();
+        Figlio<QCheckBox>(lista, "cbLiberaProfessione")->click();
         QCOMPARE(righeGriglia(lista), (QStringList{"Rossi Mario", "Verdi Anna"}));
         for (const char *c : {"cbLiberaProfessione", "cbAssistitiSSN", "cbPropriaCompetenza"})
-            figlio<QCheckBox>(lista, c)->click();
+            Figlio<QCheckBox>(lista, c)->click();
         QCOMPARE(righeGriglia(lista), QStringList{});
-        QTest::keyClicks(figlio<QLineEdit>(lista, "edCerca"), "ver");
+        QTest::keyClicks(Figlio<QLineEdit>(lista, "edCerca"), "ver");
         QCOMPARE(righeGriglia(lista), QStringList{"Verdi Anna"});
-        figlio<QRadioButton>(lista, "rbTutti")->click();
+        Figlio<QRadioButton>(lista, "rbTutti")->click();
         QVERIFY(!deceduti->isEnabled());
-        QTest::keyClick(figlio<QLineEdit>(lista, "edCerca"), Qt::Key_Backspace);
+        QTest::keyClick(Figlio<QLineEdit>(lista, "edCerca"), Qt::Key_Backspace);
         QCOMPARE(righeGriglia(lista), QStringList{"Verdi Anna"});
     }
 
@@ -259,10 +252,10 @@ private slots:
         QVERIFY(ImpostaPazienteCorrente(id.first()));
         principale.MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
-        QTableView *griglia = figlio<QTableView>(lista, "grPazienti");
+        QTableView *griglia = Figlio<QTableView>(lista, "grPazienti");
         griglia->setCurrentIndex(griglia->model()->index(riga, 0));
 
-        figlio<QPushButton>(lista, "btElimina")->click();   // the responder answers Yes
+        Figlio<QPushButton>(lista, "btElimina")->click();   // the responder answers Yes
         QVERIFY(a.risposte().mostrato("Vuoi eliminare il paziente selezionato?"));
         QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id[riga]}).toInt(), 0);
         QCOMPARE(principale.Pannello(0)->text(), corrente);
@@ -272,7 +265,7 @@ private slots:
         // No keeps the patient; an empty list asks nothing.
         a.risposte().azzera();
         a.risposte().rispondi("Vuoi eliminare il paziente selezionato?", mrNo);
-        figlio<QPushButton>(lista, "btElimina")->click();
+        Figlio<QPushButton>(lista, "btElimina")->click();
         QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), pazienti.size() - 1);
         QCOMPARE(a.risposte().mostrato("Vuoi eliminare"), pazienti.size() > 1);
     }
@@ -289,7 +282,7 @@ private slots:
             const auto scheda = ApriSchedaAnagraficaHook;
             ApriSchedaAnagraficaHook = nullptr;
             principale.MostraGestionePazienti();
-            QVERIFY(!figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
+            QVERIFY(!Figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
             ApriSchedaAnagraficaHook = scheda;
             delete principale.AreaMDI()->subWindowList().first();
         }
@@ -303,7 +296,7 @@ private slots:
         principale.AreaMDI()->addSubWindow(visite)->show();
         principale.MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
-        figlio<QPushButton>(lista, "btNuovo")->click();
+        Figlio<QPushButton>(lista, "btNuovo")->click();
         QCOMPARE(pagina, 0);
         QVERIFY(visite->isHidden());
         QCOMPARE(lista->Pannello()->NominativoSelezionato(), QString("Zeta Nuovo"));
@@ -336,14 +329,14 @@ private slots:
         auto *visite = new QWidget;
         visite->setObjectName("frmVisite");
         principale.AreaMDI()->addSubWindow(visite)->show();
-        figlio<QPushButton>(&f, "btNuovo")->click();
+        Figlio<QPushButton>(&f, "btNuovo")->click();
         QVERIFY(visite->isHidden());
         QVERIFY(planner.isVisible());
         QVERIFY(f.isVisible());
         QCOMPARE(f.Pannello()->NominativoSelezionato(), QString("Aaa Nuovo"));
 
-        QTest::keyClicks(figlio<QLineEdit>(&f, "edCerca"), "cognome25");
-        QTableView *griglia = figlio<QTableView>(&f, "grPazienti");
+        QTest::keyClicks(Figlio<QLineEdit>(&f, "edCerca"), "cognome25");
+        QTableView *griglia = Figlio<QTableView>(&f, "grPazienti");
         griglia->setCurrentIndex(griglia->model()->index(3, 0));
         QTest::keyClick(griglia, Qt::Key_Return);
         QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -358,7 +351,7 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
         principale.MostraGestionePazienti();
-        QVERIFY(figlio<QWidget>(TfrmGestionePazienti::Aperta(), "gbVisualizza")->isHidden());
+        QVERIFY(Figlio<QWidget>(TfrmGestionePazienti::Aperta(), "gbVisualizza")->isHidden());
     }
 };
 

@@ -60,9 +60,12 @@ inline void QuandoAppare(const QString &nome, std::function<void(QWidget *)> azi
     QuandoModale([nome](QWidget *w) { return w->objectName() == nome; }, azione, nome, attesaMs);
 }
 
-// The child of a form with that objectName (nullptr when missing).
+// The child of a form with that objectName; a missing one stops the test with its name.
 template <class T>
 T *Figlio(QWidget *form, const char *nome)
 {
-    return form ? form->findChild<T *>(QString::fromLatin1(nome)) : nullptr;
+    T *w = form ? form->findChild<T *>(QString::fromLatin1(nome)) : nullptr;
+    if (!w)
+        qFatal("manca il controllo %s", nome);
+    return w;
 }
