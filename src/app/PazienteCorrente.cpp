@@ -41,7 +41,7 @@ int pannelloScadenze() { return EdizioneOrlanda() ? 3 : 2; }
 QTreeWidgetItem *nodo(QTreeWidgetItem *padre, QTreeWidget *albero, const QString &testo, int codice, int id)
 {
     auto *n = padre ? new QTreeWidgetItem(padre, QStringList(testo)) : new QTreeWidgetItem(albero, QStringList(testo));
-    n->setData(0, Qt::UserRole + 1, QPoint(codice, id));
+    n->setData(0, RuoloDatiNodo, QPoint(codice, id));
     return n;
 }
 }

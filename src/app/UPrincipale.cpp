@@ -44,7 +44,6 @@ bool TfrmPrincipale::AvvioAlPrimoShow = false;
 
 namespace {
 enum { GruppoCartella = 0, GruppoDiario = 1, GruppoProblemi = 2 };
-const int ruoloDatiNodo = Qt::UserRole + 1;
 
 // Clicks on the navigation trees act only on a node's caption (picture and text):
 // a click on the empty rest of a row, right of the caption, is not a click on the
@@ -416,7 +415,7 @@ void TfrmPrincipale::creaNavigazione()
 
     new SoloSuDidascalia(m_tvDiario);
     new SoloSuDidascalia(m_tvProblemi);
-    auto nodoDati = [](QTreeWidgetItem *i) { return i->data(0, ruoloDatiNodo).value<QPoint>(); };
+    auto nodoDati = [](QTreeWidgetItem *i) { return i->data(0, RuoloDatiNodo).value<QPoint>(); };
     connect(m_tvDiario, &QTreeWidget::itemClicked, this, [this, nodoDati](QTreeWidgetItem *i) {
         if (i->childCount() == 0 && i->parent()) {
             const QPoint d = nodoDati(i);

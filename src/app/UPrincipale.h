@@ -25,6 +25,8 @@ VoceCartella VoceDaDidascalia(const QString &didascalia);
 // Where a node's caption (picture and text) ends, in its tree's viewport: clicks
 // further right on the row are not clicks on the node.
 int FineDidascalia(const QTreeWidget *albero, const QTreeWidgetItem *nodo);
+// Where a diary or problem node keeps what it opens: QPoint(CodiceEvento, IDRecordEvento).
+inline constexpr int RuoloDatiNodo = Qt::UserRole + 1;
 
 // Sizes of the navigation bar by screen size (unchanged width answers 0).
 int LarghezzaNavigazionePerSchermo(int larghezzaSchermo);
