@@ -1,7 +1,7 @@
 // The installation's empty archive: how long building it from the full reference
 // data takes, and how long opening its four connections (with the upgrade check) takes.
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
 

@@ -3,7 +3,7 @@
 // 20 ms per keystroke. Also the one-off load of the catalogue into memory.
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
-#include "record/CatalogoCIM.h"
+#include "modules/record/CatalogoCIM.h"
 
 #include <QApplication>
 #include <QFileInfo>

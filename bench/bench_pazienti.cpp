@@ -5,11 +5,11 @@
 // (so with the same indexes and the same piega()). The summary at the end gives both
 // times per keystroke (medians of runs made in turn, so both meet the same load) and
 // their ratio.
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
-#include "patients/RicercaPazienti.h"
+#include "modules/patients/RicercaPazienti.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

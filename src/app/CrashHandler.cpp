@@ -1,8 +1,8 @@
-#include "CrashHandler.h"
+#include "app/CrashHandler.h"
 
-#include "MessaggioDialogo.h"
-#include "UCommon.h"
-#include "UGlobal.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UCommon.h"
+#include "core/UGlobal.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,20 +1,20 @@
-#include "Moduli.h"
+#include "app/Moduli.h"
 
-#include "UGlobal.h"
-#include "UPrincipale.h"
+#include "core/UGlobal.h"
+#include "app/UPrincipale.h"
 
 #include <QAction>
 #include "data/UDatiStile.h"
-#include "patients/Anagrafica.h"
-#include "patients/UAnagrafica.h"
-#include "patients/PannelloPazienti.h"
-#include "patients/UGestionePazienti.h"
-#include "patients/UNuovoComune.h"
-#include "record/UAnamnesiLavorativa.h"
-#include "record/UAnamnesiRemota.h"
-#include "record/UAnamnesiSport.h"
-#include "record/UAnamnesihandicap.h"
-#include "record/UProblemiCorrenti.h"
+#include "modules/patients/Anagrafica.h"
+#include "modules/patients/UAnagrafica.h"
+#include "modules/patients/PannelloPazienti.h"
+#include "modules/patients/UGestionePazienti.h"
+#include "modules/patients/UNuovoComune.h"
+#include "modules/record/UAnamnesiLavorativa.h"
+#include "modules/record/UAnamnesiRemota.h"
+#include "modules/record/UAnamnesiSport.h"
+#include "modules/record/UAnamnesihandicap.h"
+#include "modules/record/UProblemiCorrenti.h"
 
 void RegistraModuli(TfrmPrincipale *principale)
 {

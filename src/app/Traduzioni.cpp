@@ -1,4 +1,4 @@
-#include "Traduzioni.h"
+#include "app/Traduzioni.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
-#include "UAbout.h"
+#include "app/UAbout.h"
 #include "ui_UAbout.h"
 
-#include "UGlobal.h"
+#include "core/UGlobal.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
-#include "UIntro.h"
+#include "app/UIntro.h"
 #include "ui_UIntro.h"
 
-#include "Aiuto.h"
-#include "UGlobal.h"
+#include "ui/Aiuto.h"
+#include "core/UGlobal.h"
 
 #include <QFileInfo>
 #include <QPixmap>

@@ -1,9 +1,9 @@
-#include "UTips.h"
+#include "app/UTips.h"
 #include "ui_UTips.h"
 
-#include "IniFile.h"
-#include "MessaggioDialogo.h"
-#include "UGlobal.h"
+#include "core/IniFile.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AggiornaStruttura.h"
+#include "data/AggiornaStruttura.h"
 
-#include "patients/RicercaPazienti.h"
-#include "users/Utenti.h"
+#include "modules/patients/RicercaPazienti.h"
+#include "modules/users/Utenti.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
-#include "ArchivioVuoto.h"
+#include "data/ArchivioVuoto.h"
 
-#include "AggiornaStruttura.h"
-#include "Connessione.h"
-#include "LettoreCSV.h"
-#include "app/MessaggioDialogo.h"
-#include "app/UGlobal.h"
+#include "data/AggiornaStruttura.h"
+#include "data/Connessione.h"
+#include "data/LettoreCSV.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
 
 #include <QDir>
 #include <QFile>

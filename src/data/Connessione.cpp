@@ -1,4 +1,4 @@
-#include "Connessione.h"
+#include "data/Connessione.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -1,4 +1,4 @@
-#include "LettoreCSV.h"
+#include "data/LettoreCSV.h"
 
 #include <QFile>
 #include <QFileInfo>

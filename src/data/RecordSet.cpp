@@ -1,7 +1,7 @@
-#include "RecordSet.h"
+#include "data/RecordSet.h"
 
-#include "Connessione.h"
-#include "app/UCommon.h"
+#include "data/Connessione.h"
+#include "core/UCommon.h"
 
 #include <QRegularExpression>
 #include <QSqlField>

@@ -1,6 +1,6 @@
-#include "RecordSetModel.h"
+#include "data/RecordSetModel.h"
 
-#include "app/UCommon.h"
+#include "core/UCommon.h"
 
 #include <QItemSelectionModel>
 

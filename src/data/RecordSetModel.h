@@ -1,5 +1,5 @@
 #pragma once
-#include "RecordSet.h"
+#include "data/RecordSet.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

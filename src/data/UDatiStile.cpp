@@ -1,11 +1,11 @@
-#include "UDatiStile.h"
+#include "data/UDatiStile.h"
 
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
-#include "app/MessaggioDialogo.h"
-#include "app/Orologio.h"
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/Orologio.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 
 #include <QDir>
 #include <QFileInfo>

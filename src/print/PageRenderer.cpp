@@ -1,4 +1,4 @@
-#include "PageRenderer.h"
+#include "print/PageRenderer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

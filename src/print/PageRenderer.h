@@ -1,5 +1,5 @@
 #pragma once
-#include "PageWriter.h"
+#include "print/PageWriter.h"
 
 #include <QByteArray>
 #include <QPageLayout>

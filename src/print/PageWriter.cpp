@@ -1,4 +1,4 @@
-#include "PageWriter.h"
+#include "print/PageWriter.h"
 
 #include <QFontMetricsF>
 #include <zint.h>

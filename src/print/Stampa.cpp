@@ -1,8 +1,8 @@
-#include "Stampa.h"
+#include "print/Stampa.h"
 
-#include "PageRenderer.h"
-#include "app/MessaggioDialogo.h"
-#include "app/UGlobal.h"
+#include "print/PageRenderer.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
 
 #include <QApplication>
 #include <QDir>

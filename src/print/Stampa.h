@@ -1,5 +1,5 @@
 #pragma once
-#include "PageWriter.h"
+#include "print/PageWriter.h"
 
 #include <QString>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "app/CrashHandler.h"
-#include "app/UGlobal.h"
+#include "core/UGlobal.h"
 #include "support/AmbienteTest.h"
 
 #include <QProcess>

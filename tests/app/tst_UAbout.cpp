@@ -1,5 +1,5 @@
 #include "app/UAbout.h"
-#include "app/UGlobal.h"
+#include "core/UGlobal.h"
 
 #include <QLabel>
 #include <QPushButton>

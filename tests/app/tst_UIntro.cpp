@@ -1,5 +1,5 @@
-#include "app/Aiuto.h"
-#include "app/UGlobal.h"
+#include "ui/Aiuto.h"
+#include "core/UGlobal.h"
 #include "app/UIntro.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "app/IniFile.h"
-#include "app/MessaggioDialogo.h"
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "core/IniFile.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 #include "app/UPrincipale.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
-#include "users/Password.h"
+#include "modules/users/Password.h"
 
 #include <QAction>
 #include <QComboBox>

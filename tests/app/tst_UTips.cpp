@@ -1,5 +1,5 @@
-#include "app/IniFile.h"
-#include "app/UGlobal.h"
+#include "core/IniFile.h"
+#include "core/UGlobal.h"
 #include "app/UTips.h"
 #include "support/AmbienteTest.h"
 

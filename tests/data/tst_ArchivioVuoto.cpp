@@ -1,5 +1,5 @@
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessaggioDialogo.h"
+#include "ui/MessaggioDialogo.h"
 
 #include <QList>
 #include <QPair>

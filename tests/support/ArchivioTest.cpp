@@ -1,10 +1,10 @@
 #include "ArchivioTest.h"
 
-#include "app/UConfig.h"
-#include "app/UGlobal.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
-#include "users/Password.h"
+#include "modules/users/Password.h"
 
 #include <QDir>
 #include <QSqlError>

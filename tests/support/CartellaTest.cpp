@@ -1,6 +1,6 @@
 #include "CartellaTest.h"
 
-#include "app/UGlobal.h"
+#include "core/UGlobal.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

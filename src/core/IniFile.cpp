@@ -1,0 +1,215 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F.
+const char16_t cp1252Alto[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+}
+
+IniFile::IniFile(const QString &percorso) : m_percorso(percorso) { reload(); }
+
+QString IniFile::decodifica(const QByteArray &dati)
+{
+    QByteArray testo = dati;
+    if (testo.startsWith("\xEF\xBB\xBF"))
+        testo.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString risultato = utf8.decode(testo);
+    if (!utf8.hasError())
+        return risultato;
+    risultato.clear();
+    risultato.reserve(testo.size());
+    for (unsigned char c : testo)
+        risultato.append(c >= 0x80 && c < 0xA0 ? QChar(cp1252Alto[c - 0x80]) : QChar(c));
+    return risultato;
+}
+
+bool IniFile::reload()
+{
+    m_sezioni.clear();
+    QFile f(m_percorso);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QString testo = decodifica(f.readAll());
+    Sezione *corrente = nullptr;
+    for (QString riga : testo.split(QLatin1Char('\n'))) {
+        riga = riga.trimmed();
+        if (riga.isEmpty() || riga.startsWith(QLatin1Char(';')))
+            continue;
+        if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
+            corrente = &sezionePerScrittura(riga.mid(1, riga.size() - 2).trimmed());
+            continue;
+        }
+        if (!corrente)
+            continue;
+        const int uguale = riga.indexOf(QLatin1Char('='));
+        if (uguale <= 0)
+            continue;
+        const QString chiave = riga.left(uguale).trimmed();
+        QString valore = riga.mid(uguale + 1).trimmed();
+        // As Windows does, a value enclosed in matching quotes loses them.
+        if (valore.size() >= 2 && (valore.front() == QLatin1Char('"') || valore.front() == QLatin1Char('\''))
+            && valore.back() == valore.front())
+            valore = valore.mid(1, valore.size() - 2);
+        bool trovata = false;
+        for (Voce &v : corrente->voci)
+            if (uguali(v.chiave, chiave)) { v.valore = valore; trovata = true; break; }
+        if (!trovata)
+            corrente->voci.append({chiave, valore});
+    }
+    return true;
+}
+
+bool IniFile::save() const
+{
+    QString testo;
+    for (const Sezione &s : m_sezioni) {
+        testo += QLatin1Char('[') + s.nome + QStringLiteral("]\r\n");
+        for (const Voce &v : s.voci)
+            testo += v.chiave + QLatin1Char('=') + v.valore + QStringLiteral("\r\n");
+        testo += QStringLiteral("\r\n");
+    }
+    QSaveFile f(m_percorso);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(testo.toUtf8());
+    return f.commit();
+}
+
+const IniFile::Sezione *IniFile::trovaSezione(const QString &nome) const
+{
+    for (const Sezione &s : m_sezioni)
+        if (uguali(s.nome, nome))
+            return &s;
+    return nullptr;
+}
+
+IniFile::Sezione &IniFile::sezionePerScrittura(const QString &nome)
+{
+    for (Sezione &s : m_sezioni)
+        if (uguali(s.nome, nome))
+            return s;
+    m_sezioni.append({nome, {}});
+    return m_sezioni.last();
+}
+
+const IniFile::Voce *IniFile::trovaVoce(const QString &sezione, const QString &chiave) const
+{
+    if (const Sezione *s = trovaSezione(sezione))
+        for (const Voce &v : s->voci)
+            if (uguali(v.chiave, chiave))
+                return &v;
+    return nullptr;
+}
+
+QString IniFile::readString(const QString &sezione, const QString &chiave, const QString &predefinito) const
+{
+    const Voce *v = trovaVoce(sezione, chiave);
+    return v ? v->valore : predefinito;
+}
+
+int IniFile::readInteger(const QString &sezione, const QString &chiave, int predefinito) const
+{
+    const Voce *v = trovaVoce(sezione, chiave);
+    if (!v)
+        return predefinito;
+    QString t = v->valore.trimmed();
+    bool ok = false;
+    int n;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        n = t.mid(2).toInt(&ok, 16);
+    else if (t.startsWith(QLatin1Char('$')))
+        n = t.mid(1).toInt(&ok, 16);
+    else
+        n = t.toInt(&ok, 10);
+    return ok ? n : predefinito;
+}
+
+bool IniFile::readBool(const QString &sezione, const QString &chiave, bool predefinito) const
+{
+    return readInteger(sezione, chiave, predefinito ? 1 : 0) != 0;
+}
+
+double IniFile::readFloat(const QString &sezione, const QString &chiave, double predefinito) const
+{
+    const Voce *v = trovaVoce(sezione, chiave);
+    if (!v)
+        return predefinito;
+    QString t = v->valore.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double n = t.toDouble(&ok);
+    return ok ? n : predefinito;
+}
+
+void IniFile::writeString(const QString &sezione, const QString &chiave, const QString &valore)
+{
+    Sezione &s = sezionePerScrittura(sezione);
+    for (Voce &v : s.voci)
+        if (uguali(v.chiave, chiave)) { v.valore = valore; return; }
+    s.voci.append({chiave, valore});
+}
+
+void IniFile::writeInteger(const QString &sezione, const QString &chiave, int valore)
+{
+    writeString(sezione, chiave, QString::number(valore));
+}
+
+void IniFile::writeBool(const QString &sezione, const QString &chiave, bool valore)
+{
+    writeString(sezione, chiave, valore ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::writeFloat(const QString &sezione, const QString &chiave, double valore)
+{
+    writeString(sezione, chiave, QString::number(valore, 'g', 15));
+}
+
+bool IniFile::sectionExists(const QString &sezione) const { return trovaSezione(sezione) != nullptr; }
+
+bool IniFile::valueExists(const QString &sezione, const QString &chiave) const
+{
+    return trovaVoce(sezione, chiave) != nullptr;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList l;
+    for (const Sezione &s : m_sezioni)
+        l << s.nome;
+    return l;
+}
+
+QStringList IniFile::keys(const QString &sezione) const
+{
+    QStringList l;
+    if (const Sezione *s = trovaSezione(sezione))
+        for (const Voce &v : s->voci)
+            l << v.chiave;
+    return l;
+}
+
+void IniFile::eraseSection(const QString &sezione)
+{
+    for (int i = 0; i < m_sezioni.size(); ++i)
+        if (uguali(m_sezioni[i].nome, sezione)) { m_sezioni.removeAt(i); return; }
+}
+
+void IniFile::deleteKey(const QString &sezione, const QString &chiave)
+{
+    for (Sezione &s : m_sezioni)
+        if (uguali(s.nome, sezione))
+            for (int i = 0; i < s.voci.size(); ++i)
+                if (uguali(s.voci[i].chiave, chiave)) { s.voci.removeAt(i); return; }
+}

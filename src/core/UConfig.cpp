@@ -1,0 +1,154 @@
+#include "core/UConfig.h"
+
+#include "core/IniFile.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinterInfo>
+
+namespace {
+const QString sezioneImpostazioni = QStringLiteral("Impostazioni");
+const QString sezioneFatturazione = QStringLiteral("Fatturazione");
+
+QString stampantePredefinita()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Attenzione ! Nessuna stampante installata"), mtPersonalizzato, mbOK);
+        return {};
+    }
+    return QPrinterInfo::defaultPrinterName();
+}
+}
+
+std::function<void(int, const QString &)> TConfig::CaricatoreModulo;
+std::function<void(int, const QString &)> TConfig::SalvatoreModulo;
+
+QString TConfig::NomeFile() const { return CartellaUtente() + QLatin1Char('/') + NomeFileImpostazioni(); }
+
+void TConfig::Leggi()
+{
+    IniFile ini(NomeFile());
+    const QString &s = sezioneImpostazioni;
+    const QString stampante = stampantePredefinita();
+    Archivi = ini.readString(s, QStringLiteral("Archivi"), QString());
+    FormatoImmagini = ini.readString(s, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
+    IDUltimoUtente = ini.readInteger(s, QStringLiteral("IDUltimoUtente"), 0);
+    StampanteRicettarioPersonale = ini.readString(s, QStringLiteral("StampanteRicettarioPersonale"), stampante);
+    StampanteCertificati = ini.readString(s, QStringLiteral("StampanteCertificati"), stampante);
+    StampanteRicettarioSSN = ini.readString(s, QStringLiteral("StampanteRicettarioSSN"), stampante);
+    StampaTimbroRicettarioSSN = ini.readBool(s, QStringLiteral("StampaTimbroRicettarioSSN"), true);
+    StampaCodiceaBarreFarmaco = ini.readBool(s, QStringLiteral("StampaCodiceaBarreFarmaco"), true);
+    StampaCodiceaBarrePrestazioni = ini.readBool(s, QStringLiteral("StampaCodiceaBarrePrestazioni"), true);
+    StampaSempreASLPaziente = ini.readBool(s, QStringLiteral("StampaSempreASLPaziente"), true);
+    StampaAIFARicettarioSSN = ini.readInteger(s, QStringLiteral("StampaAIFARicettarioSSN"), 0);
+    StampaConfezioniSSN = ini.readInteger(s, QStringLiteral("StampaConfezioniSSN"), 0);
+    StampanteModuloINPS = ini.readString(s, QStringLiteral("StampanteModuloINPS"), stampante);
+    StampaTimbroRicettarioINPS = ini.readBool(s, QStringLiteral("StampaTimbroRicettarioINPS"), true);
+    StampanteModuloINAIL = ini.readString(s, QStringLiteral("StampanteModuloINAIL"), stampante);
+    StampaTimbroRicettarioINAIL = ini.readBool(s, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
+    SegnalaScadenzeGiorniPrima = ini.readInteger(s, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
+    PasswordArchivio = ini.readString(s, QStringLiteral("PasswordArchivio"), QStringLiteral("pelicanto"));
+    PasswordIniziale = ini.readString(s, QStringLiteral("PasswordIniziale"), QStringLiteral("tulipano"));
+    ChiaveCodificaReferti = ini.readString(s, QStringLiteral("ChiaveCodificaReferti"),
+                                           QStringLiteral("5672656C6F7261204B65737472616C2052656674"));
+
+    // An empty or vanished archive folder falls back to the default one.
+    if (Archivi.trimmed().isEmpty() || !QFileInfo(Archivi).isDir())
+        Archivi = CartellaArchiviPredefinita();
+}
+
+bool TConfig::Salva() const
+{
+    IniFile ini(NomeFile());
+    const QString &s = sezioneImpostazioni;
+    ini.writeString(s, QStringLiteral("Archivi"), ArchiviProssimoAvvio.isEmpty() ? Archivi : ArchiviProssimoAvvio);
+    ini.writeString(s, QStringLiteral("FormatoImmagini"), FormatoImmagini);
+    ini.writeInteger(s, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
+    ini.writeString(s, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);
+    ini.writeString(s, QStringLiteral("StampanteCertificati"), StampanteCertificati);
+    ini.writeString(s, QStringLiteral("StampanteRicettarioSSN"), StampanteRicettarioSSN);
+    ini.writeBool(s, QStringLiteral("StampaTimbroRicettarioSSN"), StampaTimbroRicettarioSSN);
+    ini.writeBool(s, QStringLiteral("StampaCodiceaBarreFarmaco"), StampaCodiceaBarreFarmaco);
+    ini.writeBool(s, QStringLiteral("StampaCodiceaBarrePrestazioni"), StampaCodiceaBarrePrestazioni);
+    ini.writeBool(s, QStringLiteral("StampaSempreASLPaziente"), StampaSempreASLPaziente);
+    ini.writeInteger(s, QStringLiteral("StampaAIFARicettarioSSN"), StampaAIFARicettarioSSN);
+    ini.writeInteger(s, QStringLiteral("StampaConfezioniSSN"), StampaConfezioniSSN);
+    ini.writeString(s, QStringLiteral("StampanteModuloINPS"), StampanteModuloINPS);
+    ini.writeBool(s, QStringLiteral("StampaTimbroRicettarioINPS"), StampaTimbroRicettarioINPS);
+    ini.writeString(s, QStringLiteral("StampanteModuloINAIL"), StampanteModuloINAIL);
+    ini.writeBool(s, QStringLiteral("StampaTimbroRicettarioINAIL"), StampaTimbroRicettarioINAIL);
+    ini.writeInteger(s, QStringLiteral("SegnalaScadenzeGiorniPrima"), SegnalaScadenzeGiorniPrima);
+    ini.writeString(s, QStringLiteral("PasswordArchivio"), PasswordArchivio);
+    ini.writeString(s, QStringLiteral("PasswordIniziale"), PasswordIniziale);
+    ini.writeString(s, QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti);
+    QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
+    return ini.save();
+}
+
+QString TConfig::FileModulo(int tipo)
+{
+    switch (tipo) {
+    case 0: return CartellaModuli + QStringLiteral("/RicettarioSSN.Scm");
+    case 1: return CartellaModuli + QStringLiteral("/ModuloINPS.Scm");
+    case 2: return CartellaModuli + QStringLiteral("/ModuloINAIL.Scm");
+    default: return {};
+    }
+}
+
+void TConfig::CaricaModuli()
+{
+    if (!CaricatoreModulo)
+        return;
+    for (int tipo = 0; tipo < 3; ++tipo)
+        CaricatoreModulo(tipo, FileModulo(tipo));
+}
+
+void TConfig::SalvaModulo(int tipo)
+{
+    const QString file = FileModulo(tipo);
+    if (!file.isEmpty() && SalvatoreModulo)
+        SalvatoreModulo(tipo, file);
+}
+
+QByteArray TConfig::ChiaveCodifica() const
+{
+    QByteArray chiave = QByteArray::fromHex(ChiaveCodificaReferti.toLatin1());
+    if (chiave.size() != 20)
+        chiave = QByteArray::fromHex("5672656C6F7261204B65737472616C2052656674");
+    return chiave;
+}
+
+QString TGlobalConfig::NomeFile() const { return CartellaArchivi() + QStringLiteral("/VelmoraKestralGlb.ini"); }
+
+void TGlobalConfig::Leggi()
+{
+    IniFile ini(NomeFile());
+    const QString &s = sezioneFatturazione;
+    FatturazioneCentralizzata = ini.readBool(s, QStringLiteral("FatturazioneCentralizzata"), false);
+    RagioneSociale = ini.readString(s, QStringLiteral("RagioneSociale"));
+    Indirizzo = ini.readString(s, QStringLiteral("Indirizzo"));
+    NumeroCivico = ini.readString(s, QStringLiteral("NumeroCivico"));
+    Cap = ini.readString(s, QStringLiteral("Cap"));
+    IDComune = ini.readInteger(s, QStringLiteral("IDComune"), 0);
+    PIVA = ini.readString(s, QStringLiteral("PIVA"));
+    CF = ini.readString(s, QStringLiteral("CF"));
+    Telefono = ini.readString(s, QStringLiteral("Telefono"));
+}
+
+bool TGlobalConfig::Salva() const
+{
+    IniFile ini(NomeFile());
+    const QString &s = sezioneFatturazione;
+    ini.writeBool(s, QStringLiteral("FatturazioneCentralizzata"), FatturazioneCentralizzata);
+    ini.writeString(s, QStringLiteral("RagioneSociale"), RagioneSociale);
+    ini.writeString(s, QStringLiteral("Indirizzo"), Indirizzo);
+    ini.writeString(s, QStringLiteral("NumeroCivico"), NumeroCivico);
+    ini.writeString(s, QStringLiteral("Cap"), Cap);
+    ini.writeInteger(s, QStringLiteral("IDComune"), IDComune);
+    ini.writeString(s, QStringLiteral("PIVA"), PIVA);
+    ini.writeString(s, QStringLiteral("CF"), CF);
+    ini.writeString(s, QStringLiteral("Telefono"), Telefono);
+    return ini.save();
+}

@@ -1,0 +1,124 @@
+#include "modules/patients/DatiAnagrafici.h"
+
+#include "core/UCommon.h"
+#include "data/UDatiStile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QString EtaAnagrafica(const QString &testoData, const QDate &oggi)
+{
+    const QDate nascita = LeggiData(testoData);
+    if (!nascita.isValid())
+        return {};
+    const int anni = EtaInAnni(nascita, oggi);
+    return anni < 0 || anni > 160 ? QString() : QString::number(anni);
+}
+
+QString ErroreCAP(const QString &cap)
+{
+    if (cap.isEmpty())
+        return {};
+    if (cap.size() != 5)
+        return QStringLiteral("Il Cap deve contenere cinque cifre!");
+    if (!TestoNumerico(cap))
+        return QStringLiteral("Il Cap può contenere solo caratteri numerici!");
+    return {};
+}
+
+QString FileFotoPaziente(const QString &cartella, int IDPaziente, const QString &formato)
+{
+    if (IDPaziente <= 0)
+        return {};
+    // Extension (lower case) -> file: the folder may hold "12.JPG" as well as "12.jpg".
+    const QString prefisso = QString::number(IDPaziente) + QLatin1Char('.');
+    QHash<QString, QString> trovati;
+    const QStringList nomi = QDir(cartella).entryList({prefisso + QLatin1Char('*')}, QDir::Files, QDir::Name);
+    for (const QString &nome : nomi) {
+        const QString estensione = nome.mid(prefisso.size()).toLower();
+        if (!estensione.isEmpty() && !estensione.contains(QLatin1Char('.')) && !trovati.contains(estensione))
+            trovati.insert(estensione, nome);
+    }
+    QStringList ordine{formato.toLower()};
+    for (const char *e : {"jpg", "tiff", "bmp", "gif", "png"})
+        if (QString::fromLatin1(e) != ordine.first())
+            ordine << QString::fromLatin1(e);
+    for (const QByteArray &f : QImageReader::supportedImageFormats())
+        if (!ordine.contains(QString::fromLatin1(f).toLower()))
+            ordine << QString::fromLatin1(f).toLower();
+    for (const QString &estensione : std::as_const(ordine))
+        if (trovati.contains(estensione))
+            return cartella + QLatin1Char('/') + trovati.value(estensione);
+    return {};
+}
+
+namespace {
+TStato leggiStato(QSqlQuery &q)
+{
+    if (!q.exec() || !q.next())
+        return {};
+    return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+}
+}
+
+TStato TrovaStato(const QSqlDatabase &standards, const QString &nome)
+{
+    QSqlQuery q(standards);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" "
+                             "WHERE piega(\"Descrizione\") = piega(?) ORDER BY \"Cessato\", \"ID\""));
+    q.addBindValue(nome.trimmed());
+    return leggiStato(q);
+}
+
+TStato StatoDaID(const QSqlDatabase &standards, int ID)
+{
+    QSqlQuery q(standards);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" WHERE \"ID\" = ?"));
+    q.addBindValue(ID);
+    return leggiStato(q);
+}
+
+int AggiungiStato(const QSqlDatabase &standards, const QString &nome, QString *errore)
+{
+    QSqlQuery q(standards);
+    q.prepare(QStringLiteral("INSERT INTO \"Stati\" (\"Descrizione\") VALUES (?)"));
+    q.addBindValue(nome.trimmed());
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return 0;
+    }
+    return q.lastInsertId().toInt();
+}
+
+QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, const QSqlDatabase &standards,
+                                  QString &luogo, QString &codice)
+{
+    if (comune.trimmed().isEmpty()) {
+        // Born abroad: the country stands in for the municipality with its Z code.
+        if (stato.trimmed().isEmpty())
+            return QStringLiteral("Non è stato inserito il comune di nascita paziente.");
+        const TStato s = TrovaStato(standards, stato);
+        if (s.ID == 0)
+            return QStringLiteral("Lo stato di nascita non esiste.");
+        if (s.CodiceCF.trimmed().isEmpty())
+            return QStringLiteral("Il codice dello stato non è stato trovato.");
+        luogo = s.Descrizione;
+        codice = s.CodiceCF.trimmed();
+        return {};
+    }
+    const TComune *c = frmDatiStile ? frmDatiStile->TrovaComune(comune) : nullptr;
+    if (!c)
+        return QStringLiteral("Il comune di nascita non esiste.");
+    if (c->CodiceCF.trimmed().isEmpty())
+        return QStringLiteral("Il codice del comune non è stato trovato.");
+    luogo = c->Descrizione;
+    codice = c->CodiceCF.trimmed();
+    return {};
+}

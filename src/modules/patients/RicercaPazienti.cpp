@@ -1,0 +1,396 @@
+#include "modules/patients/RicercaPazienti.h"
+
+#include "core/UCommon.h"
+#include "core/UGlobal.h"
+#include "data/Connessione.h"
+#include "print/PageWriter.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace RicercaPazienti {
+
+const QString ChiaveNominativo =
+    QStringLiteral("piega(COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", ''))");
+const QString ChiaveCodiceFiscale = QStringLiteral("piega(\"ASL_codice_fiscale\")");
+
+namespace {
+// The grid's columns; the printout adds the address.
+const QString parteSelect = QStringLiteral(
+    "SELECT \"IDPaziente\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Nominativo\", "
+    "\"Data_nascita\", \"ASL_codice_fiscale\"");
+const QString parteIndirizzo = QStringLiteral(
+    ", COALESCE(\"Residenza_indirizzo\", '') || ' ' || COALESCE(\"Residenza_numero\", '') AS \"Indirizzo\"");
+const QString parteFrom = QStringLiteral(" FROM \"Anagrafica\"");
+
+QString parteOrdine() { return QStringLiteral(" ORDER BY ") + ChiaveNominativo + QStringLiteral(", \"IDPaziente\""); }
+
+// Ages are calendar years: "eta >= n" holds for whoever was born in year Y - n or
+// before, "eta <= n" for whoever was born in year Y - n or after. Comparing the
+// stored ISO text with a year's first day keeps the birth-date column bare.
+QString inizioAnno(int anno) { return DataISO(QDate(anno, 1, 1)); }
+}
+
+std::optional<int> LimiteEta(const QString &testo)
+{
+    const QString cifre = RimuoviSpazi(testo);
+    if (cifre.isEmpty() || cifre.size() > 3)
+        return std::nullopt;
+    for (const QChar c : cifre)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return cifre.toInt();
+}
+
+QString LimiteSuperiore(const QString &prefisso)
+{
+    // The last code point sorts after every character a name can hold.
+    const char32_t ultimo = 0x10FFFF;
+    return prefisso + QString::fromUcs4(&ultimo, 1);
+}
+
+Filtro CostruisciFiltro(const Criteri &c)
+{
+    QStringList condizioni;
+    Filtro f;
+    auto aggiungi = [&](const QString &condizione, const QVariantList &valori) {
+        condizioni << condizione;
+        f.valori << valori;
+    };
+    if (c.selezionaCaratteristiche) {
+        // Both kinds of care ticked list both: a patient has only one kind.
+        if (c.liberaProfessione && c.assistitiSSN)
+            aggiungi(QStringLiteral("\"IDTipoAssistenza\" IN (?, ?)"), {2, 1});
+        else if (c.liberaProfessione)
+            aggiungi(QStringLiteral("\"IDTipoAssistenza\" = ?"), {2});
+        else if (c.assistitiSSN)
+            aggiungi(QStringLiteral("\"IDTipoAssistenza\" = ?"), {1});
+        if (c.cessataAssistenza)
+            aggiungi(QStringLiteral("\"ASL_revoca\" = ?"), {1});
+        if (c.deceduti)
+            aggiungi(QStringLiteral("\"Deceduto\" = ?"), {1});
+        // Unary plus keeps the doctor's index out of the plan: most patients of a
+        // practice share one doctor, so the name order is the better way in.
+        if (c.propriaCompetenza)
+            aggiungi(QStringLiteral("+\"IDMedico\" = ?"), {c.idMedico});
+        if (c.eta) {
+            const int anno = c.oggi.year();
+            if (const auto da = LimiteEta(c.etaDa))
+                aggiungi(QStringLiteral("\"Data_nascita\" < ?"), {inizioAnno(anno - *da + 1)});
+            if (const auto a = LimiteEta(c.etaA))
+                aggiungi(QStringLiteral("\"Data_nascita\" >= ?"), {inizioAnno(anno - *a)});
+        }
+    }
+    const bool cerca = !c.testo.trimmed().isEmpty();
+    if (cerca) {
+        const QString chiave = c.campo == Campo::Nominativo ? ChiaveNominativo : ChiaveCodiceFiscale;
+        const QString prefisso = Connessione::Piega(c.testo);
+        aggiungi(chiave + QStringLiteral(" >= ? AND ") + chiave + QStringLiteral(" < ?"),
+                 {prefisso, LimiteSuperiore(prefisso)});
+    }
+    // Characteristics chosen with nothing ticked and nothing searched: nobody.
+    if (c.selezionaCaratteristiche && condizioni.isEmpty())
+        condizioni << QStringLiteral("\"IDPaziente\" = -1");
+    f.condizione = condizioni.join(QStringLiteral(" AND "));
+    return f;
+}
+
+QString Sql(const Filtro &filtro)
+{
+    return parteSelect + parteIndirizzo + parteFrom
+           + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione) + parteOrdine();
+}
+
+QString SqlPagina(const Filtro &filtro)
+{
+    // The page's keys are chosen on the indexes alone (the filter columns ride with the
+    // keys); only the page's own rows are then read from the table.
+    return parteSelect + parteFrom + QStringLiteral(" WHERE \"IDPaziente\" IN (SELECT \"IDPaziente\"") + parteFrom
+           + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione) + parteOrdine()
+           + QStringLiteral(" LIMIT ? OFFSET ?)") + parteOrdine();
+}
+
+QVariantList ValoriPagina(const Filtro &filtro, int quante, int salta)
+{
+    return filtro.valori + QVariantList{quante, salta};
+}
+
+QString Eta(const QString &dataNascitaISO, const QDate &oggi)
+{
+    const QDate nascita = DaISO(dataNascitaISO);
+    return nascita.isValid() ? QString::number(DifferenzaAnni(nascita, oggi)) : QString();
+}
+
+namespace {
+bool prepara(QSqlQuery &q, const QString &sql, const QVariantList &valori, QString *errore)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+}
+
+bool Leggi(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, std::vector<Riga> &righe,
+           QString *errore)
+{
+    QSqlQuery q(db);
+    if (!prepara(q, sql, valori, errore))
+        return false;
+    const bool indirizzo = q.record().count() > 4;
+    while (q.next())
+        righe.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         indirizzo ? q.value(4).toString().trimmed() : QString()});
+    // Reading to the end closes the statement, so the list never keeps a read open.
+    q.finish();
+    return true;
+}
+
+ModelloPazienti::ModelloPazienti(QObject *parent) : QAbstractTableModel(parent) {}
+
+bool ModelloPazienti::Imposta(const QSqlDatabase &db, const Filtro &filtro, const QDate &oggi, QString *errore)
+{
+    beginResetModel();
+    m_db = db;
+    m_filtro = filtro;
+    m_oggi = oggi;
+    m_righe.clear();
+    m_finito = false;
+    const bool ok = leggiPagina(RighePerPagina, errore);
+    endResetModel();
+    return ok;
+}
+
+bool ModelloPazienti::leggiPagina(int quante, QString *errore)
+{
+    std::vector<Riga> nuove;
+    if (!Leggi(m_db, SqlPagina(m_filtro), ValoriPagina(m_filtro, quante, int(m_righe.size())), nuove, errore)) {
+        m_finito = true;
+        return false;
+    }
+    m_finito = int(nuove.size()) < quante;
+    if (nuove.empty())
+        return true;
+    const bool avvisa = !m_righe.empty();   // within a reset the view learns everything at its end
+    if (avvisa)
+        beginInsertRows({}, int(m_righe.size()), int(m_righe.size() + nuove.size()) - 1);
+    m_righe.insert(m_righe.end(), std::make_move_iterator(nuove.begin()), std::make_move_iterator(nuove.end()));
+    if (avvisa)
+        endInsertRows();
+    return true;
+}
+
+void ModelloPazienti::CaricaFinoA(int riga)
+{
+    QString errore;
+    if (!m_finito && riga >= int(m_righe.size())
+        && !leggiPagina(qMax(riga + 1 - int(m_righe.size()), RighePerPagina), &errore))
+        emit erroreLettura(errore);
+}
+
+int ModelloPazienti::RigaDi(int IDPaziente)
+{
+    auto cerca = [&]() -> int {
+        for (int i = 0; i < int(m_righe.size()); ++i)
+            if (m_righe[size_t(i)].IDPaziente == IDPaziente)
+                return i;
+        return -1;
+    };
+    int riga = cerca();
+    if (riga >= 0 || m_finito)
+        return riga;
+    // Not read yet: its place is the number of listed patients sorting before it.
+    const QString condizione = m_filtro.condizione.isEmpty() ? QString() : QStringLiteral(" AND (") + m_filtro.condizione + QLatin1Char(')');
+    QSqlQuery q(m_db);
+    if (!prepara(q, QStringLiteral("SELECT ") + ChiaveNominativo + QStringLiteral(" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?") + condizione,
+                 QVariantList{IDPaziente} + m_filtro.valori, nullptr)
+        || !q.next())
+        return -1;
+    const QVariant chiave = q.value(0);
+    q.finish();
+    const QString prima = ChiaveNominativo + QStringLiteral(" <= ? AND (") + ChiaveNominativo
+                          + QStringLiteral(" < ? OR \"IDPaziente\" < ?)");
+    if (!prepara(q, QStringLiteral("SELECT COUNT(*) FROM \"Anagrafica\" WHERE ") + prima + condizione,
+                 QVariantList{chiave, chiave, IDPaziente} + m_filtro.valori, nullptr)
+        || !q.next())
+        return -1;
+    const int posizione = q.value(0).toInt();
+    q.finish();
+    CaricaFinoA(posizione);
+    return cerca();
+}
+
+const Riga *ModelloPazienti::RigaA(int riga) const
+{
+    return riga >= 0 && riga < int(m_righe.size()) ? &m_righe[size_t(riga)] : nullptr;
+}
+
+int ModelloPazienti::IDPaziente(int riga) const
+{
+    const Riga *r = RigaA(riga);
+    return r ? r->IDPaziente : 0;
+}
+
+int ModelloPazienti::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_righe.size()); }
+
+int ModelloPazienti::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 3; }
+
+QVariant ModelloPazienti::data(const QModelIndex &index, int role) const
+{
+    const Riga *r = RigaA(index.row());
+    if (!r)
+        return {};
+    if (role == Qt::TextAlignmentRole && index.column() == 1)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 0: return r->Nominativo;
+    case 1: return Eta(r->DataNascita, m_oggi);
+    case 2: return r->CodiceFiscale;
+    default: return {};
+    }
+}
+
+QVariant ModelloPazienti::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const titoli[] = {"Nominativo", "Età", "Codice fiscale"};
+    return section >= 0 && section < 3 ? QString::fromUtf8(titoli[section]) : QVariant();
+}
+
+bool ModelloPazienti::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && !m_finito; }
+
+void ModelloPazienti::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        CaricaFinoA(int(m_righe.size()));
+}
+
+QStringList CartellePaziente()
+{
+    return {CartellaRefertiTestuali(), CartellaMMImmagini(), CartellaMMAudio(), CartellaMMVideo()};
+}
+
+bool CreaIndici(QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    // The filter columns ride along with each key so that a filter is judged on the
+    // index alone, without reading each patient's row; the tax-code index also holds
+    // the names its matches are sorted by.
+    const QString filtri = QStringLiteral(", \"IDPaziente\", \"IDTipoAssistenza\", \"IDMedico\", \"ASL_revoca\", "
+                                          "\"Deceduto\", \"Data_nascita\"");
+    for (const auto &[nome, colonne] :
+         {std::pair{QStringLiteral("Anagrafica_Nominativo_Piegato"), ChiaveNominativo + filtri},
+          std::pair{QStringLiteral("Anagrafica_CodiceFiscale_Piegato"),
+                    ChiaveCodiceFiscale + QStringLiteral(", \"Cognome\", \"Nome\"") + filtri}}) {
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Anagrafica\"(%2)").arg(nome, colonne))) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
+{
+    EsitoEliminazione esito;
+    if (!db.transaction()) {
+        esito.errore = db.lastError().text();
+        return esito;
+    }
+    QSqlQuery q(db);
+    for (const char *sql : {"DELETE FROM \"Appuntamenti\" WHERE \"IDPaziente\" = ?",
+                            "DELETE FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"}) {
+        q.prepare(QString::fromLatin1(sql));
+        q.addBindValue(IDPaziente);
+        if (!q.exec()) {
+            esito.errore = q.lastError().text();
+            db.rollback();
+            return esito;
+        }
+    }
+    // Only "12_..." belongs to patient 12: the "_" keeps patient 1 away from 12's files.
+    const QString prefisso = QString::number(IDPaziente) + QLatin1Char('_');
+    for (const QString &cartella : CartellePaziente()) {
+        QStringList nomi;
+        ElencoFile(cartella + QLatin1Char('/') + prefisso + QLatin1Char('*'), nomi);
+        for (const QString &nome : nomi) {
+            const QString file = cartella + QLatin1Char('/') + nome;
+            if (!QFile::remove(file))
+                esito.fileRimasti << file;
+        }
+    }
+    if (!db.commit()) {
+        esito.errore = db.lastError().text();
+        db.rollback();
+        return esito;
+    }
+    esito.riuscito = true;
+    return esito;
+}
+
+namespace {
+// Cuts a text to the width of its column.
+QString taglia(const PageWriter &w, const QString &testo, double larghezza)
+{
+    QString t = testo;
+    while (!t.isEmpty() && w.textWidth(t) > larghezza)
+        t.chop(1);
+    return t;
+}
+}
+
+void DisegnaElenco(PageWriter &w, const std::vector<Riga> &righe, const QDate &oggi)
+{
+    const double sinistra = 1.5, destra = w.pageWidth() - 1.5, fondo = w.pageHeight() - 2.0;
+    struct Colonna
+    {
+        const char *titolo;
+        double x, larghezza;
+    };
+    const Colonna colonne[] = {
+        {"Nominativo", sinistra, 7.4}, {"Età", 9.1, 1.2}, {"Codice fiscale", 10.6, 4.0}, {"Indirizzo", 14.8, destra - 14.8}};
+    int pagina = 0;
+    double y = 0;
+    auto intestazione = [&] {
+        if (pagina > 0)
+            w.newPage();
+        ++pagina;
+        w.setFont(QStringLiteral("Arial"), 14, true);
+        w.text(sinistra, 2.0, QStringLiteral("Elenco Pazienti"));
+        w.setFont(QStringLiteral("Arial"), 9);
+        w.text(destra, 2.0, FormattaData(oggi), Qt::AlignRight);
+        w.text((sinistra + destra) / 2, w.pageHeight() - 1.2, QStringLiteral("Pagina %1").arg(pagina), Qt::AlignHCenter);
+        w.setFont(QStringLiteral("Arial"), 10, true);
+        for (const Colonna &c : colonne)
+            w.text(c.x, 3.0, QString::fromUtf8(c.titolo));
+        w.line(sinistra, 3.2, destra, 3.2);
+        w.setFont(QStringLiteral("Arial"), 10);
+        y = 3.8;
+    };
+    intestazione();
+    for (const Riga &r : righe) {
+        if (y > fondo)
+            intestazione();
+        const QString valori[] = {r.Nominativo, Eta(r.DataNascita, oggi), r.CodiceFiscale, r.Indirizzo};
+        for (int i = 0; i < 4; ++i)
+            w.text(colonne[i].x, y, taglia(w, valori[i], colonne[i].larghezza));
+        y += 0.5;
+    }
+}
+}

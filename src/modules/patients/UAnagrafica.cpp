@@ -1,0 +1,519 @@
+#include "modules/patients/UAnagrafica.h"
+#include "ui_UAnagrafica.h"
+
+#include "modules/patients/Anagrafica.h"
+#include "modules/patients/DatiAnagrafici.h"
+#include "modules/patients/UCodiceFiscale.h"
+#include "modules/patients/UTelefono.h"
+#include "ui/Aiuto.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/Orologio.h"
+#include "core/UCommon.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "app/UPrincipale.h"
+#include "data/RecordSetModel.h"
+#include "data/UDatiStile.h"
+
+#include <QCompleter>
+#include <tuple>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QSqlQuery>
+#include <QStringListModel>
+
+std::function<void(const QString &, QWidget *)> TfrmAnagrafica::ModificaFoto;
+std::function<void(const QString &, QWidget *)> TfrmAnagrafica::AcquisisciFoto;
+
+namespace {
+QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
+QSqlDatabase standards() { return connessione(TfrmDatiStile::cnStandards); }
+
+// A key that is not in the list leaves the box empty, and the column as it is.
+void scegli(QComboBox *combo, const QVariant &valore)
+{
+    combo->setCurrentIndex(valore.isNull() ? -1 : combo->findData(valore.toInt()));
+}
+}
+
+TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
+    : FormModifica(apriTabella(IDPaziente), false, parent), ui(new Ui::TfrmAnagrafica), m_creazione(IDPaziente == 0),
+      m_telefoni(new RecordSet(this)), m_modelloTelefoni(new RecordSetModel(m_telefoni, this)),
+      m_comuni(new QStringListModel(this)), m_stati(new QStringListModel(this))
+{
+    Tabella()->setParent(this);
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmAnagrafica"));
+    Aiuto::ImpostaArgomento(this, 4);
+
+    m_telefoni->setObjectName(QStringLiteral("TabTelefono"));
+    m_telefoni->setTable(QStringLiteral("AnagraficaTelefono"), QStringLiteral("ID"));
+    m_telefoni->open(connessione(TfrmDatiStile::cnCartellaClinica),
+                     QStringLiteral("SELECT * FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ? ORDER BY \"ID\""),
+                     {qMax(IDPaziente, 0)});
+    m_telefoni->addLookupField(QStringLiteral("Tipo"), QStringLiteral("IDTipo"), connessione(TfrmDatiStile::cnLookups),
+                               QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDescrizioniTelefono\" WHERE \"IdTipo\" = ?"));
+    // The phones of a new patient take its key when both are written.
+    m_telefoni->setMasterLink(Tabella(), QStringLiteral("IDPaziente"));
+    m_modelloTelefoni->addColumn(QStringLiteral("Tipo"), QStringLiteral("Tipo"));
+    m_modelloTelefoni->addColumn(QStringLiteral("Numero"), QStringLiteral("Numero"));
+    m_modelloTelefoni->addColumn(QStringLiteral("Reperibile"), QStringLiteral("Reperibile"));
+    m_modelloTelefoni->setReadOnly(true);
+    ui->grTelefoni->setModel(m_modelloTelefoni);
+    ui->grTelefoni->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->grTelefoni->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->grTelefoni->horizontalHeader()->setStretchLastSection(true);
+    m_modelloTelefoni->attachSelection(ui->grTelefoni->selectionModel());
+
+    riempiElenchi();
+    collega();
+    Prepara();
+    SegnaModificato(m_creazione);
+    ui->pcAnagrafica->setCurrentIndex(DatiPrincipali);
+}
+
+TfrmAnagrafica::~TfrmAnagrafica() { delete ui; }
+
+RecordSet *TfrmAnagrafica::apriTabella(int IDPaziente)
+{
+    auto *t = new RecordSet;
+    t->setObjectName(QStringLiteral("Tabanagrafica"));
+    t->setTable(QStringLiteral("Anagrafica"), QStringLiteral("IDPaziente"));
+    if (!t->open(connessione(TfrmDatiStile::cnCartellaClinica),
+                 QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"), {IDPaziente}))
+        return t;
+    if (IDPaziente == 0) {
+        const QList<QPair<const char *, QVariant>> iniziali = {
+            {"ID_Citta_Nascita", 0}, {"IDMedico", IDMedicoCorrente}, {"Residenza_ID_Citta", 0}, {"ID_Religione", 0},
+            {"ID_Stato_civile", 0}, {"Professione", QString()}, {"ID_Grado_istruzione", 0}, {"ID_Citta_Decesso", 0},
+            {"Deceduto", false}, {"ASL_revoca", false}, {"Maschio", true}, {"IDTipoAssistenza", 1}, {"TDP", 0}};
+        for (const auto &v : iniziali)
+            t->setDefaultValue(QString::fromLatin1(v.first), v.second);
+        t->append();
+    }
+    return t;
+}
+
+bool TfrmAnagrafica::Trovato() const { return !Tabella()->isEmpty(); }
+
+int TfrmAnagrafica::IDPaziente() const { return Trovato() ? Tabella()->value(QStringLiteral("IDPaziente")).toInt() : 0; }
+
+void TfrmAnagrafica::ImpostaPagina(int pagina) { ui->pcAnagrafica->setCurrentIndex(qBound(0, pagina, 2)); }
+
+void TfrmAnagrafica::riempiElenchi()
+{
+    QStringList comuni;
+    if (ElencoComuni) {
+        comuni = *ElencoComuni;
+    } else if (frmDatiStile) {
+        for (const TComune &c : std::as_const(frmDatiStile->TabComuni))
+            comuni << c.Descrizione;
+        comuni.sort(Qt::CaseInsensitive);
+    }
+    m_comuni->setStringList(comuni);
+    for (QLineEdit *e : {ui->edComuneNascita, ui->edComuneResidenza, ui->edComuneDecesso}) {
+        auto *c = new QCompleter(m_comuni, e);
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+        e->setCompleter(c);
+    }
+    QStringList stati;
+    QSqlQuery q(standards());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT DISTINCT \"Descrizione\" FROM \"Stati\" ORDER BY \"Descrizione\"")))
+        while (q.next())
+            stati << q.value(0).toString();
+    m_stati->setStringList(stati);
+    auto *c = new QCompleter(m_stati, ui->edStatoNascita);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    ui->edStatoNascita->setCompleter(c);
+
+    RiempiElenco(ui->cbProvASL, standards(),
+           QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\""));
+    RiempiElenco(ui->cbGradoIstruzione, connessione(TfrmDatiStile::cnLookups),
+           QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaGradoIstruzione\" ORDER BY \"ID\""));
+    RiempiElenco(ui->cbTipoAssistenza, connessione(TfrmDatiStile::cnLookups),
+           QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaTipologiaAssistenza\" ORDER BY \"ID\""));
+    RiempiElenco(ui->cbMedico, connessione(TfrmDatiStile::cnCartellaClinica),
+           QStringLiteral("SELECT \"IDMedico\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Medico\" "
+                          "FROM \"Medici\" ORDER BY \"Medico\""));
+}
+
+void TfrmAnagrafica::collega()
+{
+    connect(ui->btCalcola, &QPushButton::clicked, this, &TfrmAnagrafica::Calcola);
+    connect(ui->btNuovoTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::NuovoTelefono);
+    connect(ui->btModificaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::ModificaTelefono);
+    connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
+    connect(ui->grTelefoni, &QAbstractItemView::doubleClicked, this, &TfrmAnagrafica::ModificaTelefono);
+    connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
+    ui->btStampaConsenso->setEnabled(frmPrincipale && frmPrincipale->StampaConsenso);
+    connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] {
+        if (frmPrincipale && frmPrincipale->StampaConsenso)
+            frmPrincipale->StampaConsenso();
+    });
+    connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
+    auto comune = [this](QLineEdit *e, QLabel *provincia, bool *cambiato) {
+        connect(e, &QLineEdit::textChanged, this, [this, provincia, cambiato](const QString &nome) {
+            if (m_caricamento)
+                return;
+            *cambiato = true;
+            if (provincia && frmDatiStile)
+                provincia->setText(frmDatiStile->NomeComune2SiglaProvincia(nome));
+        });
+    };
+    comune(ui->edComuneNascita, ui->lbProvNascita, &m_cambiatoNascita);
+    comune(ui->edComuneResidenza, ui->lbProvResidenza, &m_cambiatoResidenza);
+    comune(ui->edComuneDecesso, nullptr, &m_cambiatoDecesso);
+    connect(ui->DBDeceduto, &QCheckBox::toggled, this, [this](bool on) {
+        ui->edDataDecesso->setEnabled(on);
+        ui->edComuneDecesso->setEnabled(on);
+    });
+    connect(ui->DBRevoca, &QCheckBox::toggled, ui->edDataRevoca, &QWidget::setEnabled);
+    connect(ui->DBCodiceFiscale, &QLineEdit::textEdited, this, [this](const QString &testo) {
+        const int cursore = ui->DBCodiceFiscale->cursorPosition();
+        ui->DBCodiceFiscale->setText(testo.toUpper());
+        ui->DBCodiceFiscale->setCursorPosition(cursore);
+    });
+}
+
+void TfrmAnagrafica::aggiornaEta() { ui->lbEta->setText(EtaAnagrafica(ui->edDataNascita->displayText(), Orologio::Oggi())); }
+
+void TfrmAnagrafica::CaricaCampi()
+{
+    RecordSet *t = Tabella();
+    if (t->isEmpty())
+        return;
+    m_caricamento = true;
+    auto testo = [t](const char *colonna) { return t->value(QString::fromLatin1(colonna)).toString(); };
+    ui->DBNome->setText(testo("Nome"));
+    ui->DBCognome->setText(testo("Cognome"));
+    (t->valueBool(QStringLiteral("Maschio")) ? ui->rbMaschio : ui->rbFemmina)->setChecked(true);
+    ui->edDataNascita->impostaData(t->valueDate(QStringLiteral("Data_nascita")));
+    aggiornaEta();
+    const int stato = t->value(QStringLiteral("ID_Stato_Nascita")).toInt();
+    ui->edStatoNascita->setText(stato > 0 ? StatoDaID(standards(), stato).Descrizione : QString());
+    const QList<std::tuple<const char *, QLineEdit *, QLabel *>> comuni = {
+        {"ID_Citta_Nascita", ui->edComuneNascita, ui->lbProvNascita},
+        {"Residenza_ID_Citta", ui->edComuneResidenza, ui->lbProvResidenza},
+        {"ID_Citta_Decesso", ui->edComuneDecesso, ui->lbProvDecesso}};
+    for (const auto &[colonna, edit, provincia] : comuni) {
+        const int id = t->value(QString::fromLatin1(colonna)).toInt();
+        QString nome, regione, sigla;
+        if (id > 0 && frmDatiStile && frmDatiStile->InfoComune(id, nome, regione, sigla)) {
+            edit->setText(nome);
+            provincia->setText(sigla);
+        }
+    }
+    ui->DBIndirizzo->setText(testo("Residenza_indirizzo"));
+    ui->DBNumero->setText(testo("Residenza_numero"));
+    ui->DBCAP->setText(testo("Residenza_CAP"));
+    ui->DBNomePadre->setText(testo("Nome_padre"));
+    ui->DBNomeMadre->setText(testo("Nome_madre"));
+    ui->DBCognomeMadre->setText(testo("Cognome_madre"));
+    ui->DBASLNumero->setText(testo("ASL_numero"));
+    ui->DBASLDSS->setText(testo("ASL_DSS"));
+    ui->DBCodiceFiscale->setText(testo("ASL_codice_fiscale"));
+    ui->edDataIscrizione->impostaData(t->valueDate(QStringLiteral("ASL_data_iscrizione")));
+    ui->edDataRevoca->impostaData(t->valueDate(QStringLiteral("ASL_data_revoca")));
+    ui->edDataDecesso->impostaData(t->valueDate(QStringLiteral("Data_decesso")));
+    ui->DBNote->setPlainText(testo("Note"));
+    ui->DBProfessione->setText(testo("Professione"));
+    const int consenso = t->value(QStringLiteral("TDP")).toInt();
+    (consenso == 1 ? ui->rbTDPConcesso : consenso == 2 ? ui->rbTDPNonConcesso : ui->rbTDPNonRegistrato)->setChecked(true);
+    scegli(ui->cbProvASL, t->value(QStringLiteral("ASL_IDProv")));
+    scegli(ui->cbGradoIstruzione, t->value(QStringLiteral("ID_Grado_istruzione")));
+    scegli(ui->cbTipoAssistenza, t->value(QStringLiteral("IDTipoAssistenza")));
+    scegli(ui->cbMedico, t->value(QStringLiteral("IDMedico")));
+    const bool revoca = t->valueBool(QStringLiteral("ASL_revoca"));
+    const bool deceduto = t->valueBool(QStringLiteral("Deceduto"));
+    ui->DBRevoca->setChecked(revoca);
+    ui->edDataRevoca->setEnabled(revoca);
+    ui->DBDeceduto->setChecked(deceduto);
+    ui->edDataDecesso->setEnabled(deceduto);
+    ui->edComuneDecesso->setEnabled(deceduto);
+    CaricaFoto();
+    m_cambiatoNascita = m_cambiatoResidenza = m_cambiatoDecesso = false;
+    m_caricamento = false;
+}
+
+void TfrmAnagrafica::imposta(const QString &colonna, const QVariant &valore)
+{
+    // Only real changes: an untouched empty box leaves a NULL column alone.
+    if (Tabella()->value(colonna).toString() != RecordSet::storageValue(valore).toString())
+        Tabella()->setValue(colonna, valore);
+}
+
+bool TfrmAnagrafica::rifiuta(const QString &messaggio, int pagina, QWidget *campo)
+{
+    ui->pcAnagrafica->setCurrentIndex(pagina);
+    MessaggioDialogo(messaggio, mtAttenzione, mbOK);
+    campo->setFocus();
+    return false;
+}
+
+bool TfrmAnagrafica::validaData(CampoData *campo, const QString &nome, const QString &colonna, int pagina)
+{
+    if (ImpostaCampoData(campo, [this, colonna](const QVariant &v) { imposta(colonna, v); return true; }, true))
+        return true;
+    return rifiuta(QStringLiteral("La ") + nome + QStringLiteral(" immessa non è valida, inserire una data valida!"),
+                   pagina, campo);
+}
+
+bool TfrmAnagrafica::validaComune(QLineEdit *campo, QWidget *provincia, const QString &colonna, int pagina)
+{
+    int id = 0;
+    if (!frmDatiStile || !frmDatiStile->CheckComune(campo, provincia, id)) {
+        ui->pcAnagrafica->setCurrentIndex(pagina);
+        campo->setFocus();
+        return false;
+    }
+    imposta(colonna, id);
+    if (id > 0 && !m_comuni->stringList().contains(campo->text())) {
+        QStringList comuni = m_comuni->stringList();
+        comuni << campo->text();
+        comuni.sort(Qt::CaseInsensitive);
+        m_comuni->setStringList(comuni);
+    }
+    return true;
+}
+
+bool TfrmAnagrafica::validaStato()
+{
+    const QString nome = ui->edStatoNascita->text().trimmed();
+    int id = 0;
+    if (!nome.isEmpty()) {
+        id = TrovaStato(standards(), nome).ID;
+        if (id == 0) {
+            auto fallisci = [this] {
+                ui->pcAnagrafica->setCurrentIndex(DatiPrincipali);
+                ui->edStatoNascita->setFocus();
+                return false;
+            };
+            if (MessaggioDialogo(QStringLiteral("Lo stato di nascita inserito non è presente nell'archivio si vuole "
+                                                "procedere con l'inserimento ?"),
+                                 mtConferma, mbYesNo)
+                != mrYes)
+                return fallisci();
+            QString errore;
+            id = AggiungiStato(standards(), nome, &errore);
+            if (id == 0) {
+                MessaggioDialogo(QStringLiteral("Impossibile salvare lo stato di nascita: ") + errore, mtErrore, mbOK);
+                return fallisci();
+            }
+            QStringList stati = m_stati->stringList();
+            stati << nome;
+            stati.sort(Qt::CaseInsensitive);
+            m_stati->setStringList(stati);
+        }
+    }
+    imposta(QStringLiteral("ID_Stato_Nascita"), id);
+    return true;
+}
+
+bool TfrmAnagrafica::Valida()
+{
+    if (!Trovato())
+        return false;
+    imposta(QStringLiteral("Maschio"), ui->rbMaschio->isChecked());
+    imposta(QStringLiteral("TDP"), ui->rbTDPConcesso->isChecked() ? 1 : ui->rbTDPNonConcesso->isChecked() ? 2 : 0);
+    if (!validaData(ui->edDataNascita, QStringLiteral("data di nascita"), QStringLiteral("Data_nascita"), DatiPrincipali))
+        return false;
+    aggiornaEta();
+    if (m_cambiatoNascita
+        && !validaComune(ui->edComuneNascita, ui->lbProvNascita, QStringLiteral("ID_Citta_Nascita"), DatiPrincipali))
+        return false;
+    if (!validaStato())
+        return false;
+    if (m_cambiatoResidenza
+        && !validaComune(ui->edComuneResidenza, ui->lbProvResidenza, QStringLiteral("Residenza_ID_Citta"), DatiPrincipali))
+        return false;
+    const QString cap = ErroreCAP(ui->DBCAP->text());
+    if (!cap.isEmpty())
+        return rifiuta(cap, DatiPrincipali, ui->DBCAP);
+    if (m_cambiatoDecesso
+        && !validaComune(ui->edComuneDecesso, ui->lbProvDecesso, QStringLiteral("ID_Citta_Decesso"), AltriDati))
+        return false;
+    if (!validaData(ui->edDataDecesso, QStringLiteral("data del decesso"), QStringLiteral("Data_decesso"), AltriDati))
+        return false;
+    if (ui->DBCodiceFiscale->text().size() != 16)
+        return rifiuta(QStringLiteral("Il Codice Fiscale deve contenere 16 caratteri"), DatiSSN, ui->DBCodiceFiscale);
+    return validaData(ui->edDataIscrizione, QStringLiteral("data di iscrizione"), QStringLiteral("ASL_data_iscrizione"),
+                      DatiSSN)
+           && validaData(ui->edDataRevoca, QStringLiteral("data della revoca"), QStringLiteral("ASL_data_revoca"), DatiSSN);
+}
+
+void TfrmAnagrafica::ScriviCampi()
+{
+    const QList<QPair<const char *, QLineEdit *>> testi = {
+        {"Nome", ui->DBNome}, {"Cognome", ui->DBCognome}, {"Residenza_indirizzo", ui->DBIndirizzo},
+        {"Residenza_numero", ui->DBNumero}, {"Residenza_CAP", ui->DBCAP}, {"Nome_padre", ui->DBNomePadre},
+        {"Nome_madre", ui->DBNomeMadre}, {"Cognome_madre", ui->DBCognomeMadre}, {"ASL_numero", ui->DBASLNumero},
+        {"ASL_DSS", ui->DBASLDSS}, {"ASL_codice_fiscale", ui->DBCodiceFiscale}, {"Professione", ui->DBProfessione}};
+    for (const auto &t : testi)
+        imposta(QString::fromLatin1(t.first), t.second->text());
+    imposta(QStringLiteral("Note"), ui->DBNote->toPlainText());
+    imposta(QStringLiteral("ASL_revoca"), ui->DBRevoca->isChecked());
+    imposta(QStringLiteral("Deceduto"), ui->DBDeceduto->isChecked());
+    const QList<QPair<const char *, QComboBox *>> elenchi = {
+        {"ASL_IDProv", ui->cbProvASL}, {"ID_Grado_istruzione", ui->cbGradoIstruzione},
+        {"IDTipoAssistenza", ui->cbTipoAssistenza}, {"IDMedico", ui->cbMedico}};
+    for (const auto &e : elenchi)
+        if (e.second->currentIndex() >= 0)
+            imposta(QString::fromLatin1(e.first), e.second->currentData());
+}
+
+bool TfrmAnagrafica::Salva()
+{
+    if (ui->DBNome->text().trimmed().isEmpty())
+        return rifiuta(QStringLiteral("Inserire il nome del paziente"), DatiPrincipali, ui->DBNome);
+    if (ui->DBCognome->text().trimmed().isEmpty())
+        return rifiuta(QStringLiteral("Inserire il cognome del paziente"), DatiPrincipali, ui->DBCognome);
+    if (ui->edDataNascita->vuoto())
+        return rifiuta(QStringLiteral("Inserire la data di nascita del paziente"), DatiPrincipali, ui->edDataNascita);
+    // The patient's row and phones: all written, or nothing and everything still here.
+    QString errore;
+    if (!RecordSet::commitAll({Tabella(), m_telefoni}, {}, &errore)) {
+        MessaggioDialogo(errore, mtErrore, mbOK);
+        return false;
+    }
+    if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0)
+        frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
+    return true;
+}
+
+void TfrmAnagrafica::Scarta()
+{
+    m_telefoni->discard();
+    Tabella()->discard();
+}
+
+void TfrmAnagrafica::Calcola()
+{
+    auto ferma = [](const QString &messaggio) { MessaggioDialogo(messaggio, mtPersonalizzato, mbOK); };
+    if (ui->DBCognome->text().trimmed().isEmpty())
+        return ferma(QStringLiteral("Non è stato inserito il cognome del paziente."));
+    if (ui->DBNome->text().trimmed().isEmpty())
+        return ferma(QStringLiteral("Non è stato inserito il nome del paziente."));
+    if (!ImpostaCampoData(ui->edDataNascita, [this](const QVariant &v) {
+            imposta(QStringLiteral("Data_nascita"), v);
+            return true;
+        }))
+        return;
+    if (ui->edDataNascita->vuoto())
+        return ferma(QStringLiteral("Non è stata inserita la data di nascaita del paziente."));
+    QString luogo, codice;
+    const QString errore =
+        LuogoNascitaCodiceFiscale(ui->edComuneNascita->text(), ui->edStatoNascita->text(), standards(), luogo, codice);
+    if (!errore.isEmpty())
+        return ferma(errore);
+    TfrmCodiceFiscale f(ui->DBCognome->text(), ui->DBNome->text(), ui->rbMaschio->isChecked(), ui->edDataNascita->data(),
+                        luogo, codice, this);
+    if (f.exec() == QDialog::Accepted && f.Codice() != ui->DBCodiceFiscale->text()) {
+        ui->DBCodiceFiscale->setText(f.Codice());
+        SegnaModificato();
+    }
+    imposta(QStringLiteral("ASL_codice_fiscale"), ui->DBCodiceFiscale->text());
+}
+
+void TfrmAnagrafica::apriTelefono(bool nuovo)
+{
+    if (!nuovo && !m_telefoni->hasCurrent())
+        return;
+    auto campo = [this, nuovo](const char *nome) {
+        return nuovo ? QString() : m_telefoni->value(QString::fromLatin1(nome)).toString();
+    };
+    TfrmTelefono f(campo("Numero"), nuovo ? QStringLiteral("Casa") : campo("Tipo"), campo("Reperibile"), this);
+    if (f.exec() != QDialog::Accepted)
+        return;
+    SegnaModificato();
+    if (nuovo) {
+        m_telefoni->append();
+        m_telefoni->setValue(QStringLiteral("IDPaziente"), Tabella()->value(QStringLiteral("IDPaziente")));
+    }
+    m_telefoni->setValue(QStringLiteral("IDTipo"), f.IdTipo() > 0 ? QVariant(f.IdTipo()) : QVariant());
+    m_telefoni->setValue(QStringLiteral("Numero"), f.Numero());
+    m_telefoni->setValue(QStringLiteral("Reperibile"), f.Reperibile());
+}
+
+void TfrmAnagrafica::NuovoTelefono() { apriTelefono(true); }
+
+void TfrmAnagrafica::ModificaTelefono() { apriTelefono(false); }
+
+void TfrmAnagrafica::EliminaTelefono()
+{
+    if (!m_telefoni->hasCurrent())
+        return;
+    if (MessaggioDialogo(QStringLiteral("Vuoi eliminare il numero selezionato?"), mtConferma, mbYesNo) != mrYes)
+        return;
+    m_telefoni->deleteCurrent();
+    SegnaModificato();
+}
+
+void TfrmAnagrafica::CaricaFoto()
+{
+    // A new patient has no key yet, so no photo file name either.
+    const int id = IDPaziente();
+    m_fileFoto = id > 0 && Config ? FileFotoPaziente(CartellaFotoAnagrafe(), id, Config->FormatoImmagini) : QString();
+    QImage immagine;
+    if (!m_fileFoto.isEmpty()) {
+        QImageReader lettore(m_fileFoto);
+        lettore.setAutoTransform(true);
+        immagine = lettore.read();
+    }
+    ui->imgFoto->setPixmap(immagine.isNull() ? QPixmap()
+                                             : QPixmap::fromImage(immagine.scaled(ui->imgFoto->minimumSize(),
+                                                                                  Qt::KeepAspectRatio,
+                                                                                  Qt::SmoothTransformation)));
+    ui->btFoto->setText(m_fileFoto.isEmpty() ? QStringLiteral("Imposta Foto") : QStringLiteral("Modifica Foto"));
+    ui->btFoto->setEnabled(id > 0 && (m_fileFoto.isEmpty() ? bool(AcquisisciFoto) : bool(ModificaFoto)));
+}
+
+void TfrmAnagrafica::apriFoto()
+{
+    const int id = IDPaziente();
+    if (id <= 0 || !Config)
+        return;
+    if (!m_fileFoto.isEmpty()) {
+        if (ModificaFoto)
+            ModificaFoto(m_fileFoto, this);
+    } else if (AcquisisciFoto) {
+        AcquisisciFoto(CartellaFotoAnagrafe() + QLatin1Char('/') + QString::number(id) + QLatin1Char('.')
+                           + Config->FormatoImmagini,
+                       this);
+    }
+    CaricaFoto();
+}
+
+int ApriSchedaAnagrafica(int IDPaziente, int pagina, QWidget *parent)
+{
+    TfrmAnagrafica f(IDPaziente, parent);
+    if (!f.Tabella()->isOpen()) {
+        MessaggioDialogo(QStringLiteral("Impossibile leggere i dati del paziente: ") + f.Tabella()->lastError(), mtErrore, mbOK);
+        return 0;
+    }
+    if (!f.Trovato()) {
+        MessaggioDialogo(QStringLiteral("Paziente non trovato!"), mtAttenzione, mbOK);
+        return 0;
+    }
+    f.ImpostaPagina(pagina);
+    CentraForm(&f);
+    if (f.exec() != QDialog::Accepted || !f.Confermato())
+        return 0;
+    const int id = f.IDPaziente();
+    // Made current once the form is gone, so that the consent question that may
+    // follow opens its own demographics over the main window.
+    if (IDPaziente == 0)
+        ImpostaPazienteCorrente(id);
+    return id;
+}
+
+void ApriAnagrafica()
+{
+    if (!ControllaSelezionePaziente())
+        return;
+    const int id = InfoPaziente->IDPaziente;
+    if (!ChiudiFormPazienti())
+        return;
+    ApriSchedaAnagrafica(id, TfrmAnagrafica::DatiPrincipali, frmPrincipale);
+    ImpostaPazienteCorrente(id);
+}

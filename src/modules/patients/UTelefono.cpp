@@ -1,0 +1,30 @@
+#include "modules/patients/UTelefono.h"
+#include "ui_UTelefono.h"
+
+#include "core/UCommon.h"
+#include "data/UDatiStile.h"
+
+
+TfrmTelefono::TfrmTelefono(const QString &numero, const QString &tipo, const QString &reperibile, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TfrmTelefono)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmTelefono"));
+    RiempiElenco(ui->cbTipo, QSqlDatabase::database(TfrmDatiStile::cnLookups, false),
+                 QStringLiteral("SELECT \"IdTipo\", \"Descrizione\" FROM \"ListaDescrizioniTelefono\" ORDER BY \"Descrizione\""));
+    // The box offers only the list's types, so the type stored is always one of them.
+    const int i = ui->cbTipo->findText(tipo, Qt::MatchFixedString);
+    ui->cbTipo->setCurrentIndex(i >= 0 ? i : 0);
+    ui->edNumero->setText(numero);
+    ui->edReperibile->setText(reperibile);
+    connect(ui->btConferma, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+    CentraForm(this);
+}
+
+TfrmTelefono::~TfrmTelefono() { delete ui; }
+
+QString TfrmTelefono::Numero() const { return ui->edNumero->text(); }
+QString TfrmTelefono::Tipo() const { return ui->cbTipo->currentText(); }
+int TfrmTelefono::IdTipo() const { return ui->cbTipo->currentData().toInt(); }
+QString TfrmTelefono::Reperibile() const { return ui->edReperibile->text(); }

@@ -1,0 +1,19 @@
+#pragma once
+#include "ui/ListaCartella.h"
+
+namespace Ui { class TfrmModificaAnamnesiHandicap; }
+
+// One handicap; it needs a name.
+class TfrmModificaAnamnesiHandicap : public ModificaCartella
+{
+    Q_OBJECT
+public:
+    TfrmModificaAnamnesiHandicap(RecordSet *tabella, bool nuovo, QWidget *parent = nullptr);
+    ~TfrmModificaAnamnesiHandicap() override;
+
+protected:
+    bool Valida() override;
+
+private:
+    Ui::TfrmModificaAnamnesiHandicap *ui;
+};

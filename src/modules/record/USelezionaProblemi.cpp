@@ -1,0 +1,76 @@
+#include "modules/record/USelezionaProblemi.h"
+#include "ui_USelezionaProblemi.h"
+
+#include "ui/ListaCartella.h"
+#include "modules/record/UPatologieCIM.h"
+#include "modules/record/UModificaProblemaCorrente.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UCommon.h"
+#include "core/UGlobal.h"
+#include "app/UPrincipale.h"
+
+#include <QApplication>
+#include <QHeaderView>
+
+TfrmSelezionaProblemi::TfrmSelezionaProblemi(int IDCodiceCIM, QWidget *parent)
+    : QDialog(parent), m_problemi(new RecordSet(this))
+{
+    Ui::TfrmSelezionaProblemi ui;
+    ui.setupUi(this);
+    m_griglia = ui.grProblemi;
+    setWindowTitle(QStringLiteral("Seleziona un problema del paziente ") + InfoPaziente->Nominativo);
+
+    m_problemi->setObjectName(QStringLiteral("TABProblemiCorrenti"));
+    ApriRighePaziente(m_problemi, QStringLiteral("Problemi Correnti"), QStringLiteral("IDProblemaCorrente"));
+    m_problemi->setDefaultValue(QStringLiteral("IDStato"), int(2));
+    AggiungiProblemaCIM(m_problemi, QStringLiteral("IDCodiceCIM"));
+    auto *modello = new ModelloCartella(m_problemi, QString(), this);
+    modello->addColumn(QStringLiteral("Problema"), QStringLiteral("Problema"));
+    m_griglia->setModel(modello);
+    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_griglia->horizontalHeader()->setStretchLastSection(true);
+    m_griglia->verticalHeader()->hide();
+    modello->attachSelection(m_griglia->selectionModel());
+    m_problemi->locate(QStringLiteral("IDCodiceCIM"), QString::number(IDCodiceCIM));
+
+    connect(m_griglia, &QTableView::doubleClicked, this, &TfrmSelezionaProblemi::Seleziona);
+    connect(ui.btSeleziona, &QPushButton::clicked, this, &TfrmSelezionaProblemi::Seleziona);
+    connect(ui.SBNuovo, &QPushButton::clicked, this, &TfrmSelezionaProblemi::Nuovo);
+    connect(ui.btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSelezionaProblemi::Nuovo()
+{
+    {
+        TfrmModificaProblemaCorrente f(m_problemi, nullptr, true, true, this);
+        CentraForm(&f);
+        f.exec();
+    }
+    if (!m_problemi->isModified())
+        return;
+    if (!m_problemi->commit()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + m_problemi->lastError(), mtErrore, mbOK);
+        return;
+    }
+    RicaricaDiarioClinico();
+}
+
+void TfrmSelezionaProblemi::Seleziona()
+{
+    if (!m_problemi->hasCurrent())
+        return;
+    const auto voce = CatalogoCIM::Voce(DBStandards(), m_problemi->value(QStringLiteral("IDCodiceCIM")).toInt());
+    if (!voce || !voce->Selezionabile())
+        return;
+    m_scelta = *voce;
+    m_scelto = true;
+    accept();
+}
+
+bool SelezionaProblemaPaziente(int &ID, QString &codice, QString &descrizione, QWidget *parent)
+{
+    TfrmSelezionaProblemi f(ID, parent ? parent : QApplication::activeWindow());
+    return EseguiSelettore(f, ID, codice, descrizione);
+}

@@ -1,0 +1,227 @@
+#include "modules/users/UImpostazioni.h"
+#include "ui_UImpostazioni.h"
+
+#include "modules/users/UCercaCartella.h"
+#include "ui/MessaggioDialogo.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "data/UDatiStile.h"
+
+#include <QCompleter>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSqlDatabase>
+
+namespace {
+bool clinicaConnessa()
+{
+    return QSqlDatabase::contains(QStringLiteral("cnCartellaClinica"))
+           && QSqlDatabase::database(QStringLiteral("cnCartellaClinica"), false).isOpen();
+}
+}
+
+TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmImpostazioni)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmImpostazioni"));
+    ui->lbArchivi->setText(QStringLiteral("Percorso della cartella \"") + NomeCartellaArchiviPredefinita() + QLatin1Char('"'));
+
+    // A folder already chosen for the next start is the one to show and to keep.
+    m_archivioIniziale = Config->ArchiviProssimoAvvio.isEmpty() ? Config->Archivi : Config->ArchiviProssimoAvvio;
+    ui->edArchivi->setText(m_archivioIniziale);
+    ui->seGiorniScadenze->setValue(Config->SegnalaScadenzeGiorniPrima);
+    ui->cbFormatoImmagini->addItems({QStringLiteral("jpg"), QStringLiteral("tiff"), QStringLiteral("bmp"),
+                                     QStringLiteral("gif"), QStringLiteral("png")});
+    const int formato = ui->cbFormatoImmagini->findText(Config->FormatoImmagini.toLower());
+    ui->cbFormatoImmagini->setCurrentIndex(formato >= 0 ? formato : 0);
+
+    if (ElencoComuni) {
+        auto *completamento = new QCompleter(*ElencoComuni, ui->edComune);
+        completamento->setCaseSensitivity(Qt::CaseInsensitive);
+        ui->edComune->setCompleter(completamento);
+    } else {
+        ui->pcPagine->setTabVisible(1, false);
+    }
+
+    ui->cbFatturazioneCentralizzata->setChecked(GlobalConfig->FatturazioneCentralizzata);
+    ui->edRagioneSociale->setText(GlobalConfig->RagioneSociale);
+    ui->edIndirizzo->setText(GlobalConfig->Indirizzo);
+    ui->edCivico->setText(GlobalConfig->NumeroCivico);
+    ui->edCAP->setText(GlobalConfig->Cap);
+    ui->edPIVA->setText(GlobalConfig->PIVA);
+    ui->edCF->setText(GlobalConfig->CF);
+    ui->edTelefono->setText(GlobalConfig->Telefono);
+    if (GlobalConfig->IDComune > 0 && frmDatiStile) {
+        QString nome, regione, sigla;
+        if (frmDatiStile->InfoComune(GlobalConfig->IDComune, nome, regione, sigla)) {
+            ui->edComune->setText(nome);
+            ui->edProv->setText(sigla);
+        }
+    }
+    ui->gbDatiFatturazione->setEnabled(ui->cbFatturazioneCentralizzata->isChecked());
+    ui->pcPagine->setCurrentIndex(0);
+
+    connect(ui->cbFatturazioneCentralizzata, &QCheckBox::toggled, ui->gbDatiFatturazione, &QWidget::setEnabled);
+    connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { m_modificato = true; });
+    // Enter in the folder box browses; it must not go on to the default button.
+    ui->edArchivi->installEventFilter(this);
+    connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
+    connect(ui->pcPagine, &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (pagina == m_paginaCorrente)
+            return;
+        if (TipoUtente != tuAmministratore) {
+            MessaggioDialogo(QStringLiteral("Le impostazioni generali possono essere modificate solo dall'ammiistratore."),
+                             mtPersonalizzato, mbOK);
+            ui->pcPagine->setCurrentIndex(m_paginaCorrente);
+            return;
+        }
+        m_paginaCorrente = pagina;
+    });
+    connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
+        ui->edProv->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
+    });
+    connect(ui->btConferma, &QPushButton::clicked, this, [this] {
+        if (Aggiorna()) {
+            m_chiusuraDecisa = true;
+            accept();
+        }
+    });
+    connect(ui->btAnnulla, &QPushButton::clicked, this, [this] {
+        ui->edArchivi->setText(m_archivioIniziale);
+        m_modificato = false;
+        m_confermato = false;
+        m_chiusuraDecisa = true;
+        QDialog::reject();
+    });
+}
+
+TfrmImpostazioni::~TfrmImpostazioni() { delete ui; }
+
+bool TfrmImpostazioni::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == ui->edArchivi && e->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent *>(e)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            sfoglia();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmImpostazioni::sfoglia()
+{
+    const QString scelta = TfrmCercaCartella::Scegli(ui->edArchivi->text().trimmed(), this);
+    if (!scelta.isEmpty()) {
+        ui->edArchivi->setText(scelta);
+        m_modificato = true;
+    }
+}
+
+bool TfrmImpostazioni::aggiornaArchivio()
+{
+    const QString cartella = ui->edArchivi->text().trimmed();
+    if (cartella.isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Inserire il nome del computer Server contenente gli Archivi!"), mtAttenzione, mbOK);
+        ui->edArchivi->setFocus();
+        return false;
+    }
+    if (!QFileInfo::exists(cartella + QStringLiteral("/Standards.db"))) {
+        MessaggioDialogo(QStringLiteral("Archivi non trovati nel percorso specificato!"), mtAttenzione, mbOK);
+        ui->edArchivi->setFocus();
+        return false;
+    }
+    if (cartella == Config->Archivi) {
+        Config->ArchiviProssimoAvvio.clear();   // back to the folder in use
+    } else {
+        if (clinicaConnessa()) {
+            // The open archive stays in use until the next start, so that nothing
+            // written meanwhile lands in a folder the databases do not belong to.
+            Config->ArchiviProssimoAvvio = cartella;
+            MessaggioDialogo(QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma"),
+                             mtConferma, mbOK);
+        } else {
+            Config->Archivi = cartella;
+            Config->ArchiviProssimoAvvio.clear();
+            // The archive-wide settings are those of the folder now in use.
+            GlobalConfig->Leggi();
+        }
+    }
+    if (!Config->Salva()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare le impostazioni."), mtErrore, mbOK);
+        return false;
+    }
+    m_confermato = true;
+    return true;
+}
+
+bool TfrmImpostazioni::aggiornaFatturazione()
+{
+    // Before login the page is hidden: nothing on it was edited, and what it shows
+    // was read from the archive folder of the start, which may not be the one just
+    // chosen. Writing it would overwrite that archive's own invoicing data.
+    if (!ElencoComuni)
+        return true;
+    GlobalConfig->FatturazioneCentralizzata = ui->cbFatturazioneCentralizzata->isChecked();
+    if (GlobalConfig->FatturazioneCentralizzata
+        && (ui->edRagioneSociale->text().trimmed().isEmpty() || ui->edIndirizzo->text().trimmed().isEmpty()
+            || ui->edPIVA->text().trimmed().isEmpty())) {
+        MessaggioDialogo(QStringLiteral("I dati di fatturazione non sono completi."), mtPersonalizzato, mbOK);
+        return false;
+    }
+    GlobalConfig->RagioneSociale = ui->edRagioneSociale->text();
+    GlobalConfig->Indirizzo = ui->edIndirizzo->text();
+    GlobalConfig->NumeroCivico = ui->edCivico->text();
+    GlobalConfig->Cap = ui->edCAP->text();
+    GlobalConfig->PIVA = ui->edPIVA->text();
+    GlobalConfig->CF = ui->edCF->text();
+    GlobalConfig->Telefono = ui->edTelefono->text();
+    if (ElencoComuni && frmDatiStile) {
+        int idComune = 0;
+        if (!frmDatiStile->CheckComune(ui->edComune, ui->edProv, idComune)) {
+            ui->edComune->setFocus();
+            return false;
+        }
+        GlobalConfig->IDComune = idComune;
+    }
+    if (!GlobalConfig->Salva()) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare i dati di fatturazione."), mtErrore, mbOK);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmImpostazioni::Aggiorna()
+{
+    Config->SegnalaScadenzeGiorniPrima = ui->seGiorniScadenze->value();
+    Config->FormatoImmagini = ui->cbFormatoImmagini->currentText();
+    const bool archivio = aggiornaArchivio();
+    const bool fatturazione = aggiornaFatturazione();
+    if (archivio && fatturazione) {
+        m_modificato = false;
+        return true;
+    }
+    return false;
+}
+
+void TfrmImpostazioni::reject()
+{
+    if (!m_chiusuraDecisa && m_modificato) {
+        bool salvato = false;
+        if (!DomandaSalvataggio([&salvato, this] { return salvato = Aggiorna(); }, [this] { m_confermato = false; }))
+            return;
+        if (salvato) {
+            m_chiusuraDecisa = true;
+            QDialog::accept();
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+bool TfrmImpostazioni::Mostra(QWidget *parent)
+{
+    TfrmImpostazioni f(parent);
+    f.exec();
+    return f.Confermato();
+}

@@ -1,0 +1,137 @@
+#include "modules/users/Utenti.h"
+
+#include "modules/users/Password.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Utenti {
+
+QString NomeRuolo(int tipoUtente)
+{
+    switch (tipoUtente) {
+    case 0: return QStringLiteral("Amministratore");
+    case 1: return QStringLiteral("Medico");
+    case 2: return QStringLiteral("Segretaria");
+    default: return {};
+    }
+}
+
+QList<Utente> Elenco(const QSqlDatabase &db, bool *ok)
+{
+    QList<Utente> utenti;
+    QSqlQuery q(db);
+    const bool riuscita = q.exec(QStringLiteral(
+        "SELECT \"IDMedico\", \"UserName\", \"TipoUtente\" FROM \"Medici\" ORDER BY piega(\"UserName\"), \"IDMedico\""));
+    while (riuscita && q.next())
+        utenti.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+    if (ok)
+        *ok = riuscita;
+    return utenti;
+}
+
+bool CreaAmministratoreSeVuoto(const QSqlDatabase &db, const QString &passwordIniziale, QString *errore)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM \"Medici\"")) || !q.next()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toInt() > 0)
+        return true;
+    const QString hash = Password::Hash(passwordIniziale);
+    q.prepare(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\") VALUES (?, ?, 0)"));
+    q.addBindValue(QStringLiteral("Amministratore"));
+    q.addBindValue(hash);
+    if (hash.isEmpty() || !q.exec()) {
+        if (errore)
+            *errore = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool PasswordAncoraIniziale(const QSqlDatabase &db, const QString &passwordIniziale)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT \"Password\" FROM \"Medici\"")))
+        return false;
+    QStringList hash;
+    while (q.next())
+        hash << q.value(0).toString();
+    return hash.size() == 1 && Password::Verifica(hash.first(), passwordIniziale);
+}
+
+bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *tipoUtente)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"Password\", \"TipoUtente\" FROM \"Medici\" WHERE \"IDMedico\" = ?"));
+    q.addBindValue(idMedico);
+    if (!q.exec() || !q.next())
+        return false;
+    if (!Password::Verifica(q.value(0).toString(), password))
+        return false;
+    if (tipoUtente)
+        *tipoUtente = q.value(1).toInt();
+    return true;
+}
+
+QString ControllaNuovoUtente(const QString &nome, const QString &password, const QString &ripeti,
+                             const QStringList &nomiEsistenti, int *campo)
+{
+    auto esito = [campo](int c, const char *testo) {
+        if (campo)
+            *campo = c;
+        return QString::fromUtf8(testo);
+    };
+    if (nome.trimmed().isEmpty())
+        return esito(0, "Inserire il Nome Utente!");
+    if (password != ripeti)
+        return esito(2, "Le Password inserite sono diverse!");
+    if (nome.size() < 6)
+        return esito(0, "Il Nome Utente deve essere almeno di 6 caratteri!");
+    if (password.size() < 6)
+        return esito(1, "La Password deve essere almeno di 6 caratteri!");
+    for (const QString &esistente : nomiEsistenti)
+        if (esistente.trimmed().compare(nome.trimmed(), Qt::CaseInsensitive) == 0)
+            return esito(0, "Il Nome Utente inserito esiste già nell'archivio!");
+    return {};
+}
+
+int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
+{
+    // Runs inside the caller's transaction (the schema upgrade's).
+    QSqlQuery q(db);
+    bool haPassword = false;
+    if (q.exec(QStringLiteral("PRAGMA table_info(\"Medici\")")))
+        while (q.next())
+            haPassword = haPassword || q.value(1).toString().compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
+    if (!haPassword)
+        return 0;
+    if (!q.exec(QStringLiteral("SELECT \"IDMedico\", \"Password\" FROM \"Medici\""))) {
+        if (errore)
+            *errore = q.lastError().text();
+        return -1;
+    }
+    QList<QPair<int, QString>> daProteggere;
+    while (q.next())
+        if (!Password::EHash(q.value(1).toString()))
+            daProteggere.append({q.value(0).toInt(), q.value(1).toString()});
+    q.finish();
+    QSqlQuery u(db);
+    u.prepare(QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"));
+    for (const auto &r : daProteggere) {
+        const QString hash = Password::Hash(r.second);
+        u.addBindValue(hash);
+        u.addBindValue(r.first);
+        if (hash.isEmpty() || !u.exec()) {
+            if (errore)
+                *errore = hash.isEmpty() ? QStringLiteral("Impossibile proteggere le password") : u.lastError().text();
+            return -1;
+        }
+    }
+    return int(daProteggere.size());
+}
+}

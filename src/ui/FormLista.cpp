@@ -1,0 +1,92 @@
+#include "ui/FormLista.h"
+
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+FormLista::FormLista(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+
+void FormLista::ImpostaTabelle(const QList<RecordSet *> &tabelle) { m_tabelle = tabelle; }
+
+bool FormLista::Modificato() const
+{
+    if (m_modificatoExtra)
+        return true;
+    for (const RecordSet *t : m_tabelle)
+        if (t->isModified())
+            return true;
+    return false;
+}
+
+bool FormLista::DopoScrittura(const RecordSet::CommitInfo &, QString *) { return true; }
+
+bool FormLista::Salva()
+{
+    QString errore;
+    const bool ok = RecordSet::commitAll(m_tabelle, [this](const RecordSet::CommitInfo &info, QString *e) {
+        return DopoScrittura(info, e);
+    }, &errore);
+    if (!ok) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + errore, mtErrore, mbOK);
+        return false;
+    }
+    m_modificatoExtra = false;
+    DopoSalvataggio();
+    emit salvato();
+    return true;
+}
+
+void FormLista::Scarta()
+{
+    for (RecordSet *t : m_tabelle)
+        t->discard();
+    m_modificatoExtra = false;
+}
+
+bool FormLista::Conferma()
+{
+    if (!Salva())
+        return false;
+    m_chiusuraDecisa = true;
+    close();
+    return true;
+}
+
+void FormLista::Annulla()
+{
+    Scarta();
+    m_chiusuraDecisa = true;
+    close();
+}
+
+void FormLista::CollegaPulsantiStandard()
+{
+    for (const char *nome : {"btConferma", "SBConferma"})
+        if (auto *b = findChild<QAbstractButton *>(QString::fromLatin1(nome)))
+            connect(b, &QAbstractButton::clicked, this, [this] { Conferma(); });
+    for (const char *nome : {"btAnnulla", "SBAnnulla"})
+        if (auto *b = findChild<QAbstractButton *>(QString::fromLatin1(nome)))
+            connect(b, &QAbstractButton::clicked, this, [this] { Annulla(); });
+}
+
+void FormLista::closeEvent(QCloseEvent *e)
+{
+    if (!m_chiusuraDecisa && Modificato()) {
+        // While the patient changes, the changes are saved without asking.
+        const bool chiude = ChiusuraInCorso ? Salva()
+                                            : DomandaSalvataggio([this] { return Salva(); }, [this] { Scarta(); });
+        if (!chiude) {
+            e->ignore();
+            ChiusuraAnnullata();
+            return;
+        }
+    }
+    m_chiusuraDecisa = true;
+    // The MDI frame closes with its list.
+    if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        cornice->deleteLater();
+    e->accept();
+}

@@ -1,0 +1,132 @@
+#include "ui/FormModifica.h"
+
+#include "ui/MessaggioDialogo.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+
+FormModifica::FormModifica(RecordSet *tabella, bool nuovo, QWidget *parent)
+    : QDialog(parent), m_tabella(tabella), m_nuovo(nuovo)
+{
+    if (m_nuovo) {
+        m_tabella->append();
+        m_modificato = true;
+    }
+    m_originale = m_tabella->rowSnapshot();
+}
+
+void FormModifica::Prepara()
+{
+    CaricaCampi();
+    m_modificato = m_nuovo;
+    for (const char *nome : {"btConferma", "SBConferma"})
+        if (auto *b = findChild<QAbstractButton *>(QString::fromLatin1(nome)))
+            connect(b, &QAbstractButton::clicked, this, [this] { Conferma(); });
+    for (const char *nome : {"btAnnulla", "SBAnnulla"})
+        if (auto *b = findChild<QAbstractButton *>(QString::fromLatin1(nome))) {
+            m_btAnnulla = b;
+            connect(b, &QAbstractButton::clicked, this, [this] { Annulla(); });
+        }
+    auto segna = [this] { m_modificato = true; };
+    for (auto *w : findChildren<QLineEdit *>())
+        if (!qobject_cast<QAbstractSpinBox *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget()))
+            connect(w, &QLineEdit::textEdited, this, segna);
+    for (auto *w : findChildren<QPlainTextEdit *>())
+        connect(w, &QPlainTextEdit::textChanged, this, segna);
+    for (auto *w : findChildren<QTextEdit *>())
+        connect(w, &QTextEdit::textChanged, this, segna);
+    for (auto *w : findChildren<QComboBox *>()) {
+        connect(w, &QComboBox::activated, this, segna);
+        if (w->isEditable())
+            connect(w, &QComboBox::editTextChanged, this, segna);
+    }
+    for (auto *w : findChildren<QAbstractButton *>())
+        if (w->isCheckable())
+            connect(w, &QAbstractButton::clicked, this, segna);
+    for (auto *w : findChildren<QSpinBox *>())
+        connect(w, &QSpinBox::valueChanged, this, segna);
+    for (auto *w : findChildren<QDoubleSpinBox *>())
+        connect(w, &QDoubleSpinBox::valueChanged, this, segna);
+    for (auto *w : findChildren<QDateEdit *>())
+        connect(w, &QDateEdit::dateChanged, this, segna);
+}
+
+void FormModifica::ValidaAllUscita(QWidget *controllo)
+{
+    m_controlliValidati.append(controllo);
+    controllo->installEventFilter(this);
+}
+
+bool FormModifica::VersoAnnulla() const { return m_btAnnulla && (m_btAnnulla->underMouse() || m_btAnnulla->isDown()); }
+
+bool FormModifica::eventFilter(QObject *o, QEvent *e)
+{
+    // Leaving for a completion list or another window (a message box) is not leaving the field.
+    if (e->type() == QEvent::FocusOut && !m_inValidazione && !m_chiusuraDecisa
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason
+        && static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason
+        && m_controlliValidati.contains(static_cast<QWidget *>(o)) && !VersoAnnulla() && isVisible()) {
+        m_inValidazione = m_inUscita = true;
+        const bool ok = Valida();
+        m_inValidazione = m_inUscita = false;
+        Q_UNUSED(ok);
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+bool FormModifica::Conferma()
+{
+    m_inValidazione = true;
+    bool ok = Valida();
+    if (ok) {
+        ScriviCampi();
+        ok = Salva();
+    }
+    m_inValidazione = false;
+    if (!ok)
+        return false;
+    m_confermato = true;
+    m_chiusuraDecisa = true;
+    accept();
+    return true;
+}
+
+void FormModifica::Scarta()
+{
+    if (m_nuovo)
+        m_tabella->deleteCurrent();
+    else
+        m_tabella->restoreRow(m_originale);
+}
+
+void FormModifica::Annulla()
+{
+    Scarta();
+    m_confermato = false;
+    m_chiusuraDecisa = true;
+    QDialog::reject();
+}
+
+void FormModifica::reject()
+{
+    if (m_chiusuraDecisa) {
+        QDialog::reject();
+        return;
+    }
+    if (!m_modificato) {
+        Annulla();
+        return;
+    }
+    // Yes closes through Conferma (or stays open when it fails), No through Annulla.
+    DomandaSalvataggio([this] { return Conferma(); }, [this] { Annulla(); });
+}

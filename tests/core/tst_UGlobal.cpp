@@ -1,0 +1,188 @@
+#include "ui/MessaggioDialogo.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "support/AmbienteTest.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestUGlobal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void edizionePerPercorso_data()
+    {
+        QTest::addColumn<QString>("percorso");
+        QTest::addColumn<bool>("orlanda");
+        QTest::newRow("kestral") << "/opt/velmora/velmora-kestral" << false;
+        QTest::newRow("link orlanda") << "/opt/velmora/velmora-orlanda" << true;
+        QTest::newRow("maiuscole miste") << "/opt/OrLaNdA/bin/programma" << true;
+        QTest::newRow("altro nome") << "/usr/bin/cartella" << false;
+    }
+    void edizionePerPercorso()
+    {
+        QFETCH(QString, percorso);
+        QFETCH(bool, orlanda);
+        ImpostaPercorsoEseguibile(percorso);
+        QCOMPARE(EdizioneOrlanda(), orlanda);
+        QCOMPARE(NomeFileImpostazioni(), orlanda ? QStringLiteral("VelmoraOrlanda.ini") : QStringLiteral("VelmoraKestral.ini"));
+        QVERIFY(CartellaUtente().endsWith(orlanda ? "/Velmora/Velmora Orlanda" : "/Velmora/Velmora Kestral"));
+        QCOMPARE(NomeCartellaArchiviPredefinita(),
+                 orlanda ? QStringLiteral("Archivi Velmora Orlanda") : QStringLiteral("Archivi Velmora Kestral"));
+    }
+
+    void stringaVersione_data()
+    {
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("140") << 140 << "1.40";
+        QTest::newRow("109") << 109 << "1.09";
+        QTest::newRow("100") << 100 << "1.0";
+        QTest::newRow("215") << 215 << "2.15";
+    }
+    void stringaVersione()
+    {
+        QFETCH(int, numero);
+        QFETCH(QString, testo);
+        QCOMPARE(StringaVersione(numero), testo);
+    }
+
+    void inizializzazioneECartelle()
+    {
+        AmbienteTemporaneo amb;
+        RispostaMessaggi risposte;
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-orlanda"));
+        QVERIFY(InizializzaProcesso());
+        QCOMPARE(VersioneProgramma, 109);
+        QCOMPARE(IDMedicoCorrente, 1);
+        QVERIFY(InfoPaziente && InfoPaziente->IDPaziente == 0);
+        QVERIFY(!ElencoComuni);
+        QVERIFY(QDir(CartellaUtente()).exists());
+        QVERIFY(QDir(CartellaModuli).exists());
+        QCOMPARE(CartellaModuli, CartellaDocumenti() + "/Moduli");
+        QVERIFY(CartellaCondivisa.endsWith("/Velmora/Shared"));
+        QCOMPARE(Config->Archivi, CartellaCondivisa + "/Archivi Velmora Orlanda");
+        QCOMPARE(TitoloRapportoErrori(), QStringLiteral("Bug Report Velmora Orlanda 1.09"));
+        QVERIFY(CreaCartelleArchivio());
+        for (const QString &c : {CartellaRefertiTestuali(), CartellaMMImmagini(), CartellaMMAudio(),
+                                 CartellaMMVideo(), CartellaFotoAnagrafe(), CartellaTemp()})
+            QVERIFY2(QDir(c).exists(), qPrintable(c));
+        TerminaProcesso();
+        QVERIFY(!Config && !GlobalConfig && !InfoPaziente);
+    }
+
+    void cartellaNonCreabile()
+    {
+        AmbienteTemporaneo amb;
+        RispostaMessaggi risposte;
+        QFile blocco(amb.percorso() + "/file");
+        blocco.open(QIODevice::WriteOnly);
+        blocco.close();
+        QVERIFY(!CreaCartella(amb.percorso() + "/file/sotto"));
+        QCOMPARE(risposte.mostrati().size(), 1);
+        QCOMPARE(risposte.mostrati().first().tipo, int(mtErrore));
+        QVERIFY(risposte.mostrato("Impossibile creare la cartella"));
+    }
+
+    void configurazioneAndataERitorno()
+    {
+        AmbienteTemporaneo amb;
+        RispostaMessaggi risposte;
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+        QVERIFY(InizializzaProcesso());
+        const QString archivio = amb.percorso() + "/archivio";
+        QDir().mkpath(archivio);
+        TConfig c;
+        c.Leggi();
+        c.Archivi = archivio;
+        c.FormatoImmagini = "png";
+        c.IDUltimoUtente = 4;
+        c.StampanteModuloINPS = "INPS Laser";
+        c.StampanteModuloINAIL = "INAIL Laser";
+        c.StampaTimbroRicettarioSSN = false;
+        c.StampaConfezioniSSN = 2;
+        c.SegnalaScadenzeGiorniPrima = 14;
+        QVERIFY(c.Salva());
+        TConfig r;
+        r.Leggi();
+        QCOMPARE(r.Archivi, archivio);
+        QCOMPARE(r.FormatoImmagini, QStringLiteral("png"));
+        QCOMPARE(r.IDUltimoUtente, 4);
+        QCOMPARE(r.StampanteModuloINPS, QStringLiteral("INPS Laser"));
+        QCOMPARE(r.StampanteModuloINAIL, QStringLiteral("INAIL Laser"));
+        QCOMPARE(r.StampaTimbroRicettarioSSN, false);
+        QCOMPARE(r.StampaConfezioniSSN, 2);
+        QCOMPARE(r.SegnalaScadenzeGiorniPrima, 14);
+        QCOMPARE(r.ChiaveCodifica().size(), 20);
+
+        // A vanished archive folder falls back to the default and is written back.
+        QDir(archivio).removeRecursively();
+        TConfig m;
+        m.Leggi();
+        QCOMPARE(m.Archivi, CartellaCondivisa + "/Archivi Velmora Kestral");
+        QVERIFY(m.Salva());
+        QFile f(m.NomeFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Archivi=" + (CartellaCondivisa + "/Archivi Velmora Kestral").toUtf8()));
+
+        // Invoicing settings live beside the archive and follow its folder.
+        GlobalConfig->RagioneSociale = "Studio Medico";
+        GlobalConfig->IDComune = 5;
+        GlobalConfig->FatturazioneCentralizzata = true;
+        QDir().mkpath(CartellaArchivi());
+        QVERIFY(GlobalConfig->Salva());
+        TGlobalConfig g;
+        g.Leggi();
+        QCOMPARE(g.RagioneSociale, QStringLiteral("Studio Medico"));
+        QCOMPARE(g.IDComune, 5);
+        QVERIFY(g.FatturazioneCentralizzata);
+        TerminaProcesso();
+    }
+
+    void risponditoreMessaggi()
+    {
+        RispostaMessaggi risposte;
+        risposte.rispondi("Salvare", mrNo);
+        QCOMPARE(MessaggioDialogo("Vuoi Salvare le modifiche ?", mtConferma, mbYesNoCancel), int(mrNo));
+        QCOMPARE(MessaggioDialogo("Altro", mtConferma, mbYesNo), int(mrYes));
+        QCOMPARE(risposte.mostrati().size(), 2);
+        QCOMPARE(risposte.mostrati().at(0).titolo, QStringLiteral("Conferma"));
+        QCOMPARE(risposte.mostrati().at(0).pulsanti, mbYesNoCancel);
+    }
+
+    void regolePulsanti_data()
+    {
+        QTest::addColumn<uint>("pulsanti");
+        QTest::addColumn<int>("predefinito");
+        QTest::addColumn<int>("annulla");
+        QTest::newRow("ok") << uint(mbOK) << int(mrOk) << int(mrOk);
+        QTest::newRow("si no") << uint(mbYesNo) << int(mrYes) << int(mrNo);
+        QTest::newRow("si no annulla") << uint(mbYesNoCancel) << int(mrYes) << int(mrCancel);
+        QTest::newRow("ok annulla") << uint(mbOKCancel) << int(mrOk) << int(mrCancel);
+        QTest::newRow("riprova") << uint(mbRetry | mbCancel) << int(mrRetry) << int(mrCancel);
+    }
+    void regolePulsanti()
+    {
+        QFETCH(uint, pulsanti);
+        QFETCH(int, predefinito);
+        QFETCH(int, annulla);
+        QCOMPARE(Messaggi::RisultatoPredefinito(pulsanti), predefinito);
+        QCOMPARE(Messaggi::RisultatoAnnulla(pulsanti), annulla);
+    }
+
+    void titoliEDidascalie()
+    {
+        QCOMPARE(Messaggi::Titolo(mtAttenzione), QStringLiteral("Attenzione"));
+        QCOMPARE(Messaggi::Titolo(mtErrore), QStringLiteral("Errore"));
+        QCOMPARE(Messaggi::Titolo(mtInformazione), QStringLiteral("Informazione"));
+        QCOMPARE(Messaggi::Titolo(mtConferma), QStringLiteral("Conferma"));
+        QCOMPARE(Messaggi::Didascalia(mbYes), QStringLiteral("&Si"));
+        QCOMPARE(Messaggi::Didascalia(mbNoToAll), QStringLiteral("N&o a tutti"));
+        QCOMPARE(Messaggi::Didascalia(mbAbort), QStringLiteral("&Annulla"));
+        QCOMPARE(Messaggi::Risultato(mbYesToAll), int(mrYesToAll));
+    }
+};
+
+QTEST_MAIN(TestUGlobal)
+#include "tst_UGlobal.moc"

@@ -1,0 +1,306 @@
+#include "core/UGlobal.h"
+#include "data/UDatiStile.h"
+#include "modules/patients/RicercaPazienti.h"
+#include "print/PageWriter.h"
+#include "support/ArchivioTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace RicercaPazienti;
+
+namespace {
+const QDate oggi(2024, 6, 15);
+
+// Which boxes are ticked: L libera professione, S assistiti SSN, C cessata assistenza,
+// P propria competenza, D deceduti, E età.
+Criteri criteri(const QString &testo, bool seleziona, const QString &spunte = {}, const QString &etaDa = {},
+                const QString &etaA = {}, Campo campo = Campo::Nominativo)
+{
+    Criteri c;
+    c.testo = testo;
+    c.campo = campo;
+    c.selezionaCaratteristiche = seleziona;
+    c.liberaProfessione = spunte.contains('L');
+    c.assistitiSSN = spunte.contains('S');
+    c.cessataAssistenza = spunte.contains('C');
+    c.propriaCompetenza = spunte.contains('P');
+    c.deceduti = spunte.contains('D');
+    c.eta = spunte.contains('E');
+    c.etaDa = etaDa;
+    c.etaA = etaA;
+    c.oggi = oggi;
+    return c;
+}
+
+QStringList nomi(const QSqlDatabase &db, const Filtro &f)
+{
+    std::vector<Riga> righe;
+    QString errore;
+    if (!Leggi(db, Sql(f), f.valori, righe, &errore))
+        return {"ERRORE: " + errore};
+    QStringList l;
+    for (const Riga &r : righe)
+        l << r.Nominativo;
+    return l;
+}
+
+void creaFile(const QString &percorso)
+{
+    QFile f(percorso);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+}
+
+Q_DECLARE_METATYPE(RicercaPazienti::Criteri)
+
+class TestRicercaPazienti : public QObject
+{
+    Q_OBJECT
+private slots:
+    void limiteEta_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("limite");   // -1: no bound
+        QTest::newRow("intero") << "40" << 40;
+        QTest::newRow("spazi") << " 4 0 " << 40;
+        QTest::newRow("vuoto") << "" << -1;
+        QTest::newRow("punto") << "." << -1;
+        QTest::newRow("decimale") << "1.5" << -1;
+        QTest::newRow("lettere") << "4a" << -1;
+        QTest::newRow("negativo") << "-5" << -1;
+    }
+    void limiteEta()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, limite);
+        const std::optional<int> l = LimiteEta(testo);
+        QCOMPARE(l.value_or(-1), limite);
+    }
+
+    void eta()
+    {
+        // Calendar years, not the exact age: 34 for the whole of 2024.
+        QCOMPARE(Eta("1990-12-31", QDate(2024, 1, 1)), QString("34"));
+        QCOMPARE(Eta("1990-12-31", QDate(2024, 12, 30)), QString("34"));
+        QCOMPARE(Eta("1990-12-31 00:00:00", QDate(2024, 6, 1)), QString("34"));
+        QCOMPARE(Eta("", QDate(2024, 6, 1)), QString());
+    }
+
+    void ricerca_data()
+    {
+        QTest::addColumn<Criteri>("c");
+        QTest::addColumn<QStringList>("attesi");
+        QTest::addColumn<QString>("indice");   // when given, the page's plan must use it
+        const QStringList tutti = {"Ànfossi Luca", "D'Angelo Zoè", "Neri Carla", "Rossi Mario", "rossini Anna"};
+        QTest::newRow("tutti, ordinati senza maiuscole e accenti") << criteri("", false) << tutti << QString();
+        QTest::newRow("prefisso in maiuscolo") << criteri("ROS", false) << QStringList{"Rossi Mario", "rossini Anna"}
+            << QString("Anagrafica_Nominativo_Piegato");
+        QTest::newRow("cognome, spazio") << criteri("rossi ", false) << QStringList{"Rossi Mario"} << QString();
+        QTest::newRow("cognome e nome") << criteri("rossi m", false) << QStringList{"Rossi Mario"} << QString();
+        QTest::newRow("apostrofo") << criteri("d'a", false) << QStringList{"D'Angelo Zoè"} << QString();
+        QTest::newRow("apostrofo tipografico") << criteri("D’A", false) << QStringList{"D'Angelo Zoè"} << QString();
+        QTest::newRow("accento ignorato") << criteri("anf", false) << QStringList{"Ànfossi Luca"} << QString();
+        QTest::newRow("accento digitato") << criteri("àNF", false) << QStringList{"Ànfossi Luca"} << QString();
+        QTest::newRow("caratteri jolly presi alla lettera") << criteri("%", false) << QStringList{} << QString();
+        QTest::newRow("solo spazi: nessuna ricerca") << criteri("   ", false) << tutti << QString();
+        QTest::newRow("tutti ignora le caselle") << criteri("ros", false, "D")
+            << QStringList{"Rossi Mario", "rossini Anna"} << QString();
+        QTest::newRow("codice fiscale") << criteri("rssm", false, {}, {}, {}, Campo::CodiceFiscale) << QStringList{"Rossi Mario"}
+            << QString("Anagrafica_CodiceFiscale_Piegato");
+        QTest::newRow("codice fiscale maiuscolo") << criteri("DNG", false, {}, {}, {}, Campo::CodiceFiscale)
+                                                  << QStringList{"D'Angelo Zoè"} << QString();
+        QTest::newRow("caratteristiche predefinite") << criteri("", true, "SP")
+                                                     << QStringList{"Ànfossi Luca", "Neri Carla", "Rossi Mario"}
+            << QString("Anagrafica_Nominativo_Piegato");
+        QTest::newRow("nessuna caratteristica, nessuna ricerca") << criteri("", true) << QStringList{} << QString();
+        QTest::newRow("nessuna caratteristica con ricerca") << criteri("ros", true)
+                                                            << QStringList{"Rossi Mario", "rossini Anna"} << QString();
+        QTest::newRow("entrambe le assistenze") << criteri("", true, "LS") << tutti << QString();
+        QTest::newRow("libera professione") << criteri("", true, "L") << QStringList{"rossini Anna"} << QString();
+        QTest::newRow("cessata assistenza") << criteri("", true, "C") << QStringList{"Ànfossi Luca"} << QString();
+        QTest::newRow("deceduti") << criteri("", true, "D") << QStringList{"D'Angelo Zoè"} << QString();
+        QTest::newRow("propria competenza") << criteri("", true, "P")
+                                           
+            << QStringList{"Ànfossi Luca", "Neri Carla", "Rossi Mario", "rossini Anna"} << QString();
+        QTest::newRow("età 34 per tutto il 2024") << criteri("", true, "E", "34", "34")
+            << QStringList{"Rossi Mario"} << QString();
+        QTest::newRow("età da 40") << criteri("", true, "E", "40", "")
+            << QStringList{"D'Angelo Zoè", "rossini Anna"} << QString();
+        QTest::newRow("età fino a 20, punto come da") << criteri("", true, "E", ".", "20")
+            << QStringList{"Ànfossi Luca"} << QString();
+        QTest::newRow("età senza limiti validi") << criteri("", true, "E", "4a", "1.5") << QStringList{} << QString();
+        QTest::newRow("età non spuntata") << criteri("", true, "S", "40", "50")
+                                         
+            << QStringList{"Ànfossi Luca", "D'Angelo Zoè", "Neri Carla", "Rossi Mario"} << QString();
+        QTest::newRow("caratteristiche e ricerca") << criteri("ROS", true, "L") << QStringList{"rossini Anna"}
+            << QString("Anagrafica_Nominativo_Piegato");
+        QTest::newRow("testo che sembra SQL") << criteri("x') OR 1=1 --", true, "SP") << QStringList{} << QString();
+    }
+    void ricerca()
+    {
+        QFETCH(Criteri, c);
+        QFETCH(QStringList, attesi);
+        QFETCH(QString, indice);
+        ArchivioTemporaneo a;
+        QVERIFY2(popola(a, c), qPrintable(a.errore()));
+        const Filtro f = CostruisciFiltro(c);
+        // Values are bound: the typed text never becomes part of the statement.
+        if (!c.testo.trimmed().isEmpty())
+            QVERIFY(!f.condizione.contains(c.testo.trimmed(), Qt::CaseInsensitive));
+        // The grid's pages and the printout's whole list agree.
+        ModelloPazienti m;
+        QVERIFY(m.Imposta(a.clinica(), f, oggi));
+        QStringList griglia;
+        for (int r = 0; r < m.rowCount(); ++r)
+            griglia << m.data(m.index(r, 0)).toString();
+        QCOMPARE(griglia, attesi);
+        QCOMPARE(nomi(a.clinica(), f), attesi);
+        if (!indice.isEmpty()) {
+            QSqlQuery q(a.clinica());
+            QVERIFY(q.prepare("EXPLAIN QUERY PLAN " + SqlPagina(f)));
+            for (const QVariant &v : ValoriPagina(f, 200, 0))
+                q.addBindValue(v);
+            QVERIFY(q.exec());
+            QStringList piano;
+            while (q.next())
+                piano << q.value(3).toString();
+            QVERIFY2(piano.join('\n').contains("USING INDEX " + indice), qPrintable(piano.join('\n')));
+        }
+    }
+
+    void aggiornamentoCreaGliIndici()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        const QString indici = "SELECT count(*) FROM sqlite_master WHERE \"name\" LIKE 'Anagrafica_%_Piegato'";
+        QCOMPARE(a.valore(indici).toInt(), 2);
+        QVERIFY(a.esegui("DROP INDEX \"Anagrafica_Nominativo_Piegato\""));
+        QVERIFY(a.esegui("DROP INDEX \"Anagrafica_CodiceFiscale_Piegato\""));
+        QVERIFY(a.esegui("PRAGMA user_version = 2"));
+        frmDatiStile->ChiudiConnessioni();
+        QVERIFY(frmDatiStile->ApriConnessioni());
+        QCOMPARE(a.valore(indici).toInt(), 2);
+        QCOMPARE(a.valore("PRAGMA user_version").toInt(), VersioneSchema);
+    }
+
+    void modelloLeggePerPagine()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QVERIFY(a.clinica().transaction());
+        for (int i = 0; i < 450; ++i)
+            a.nuovoPaziente(QString("Cognome%1").arg(i, 3, 10, QChar('0')), "Nome");
+        QVERIFY(a.clinica().commit());
+        ModelloPazienti m;
+        QVERIFY(m.Imposta(a.clinica(), CostruisciFiltro(criteri("", false)), oggi));
+        QCOMPARE(m.rowCount(), ModelloPazienti::RighePerPagina);
+        QVERIFY(m.canFetchMore());
+        m.fetchMore();
+        QCOMPARE(m.rowCount(), 400);
+        QCOMPARE(m.data(m.index(399, 0)).toString(), QString("Cognome399 Nome"));
+        m.fetchMore();
+        QCOMPARE(m.rowCount(), 450);
+        QVERIFY(!m.canFetchMore());
+
+        // A patient beyond the pages read is found by its place in the order.
+        QVERIFY(m.Imposta(a.clinica(), CostruisciFiltro(criteri("cognome4", false)), oggi));
+        QCOMPARE(m.rowCount(), 50);
+        QVERIFY(m.Imposta(a.clinica(), CostruisciFiltro(criteri("", false)), oggi));
+        const int id = a.valore("SELECT \"IDPaziente\" FROM \"Anagrafica\" WHERE \"Cognome\" = 'Cognome321'").toInt();
+        QCOMPARE(m.RigaDi(id), 321);
+        QCOMPARE(m.IDPaziente(321), id);
+        QVERIFY(m.RigaDi(999999) < 0);
+    }
+
+    void eliminazione()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QVERIFY(a.nuovoPaziente("Uno", "Paziente", {{"IDPaziente", 1}}) == 1);
+        QVERIFY(a.nuovoPaziente("Dodici", "Paziente", {{"IDPaziente", 12}}) == 12);
+        for (int id : {1, 12}) {
+            QVERIFY(a.esegui("INSERT INTO \"Appuntamenti\" (\"Titolo\", \"IDPaziente\") VALUES ('visita', ?)", {id}));
+            QVERIFY(a.esegui("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"Numero\") VALUES (?, '0612345')", {id}));
+            QVERIFY(a.esegui("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"CodiceEvento\", "
+                             "\"IDRecordEvento\") VALUES (?, '2024-05-01', 'Visita : Peso', 1, ?)", {id, id}));
+        }
+        const QStringList cartelle = CartellePaziente();
+        QCOMPARE(cartelle.size(), 4);
+        for (const QString &c : cartelle) {
+            QVERIFY(QDir().mkpath(c));
+            creaFile(c + "/1_1.jpg");
+            creaFile(c + "/1_2.ann");
+            creaFile(c + "/12_1.jpg");
+            creaFile(c + "/11_1.jpg");
+            creaFile(c + "/1.jpg");
+        }
+
+        // A refused deletion keeps everything, the files included.
+        QVERIFY(a.esegui("CREATE TEMP TRIGGER blocca BEFORE DELETE ON \"Anagrafica\" BEGIN SELECT RAISE(ABORT, 'bloccato'); END"));
+        EsitoEliminazione esito = EliminaPaziente(a.clinica(), 1);
+        QVERIFY(!esito.riuscito);
+        QVERIFY(esito.errore.contains("bloccato"));
+        QVERIFY(QFile::exists(cartelle[0] + "/1_1.jpg"));
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Appuntamenti\" WHERE \"IDPaziente\" = 1").toInt(), 1);
+        QVERIFY(a.esegui("DROP TRIGGER blocca"));
+
+        esito = EliminaPaziente(a.clinica(), 1);
+        QVERIFY2(esito.riuscito, qPrintable(esito.errore));
+        QVERIFY(esito.fileRimasti.isEmpty());
+        for (const QString &c : cartelle) {
+            QVERIFY(!QFile::exists(c + "/1_1.jpg"));
+            QVERIFY(!QFile::exists(c + "/1_2.ann"));
+            QVERIFY(QFile::exists(c + "/12_1.jpg"));
+            QVERIFY(QFile::exists(c + "/11_1.jpg"));
+            QVERIFY(QFile::exists(c + "/1.jpg"));
+        }
+        for (const char *tabella : {"Anagrafica", "Appuntamenti", "AnagraficaTelefono", "Diario Clinico"}) {
+            const QString t = QString::fromLatin1(tabella);
+            QCOMPARE(a.valore("SELECT count(*) FROM \"" + t + "\" WHERE \"IDPaziente\" = 1").toInt(), 0);
+            QCOMPARE(a.valore("SELECT count(*) FROM \"" + t + "\" WHERE \"IDPaziente\" = 12").toInt(), 1);
+        }
+    }
+
+    void stampa()
+    {
+        std::vector<Riga> righe;
+        for (int i = 0; i < 100; ++i)
+            righe.push_back({i + 1, QString("Paziente %1").arg(i), "1990-12-31", "RSSMRA90T31H501X", "Via Roma 1"});
+        PageWriter w;
+        DisegnaElenco(w, righe, oggi);
+        QCOMPARE(int(w.pages().size()), 3);
+        QStringList testi;
+        for (const PageItem &i : w.pages().front().items)
+            testi << i.text;
+        for (const char *atteso : {"Elenco Pazienti", "Nominativo", "Età", "Codice fiscale", "Indirizzo", "Paziente 0", "34",
+                                   "RSSMRA90T31H501X", "Via Roma 1", "15/06/2024", "Pagina 1"})
+            QVERIFY2(testi.contains(QString::fromUtf8(atteso)), atteso);
+        QCOMPARE(w.pages().back().items.back().text.isEmpty(), false);
+    }
+
+private:
+    // The five patients of the search table; the criteria get the logged-in doctor.
+    static bool popola(ArchivioTemporaneo &a, Criteri &c)
+    {
+        if (!a.pronto())
+            return false;
+        const int io = c.idMedico = IDMedicoCorrente;
+        a.nuovoPaziente("Rossi", "Mario", {{"IDTipoAssistenza", 1}, {"IDMedico", io}, {"Data_nascita", "1990-12-31"},
+                                           {"ASL_codice_fiscale", "RSSMRA90T31H501X"}});
+        a.nuovoPaziente("rossini", "Anna", {{"IDTipoAssistenza", 2}, {"IDMedico", io}, {"Data_nascita", "1950-01-01"},
+                                            {"ASL_codice_fiscale", "RSSNNA50A41H501Y"}});
+        a.nuovoPaziente("D'Angelo", "Zoè", {{"IDTipoAssistenza", 1}, {"IDMedico", io + 100}, {"Deceduto", 1},
+                                            {"Data_nascita", "1980-05-05"}, {"ASL_codice_fiscale", "DNGZOE80E45F205Z"}});
+        a.nuovoPaziente("Ànfossi", "Luca", {{"IDTipoAssistenza", 1}, {"IDMedico", io}, {"ASL_revoca", 1},
+                                            {"Data_nascita", "2010-03-03"}});
+        a.nuovoPaziente("Neri", "Carla", {{"IDTipoAssistenza", 1}, {"IDMedico", io}});
+        return true;
+    }
+};
+
+QTEST_MAIN(TestRicercaPazienti)
+#include "tst_RicercaPazienti.moc"

@@ -1,0 +1,537 @@
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "app/UPrincipale.h"
+#include "data/UDatiStile.h"
+#include "modules/patients/Anagrafica.h"
+#include "modules/patients/CodiceFiscale.h"
+#include "modules/patients/UAnagrafica.h"
+#include "modules/patients/UCodiceFiscale.h"
+#include "modules/patients/UNuovoComune.h"
+#include "modules/patients/UGestionePazienti.h"
+#include "modules/patients/UTelefono.h"
+#include "support/ArchivioTest.h"
+#include "support/Modale.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+template <class T = QLineEdit>
+T *campo(QWidget *form, const char *nome) { return Figlio<T>(form, nome); }
+
+void testo(QWidget *form, const char *nome, const QString &valore) { campo(form, nome)->setText(valore); }
+
+int pagina(QWidget *form) { return campo<QTabWidget>(form, "pcAnagrafica")->currentIndex(); }
+
+int conta(ArchivioTemporaneo &a, const QString &tabella)
+{
+    return a.valore(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(tabella)).toInt();
+}
+}
+
+class TestUAnagrafica : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each check in its order, with its message, page and field; a fault found later
+    // in the order is not reported before an earlier one.
+    void validazione_data()
+    {
+        QTest::addColumn<QStringList>("campi");     // objectName=value pairs
+        QTest::addColumn<QString>("messaggio");     // empty: saved
+        QTest::addColumn<int>("pagina");
+        QTest::addColumn<QString>("fuoco");
+        const QString dataErrata = QStringLiteral(" immessa non è valida, inserire una data valida!");
+        QTest::newRow("data di nascita") << QStringList{"edDataNascita=31/02/1980"}
+                                         << "La data di nascita" + dataErrata << 0 << "edDataNascita";
+        QTest::newRow("comune di nascita rifiutato") << QStringList{"edComuneNascita=Paese Che Non C'e"}
+            << "Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?" << 0
+            << "edComuneNascita";
+        QTest::newRow("stato di nascita rifiutato") << QStringList{"edStatoNascita=Atlantide"}
+            << "Lo stato di nascita inserito non è presente nell'archivio si vuole procedere con l'inserimento ?" << 0
+            << "edStatoNascita";
+        QTest::newRow("comune di residenza rifiutato") << QStringList{"edComuneResidenza=Paese Che Non C'e"}
+            << "Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?" << 0
+            << "edComuneResidenza";
+        QTest::newRow("cap corto") << QStringList{"DBCAP=1234"} << "Il Cap deve contenere cinque cifre!" << 0 << "DBCAP";
+        QTest::newRow("cap con lettere") << QStringList{"DBCAP=12a45"} << "Il Cap può contenere solo caratteri numerici!"
+                                         << 0 << "DBCAP";
+        QTest::newRow("cap vuoto") << QStringList{"DBCAP="} << "" << 0 << "";
+        QTest::newRow("comune di decesso rifiutato") << QStringList{"edComuneDecesso=Paese Che Non C'e"}
+            << "Il Comune inserito non è presente nell'archivio si vuole procedere con l'inserimento ?" << 2
+            << "edComuneDecesso";
+        QTest::newRow("data del decesso") << QStringList{"edDataDecesso=30/02/2020"} << "La data del decesso" + dataErrata
+                                          << 2 << "edDataDecesso";
+        QTest::newRow("codice fiscale di 15") << QStringList{"DBCodiceFiscale=RSSMRA80A01H501"}
+                                              << "Il Codice Fiscale deve contenere 16 caratteri" << 1 << "DBCodiceFiscale";
+        QTest::newRow("codice fiscale vuoto") << QStringList{"DBCodiceFiscale="}
+                                              << "Il Codice Fiscale deve contenere 16 caratteri" << 1 << "DBCodiceFiscale";
+        QTest::newRow("data di iscrizione") << QStringList{"edDataIscrizione=00/01/2000"}
+                                            << "La data di iscrizione" + dataErrata << 1 << "edDataIscrizione";
+        QTest::newRow("data della revoca") << QStringList{"edDataRevoca=01/13/2000"} << "La data della revoca" + dataErrata
+                                           << 1 << "edDataRevoca";
+        QTest::newRow("nome vuoto") << QStringList{"DBNome=  "} << "Inserire il nome del paziente" << 0 << "DBNome";
+        QTest::newRow("cognome vuoto") << QStringList{"DBCognome="} << "Inserire il cognome del paziente" << 0 << "DBCognome";
+        QTest::newRow("data di nascita vuota") << QStringList{"edDataNascita="} << "Inserire la data di nascita del paziente"
+                                               << 0 << "edDataNascita";
+        QTest::newRow("prima il cap del codice fiscale") << QStringList{"DBCodiceFiscale=X", "DBCAP=1"}
+                                                         << "Il Cap deve contenere cinque cifre!" << 0 << "DBCAP";
+        QTest::newRow("prima la data di nascita del cap") << QStringList{"DBCAP=1", "edDataNascita=32/01/1980"}
+                                                          << "La data di nascita" + dataErrata << 0 << "edDataNascita";
+        QTest::newRow("prima i controlli poi il nome") << QStringList{"DBNome=", "edDataRevoca=40/01/2000"}
+                                                       << "La data della revoca" + dataErrata << 1 << "edDataRevoca";
+    }
+    void validazione()
+    {
+        QFETCH(QStringList, campi);
+        QFETCH(QString, messaggio);
+        QFETCH(int, pagina);
+        QFETCH(QString, fuoco);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        a.risposte().rispondi(QStringLiteral("non è presente"), mrNo);
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-01-01"}, {"Maschio", 1},
+                                                         {"ASL_codice_fiscale", "RSSMRA80A01H501U"},
+                                                         {"Residenza_CAP", "00100"}});
+        TfrmAnagrafica f(id);
+        f.show();
+        campo<QCheckBox>(&f, "DBDeceduto")->setChecked(true);
+        campo<QCheckBox>(&f, "DBRevoca")->setChecked(true);
+        for (const QString &c : campi)
+            testo(&f, qPrintable(c.section(QLatin1Char('='), 0, 0)), c.section(QLatin1Char('='), 1));
+        const QString statoPrima = a.valore("SELECT \"Stati\".\"ID\" FROM \"Stati\" ORDER BY \"ID\" DESC LIMIT 1").toString();
+
+        const bool salvato = f.Conferma();
+        if (messaggio.isEmpty()) {
+            QVERIFY2(salvato, qPrintable(a.risposte().testi().join(" | ")));
+            QVERIFY(a.risposte().mostrati().isEmpty());
+            QCOMPARE(a.valore("SELECT \"Residenza_CAP\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
+                     QString());
+            return;
+        }
+        QVERIFY(!salvato);
+        QVERIFY(f.isVisible());
+        QCOMPARE(a.risposte().testi(), QStringList{messaggio});
+        QCOMPARE(a.risposte().mostrati().first().tipo, messaggio.endsWith('?') ? int(mtConferma) : int(mtAttenzione));
+        QCOMPARE(::pagina(&f), pagina);
+        QVERIFY(f.focusWidget());
+        QCOMPARE(f.focusWidget()->objectName(), fuoco);
+        // Nothing reached the archive, and a refused country was not added.
+        QCOMPARE(a.valore("SELECT \"Residenza_CAP\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
+                 QStringLiteral("00100"));
+        QCOMPARE(a.valore("SELECT \"Stati\".\"ID\" FROM \"Stati\" ORDER BY \"ID\" DESC LIMIT 1").toString(), statoPrima);
+    }
+
+    // An archive that cannot be read is told as such, not as a missing patient.
+    void archivioIlleggibile()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        QVERIFY(a.esegui("ALTER TABLE \"Anagrafica\" RENAME TO \"AnagraficaAltrove\""));
+        QCOMPARE(ApriSchedaAnagrafica(id, 0, nullptr), 0);
+        QCOMPARE(a.risposte().testi().size(), 1);
+        QVERIFY2(a.risposte().testi().first().startsWith("Impossibile leggere i dati del paziente: "),
+                 qPrintable(a.risposte().testi().first()));
+        QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
+    }
+
+    // "Conferma" from the keyboard while the mouse pointer rests on "Annulla" checks
+    // like any other "Conferma": a wrong postcode is not written.
+    void confermaColPuntatoreSuAnnulla()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-01-01"}, {"Residenza_CAP", "00100"}});
+        TfrmAnagrafica f(id);
+        f.show();
+        testo(&f, "DBCAP", "1234");
+        campo<QPushButton>(&f, "btAnnulla")->setAttribute(Qt::WA_UnderMouse);
+        QVERIFY(!f.Conferma());
+        QCOMPARE(a.risposte().testi(), QStringList{"Il Cap deve contenere cinque cifre!"});
+        QCOMPARE(a.valore("SELECT \"Residenza_CAP\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
+                 QStringLiteral("00100"));
+    }
+
+    // From the patient list's "Nuovo" to the rows in the archive: names, sex, birth,
+    // tax code through its form, an unknown municipality added, two phones. It starts
+    // where a secretary starts, with "Nuovo" of the patient list, and ends with the
+    // new patient current in the status bar and chosen in the list.
+    void nuovoPazienteCompleto()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        TfrmPrincipale principale;
+        QVERIFY(frmDatiStile->NuovoComune);
+        a.risposte().rispondi(QStringLiteral("non è presente"), mrYes);
+        const int pazientiPrima = conta(a, "Anagrafica");
+        QString codiceMostrato, regioneScelta;
+        bool eseguito = false;
+
+        QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
+            eseguito = true;
+            QVERIFY(f->Creazione());
+            QCOMPARE(campo<QPushButton>(f, "btFoto")->isEnabled(), false);
+            testo(f, "DBNome", "Mario");
+            testo(f, "DBCognome", "Rossi");
+            campo<QRadioButton>(f, "rbMaschio")->setChecked(true);
+            testo(f, "edDataNascita", "01/01/1980");
+            testo(f, "edComuneNascita", "roma");
+            QCOMPARE(campo<QLabel>(f, "lbProvNascita")->text(), QStringLiteral("RM"));
+            testo(f, "edComuneResidenza", "Borgo Nuovo di Prova");
+            testo(f, "DBCAP", "00100");
+            campo<QRadioButton>(f, "rbTDPConcesso")->setChecked(true);
+
+            QuandoAperto<TfrmCodiceFiscale>([&](TfrmCodiceFiscale *cf) {
+                codiceMostrato = campo(cf, "edCodiceFiscale")->text();
+                QCOMPARE(campo(cf, "edCodiceComune")->text(), QStringLiteral("H501"));
+                campo<QPushButton>(cf, "btAccetta")->click();
+            });
+            campo<QPushButton>(f, "btCalcola")->click();
+            QCOMPARE(campo(f, "DBCodiceFiscale")->text(), QStringLiteral("RSSMRA80A01H501U"));
+
+            for (const QStringList &telefono : {QStringList{"Casa", "06 1234567"}, QStringList{"Cellulare", "333 1234567"}}) {
+                QuandoAperto<TfrmTelefono>([&](TfrmTelefono *t) {
+                    QCOMPARE(campo<QComboBox>(t, "cbTipo")->currentText(), QStringLiteral("Casa"));
+                    campo<QComboBox>(t, "cbTipo")->setCurrentText(telefono[0]);
+                    testo(t, "edNumero", telefono[1]);
+                    testo(t, "edReperibile", "sera");
+                    campo<QPushButton>(t, "btConferma")->click();
+                });
+                campo<QPushButton>(f, "btNuovoTelefono")->click();
+            }
+            // Nothing is written before "Conferma".
+            QCOMPARE(conta(a, "Anagrafica"), pazientiPrima);
+
+            QuandoAperto<TfrmNuovoComune>([&](TfrmNuovoComune *nc) {
+                QCOMPARE(campo(nc, "edNome")->text(), QStringLiteral("Borgo Nuovo di Prova"));
+                auto *regione = campo<QComboBox>(nc, "cbRegione");
+                QCOMPARE(regione->itemText(regione->count() - 1), QStringLiteral("Altro"));
+                regione->setCurrentText(QStringLiteral("Lazio"));
+                regioneScelta = campo<QComboBox>(nc, "cbProvincia")->currentText();
+                campo<QPushButton>(nc, "btConferma")->click();
+            });
+            campo<QPushButton>(f, "btConferma")->click();
+        });
+        principale.findChild<QAction *>(QStringLiteral("acGestionePazienti"))->trigger();
+        auto *lista = TfrmGestionePazienti::Aperta();
+        QVERIFY(lista);
+        campo<QPushButton>(lista, "btNuovo")->click();
+        QVERIFY(eseguito);
+        const int id = InfoPaziente->IDPaziente;
+        QVERIFY2(id > 0, qPrintable(a.risposte().testi().join(" | ")));
+        QCOMPARE(codiceMostrato, QStringLiteral("RSSMRA80A01H501U"));
+        QVERIFY(!regioneScelta.isEmpty());
+
+        QCOMPARE(conta(a, "Anagrafica"), pazientiPrima + 1);
+        QSqlQuery q(a.clinica());
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Cognome\", \"Nome\", \"Maschio\", \"Data_nascita\", \"ASL_codice_fiscale\", "
+                                      "\"ID_Citta_Nascita\", \"Residenza_ID_Citta\", \"IDMedico\", \"IDTipoAssistenza\", "
+                                      "\"TDP\", \"ID_Stato_Nascita\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = %1")
+                           .arg(id)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Rossi"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Mario"));
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("1980-01-01"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("RSSMRA80A01H501U"));
+        QCOMPARE(q.value(5).toInt(), frmDatiStile->TrovaComune(QStringLiteral("Roma"))->IDComune);
+        const TComune *nuovo = frmDatiStile->TrovaComune(QStringLiteral("Borgo Nuovo di Prova"));
+        QVERIFY(nuovo);
+        QCOMPARE(q.value(6).toInt(), nuovo->IDComune);
+        QCOMPARE(q.value(7).toInt(), IDMedicoCorrente);
+        QCOMPARE(q.value(8).toInt(), 1);
+        QCOMPARE(q.value(9).toInt(), 1);
+        QCOMPARE(q.value(10).toInt(), 0);
+        QVERIFY(nuovo->IDProvincia > 0);
+        QVERIFY(ElencoComuni->contains(QStringLiteral("Borgo Nuovo di Prova")));
+
+        QVERIFY(q.exec(QStringLiteral("SELECT t.\"Numero\", l.\"Descrizione\", t.\"Reperibile\" FROM \"AnagraficaTelefono\" t "
+                                      "JOIN \"ListaDescrizioniTelefono\" l ON l.\"IdTipo\" = t.\"IDTipo\" "
+                                      "WHERE t.\"IDPaziente\" = %1 ORDER BY t.\"ID\"").arg(id)));
+        QStringList telefoni;
+        while (q.next())
+            telefoni << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(2).toString();
+        QCOMPARE(telefoni, (QStringList{"06 1234567/Casa/sera", "333 1234567/Cellulare/sera"}));
+        // Saving a new patient makes it current: the status bar names it and the list
+        // stays open on it.
+        QCOMPARE(principale.Pannello(0)->text(), QStringLiteral(" Mario Rossi"));
+        QVERIFY(principale.Pannello(1)->text().startsWith(QStringLiteral(" Anni : ")));
+        QCOMPARE(TfrmGestionePazienti::Aperta(), lista);
+        QCOMPARE(lista->Pannello()->IDSelezionato(), id);
+    }
+
+    // A new patient left with "Annulla", or closed answering "No", leaves nothing behind.
+    void nuovoPoiAnnulla_data()
+    {
+        QTest::addColumn<bool>("chiudendo");
+        QTest::newRow("Annulla") << false;
+        QTest::newRow("chiusura e No") << true;
+    }
+    void nuovoPoiAnnulla()
+    {
+        QFETCH(bool, chiudendo);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        a.risposte().rispondi(QStringLiteral("Vuoi Salvare"), mrNo);
+        const QString prima = a.valore("SELECT group_concat(\"IDPaziente\") FROM \"Anagrafica\"").toString();
+        const QVariant sequenza = a.valore("SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'Anagrafica'");
+        bool eseguito = false;
+        QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
+            eseguito = true;
+            testo(f, "DBCognome", "Verdi");
+            if (chiudendo)
+                f->close();
+            else
+                campo<QPushButton>(f, "btAnnulla")->click();
+        });
+        QCOMPARE(ApriSchedaAnagrafica(0, 0, nullptr), 0);
+        QVERIFY(eseguito);
+        QCOMPARE(a.valore("SELECT group_concat(\"IDPaziente\") FROM \"Anagrafica\"").toString(), prima);
+        QCOMPARE(a.valore("SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'Anagrafica'"), sequenza);
+        QCOMPARE(a.risposte().mostrato("Vuoi Salvare"), chiudendo);
+        QCOMPARE(InfoPaziente->IDPaziente, 0);
+    }
+
+    // Born abroad: the country's Z code stands in for the municipality.
+    void natoAllEstero()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        TfrmAnagrafica f(0);
+        f.show();
+        testo(&f, "DBCognome", "Schmidt");
+        testo(&f, "DBNome", "Anna");
+        campo<QRadioButton>(&f, "rbFemmina")->setChecked(true);
+        testo(&f, "edDataNascita", "15/06/1975");
+        testo(&f, "edStatoNascita", "germania");
+        QString codiceLuogo;
+        QuandoAperto<TfrmCodiceFiscale>([&](TfrmCodiceFiscale *cf) {
+            codiceLuogo = campo(cf, "edCodiceComune")->text();
+            QCOMPARE(campo(cf, "edComune")->text(), QStringLiteral("Germania"));
+            QCOMPARE(campo(cf, "edSesso")->text(), QStringLiteral("F"));
+            QCOMPARE(campo(cf, "edDataNascita")->text(), QStringLiteral("15/06/1975"));
+            campo<QPushButton>(cf, "btAccetta")->click();
+        });
+        f.Calcola();
+        QCOMPARE(codiceLuogo, QStringLiteral("Z112"));
+        const QString codice = campo(&f, "DBCodiceFiscale")->text();
+        QCOMPARE(codice, CalcolaCodiceFiscale("Schmidt", "Anna", "15/06/1975", "F", "Z112"));
+        QVERIFY(codice.startsWith(QStringLiteral("SCHNNA75H55Z112")));
+        QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
+        const int id = f.IDPaziente();
+        QVERIFY(id > 0);
+        QCOMPARE(a.valore("SELECT \"ASL_codice_fiscale\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
+                 codice);
+        QCOMPARE(a.valore("SELECT s.\"CodiceCF\" FROM \"Anagrafica\" p JOIN \"Stati\" s ON s.\"ID\" = p.\"ID_Stato_Nascita\" "
+                          "WHERE p.\"IDPaziente\" = ?",
+                          {id})
+                     .toString(),
+                 QStringLiteral("Z112"));
+        QCOMPARE(a.valore("SELECT \"ID_Citta_Nascita\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toInt(), 0);
+    }
+
+    // "Calcola" stops at the first missing piece, with its message.
+    void calcola_data()
+    {
+        QTest::addColumn<QStringList>("campi");
+        QTest::addColumn<QString>("messaggio");
+        const QStringList base{"DBCognome=Rossi", "DBNome=Mario", "edDataNascita=01/01/1980", "edComuneNascita=Roma"};
+        auto con = [&](const QString &c) {
+            QStringList l = base;
+            for (QString &v : l)
+                if (v.section('=', 0, 0) == c.section('=', 0, 0))
+                    v = c;
+            return l;
+        };
+        QTest::newRow("cognome") << con("DBCognome= ") << "Non è stato inserito il cognome del paziente.";
+        QTest::newRow("nome") << con("DBNome=") << "Non è stato inserito il nome del paziente.";
+        QTest::newRow("data errata") << con("edDataNascita=31/02/1980")
+                                     << "La data immessa non è valida, inserire una data valida!";
+        QTest::newRow("data vuota") << con("edDataNascita=") << "Non è stata inserita la data di nascaita del paziente.";
+        QTest::newRow("comune vuoto") << con("edComuneNascita=") << "Non è stato inserito il comune di nascita paziente.";
+        QTest::newRow("comune inesistente") << con("edComuneNascita=Roma Nord") << "Il comune di nascita non esiste.";
+        QTest::newRow("comune senza codice") << con("edComuneNascita=Borgo Senza Codice")
+                                             << "Il codice del comune non è stato trovato.";
+        QTest::newRow("stato inesistente") << (con("edComuneNascita=") << "edStatoNascita=Atlantide")
+                                           << "Lo stato di nascita non esiste.";
+    }
+    void calcola()
+    {
+        QFETCH(QStringList, campi);
+        QFETCH(QString, messaggio);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        frmDatiStile->TabComuni.append({999999, QStringLiteral("Borgo Senza Codice"), 0, QString(),
+                                        QStringLiteral("borgo senza codice")});
+        TfrmAnagrafica f(0);
+        f.show();
+        for (const QString &c : campi)
+            testo(&f, qPrintable(c.section('=', 0, 0)), c.section('=', 1));
+        f.Calcola();   // a code form opened here would block the test
+        QCOMPARE(a.risposte().testi(), QStringList{messaggio});
+        QVERIFY(campo(&f, "DBCodiceFiscale")->text().isEmpty());
+    }
+
+    // A write that fails half-way leaves nothing in the archive and everything in
+    // the form; once the fault is gone the same data is written.
+    void scritturaFallita()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        QVERIFY(a.esegui("CREATE TRIGGER \"NumeroVietato\" BEFORE INSERT ON \"AnagraficaTelefono\" "
+                         "WHEN NEW.\"Numero\" = 'RIFIUTATO' BEGIN SELECT RAISE(ABORT, 'numero rifiutato'); END"));
+        const int pazientiPrima = conta(a, "Anagrafica");
+        TfrmAnagrafica f(0);
+        f.show();
+        testo(&f, "DBCognome", "Neri");
+        testo(&f, "DBNome", "Luisa");
+        testo(&f, "edDataNascita", "02/03/1990");
+        testo(&f, "DBCodiceFiscale", "NRELSU90C42H501X");
+        for (const char *numero : {"0612345", "RIFIUTATO"}) {
+            RecordSet *t = f.TabTelefono();
+            QVERIFY(t->append());
+            t->setValue("IDPaziente", f.Tabanagrafica()->value("IDPaziente"));
+            t->setValue("IDTipo", 1);
+            t->setValue("Numero", QString::fromLatin1(numero));
+        }
+        QVERIFY(!f.Conferma());
+        QVERIFY(f.isVisible());
+        QCOMPARE(a.risposte().mostrati().size(), 1);
+        QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
+        QVERIFY(a.risposte().mostrati().first().testo.contains("numero rifiutato"));
+        QCOMPARE(conta(a, "Anagrafica"), pazientiPrima);
+        QCOMPARE(conta(a, "AnagraficaTelefono"), 0);
+        QCOMPARE(campo(&f, "DBCognome")->text(), QStringLiteral("Neri"));
+        QCOMPARE(f.TabTelefono()->count(), 2);
+        QVERIFY(f.IDPaziente() < 0);
+
+        QVERIFY(f.TabTelefono()->locate("Numero", "RIFIUTATO"));
+        f.TabTelefono()->setValue("Numero", "0698765");
+        QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
+        const int id = f.IDPaziente();
+        QVERIFY(id > 0);
+        QCOMPARE(conta(a, "Anagrafica"), pazientiPrima + 1);
+        QCOMPARE(a.valore("SELECT count(*) FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ?", {id}).toInt(), 2);
+    }
+
+    // An existing patient: the fields come back from the row, the photo from its
+    // folder whatever the extension's case, phones are edited and deleted.
+    void modificaPaziente()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        const int roma = frmDatiStile->TrovaComune(QStringLiteral("Roma"))->IDComune;
+        const int id = a.nuovoPaziente("Bianchi", "Giovanna",
+                                       {{"Data_nascita", "1975-06-15"}, {"Maschio", 0}, {"ID_Citta_Nascita", roma},
+                                        {"Residenza_ID_Citta", roma}, {"ASL_codice_fiscale", "BNCGNN75H55F205H"},
+                                        {"TDP", 2}, {"Deceduto", 0}, {"IDTipoAssistenza", 2}});
+        QVERIFY(a.esegui("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"IDTipo\", \"Numero\") VALUES (?, 2, '333')",
+                         {id}));
+        QVERIFY(a.esegui("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"IDTipo\", \"Numero\") VALUES (?, 1, '06')",
+                         {id}));
+        QImage immagine(8, 8, QImage::Format_RGB32);
+        immagine.fill(Qt::red);
+        QVERIFY(immagine.save(CartellaFotoAnagrafe() + "/" + QString::number(id) + ".PNG", "PNG"));
+        TfrmAnagrafica::AcquisisciFoto = [](const QString &, QWidget *) {};
+        TfrmAnagrafica::ModificaFoto = [](const QString &, QWidget *) {};
+
+        TfrmAnagrafica f(id);
+        f.show();
+        TfrmAnagrafica::AcquisisciFoto = nullptr;
+        TfrmAnagrafica::ModificaFoto = nullptr;
+        QVERIFY(!f.Creazione());
+        QCOMPARE(campo(&f, "DBNome")->text(), QStringLiteral("Giovanna"));
+        QVERIFY(campo<QRadioButton>(&f, "rbFemmina")->isChecked());
+        QCOMPARE(campo(&f, "edDataNascita")->text(), QStringLiteral("15/06/1975"));
+        QCOMPARE(campo(&f, "edComuneNascita")->text(), QStringLiteral("Roma"));
+        QCOMPARE(campo<QLabel>(&f, "lbProvResidenza")->text(), QStringLiteral("RM"));
+        QVERIFY(campo<QRadioButton>(&f, "rbTDPNonConcesso")->isChecked());
+        QVERIFY(!campo(&f, "edDataDecesso")->isEnabled());
+        QCOMPARE(campo<QComboBox>(&f, "cbTipoAssistenza")->currentData().toInt(), 2);
+        QVERIFY(f.FileFoto().endsWith(QString::number(id) + ".PNG"));
+        QCOMPARE(campo<QPushButton>(&f, "btFoto")->text(), QStringLiteral("Modifica Foto"));
+        QVERIFY(campo<QPushButton>(&f, "btFoto")->isEnabled());
+        QVERIFY(!campo<QLabel>(&f, "imgFoto")->pixmap().isNull());
+        QVERIFY(!f.Modificato());
+
+        a.risposte().rispondi(QStringLiteral("Vuoi eliminare il numero selezionato?"), mrYes);
+        QVERIFY(f.TabTelefono()->locate("Numero", "333"));
+        f.EliminaTelefono();
+        QVERIFY(f.Modificato());
+        testo(&f, "DBProfessione", "Insegnante");
+        QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
+        QCOMPARE(a.risposte().testi(), QStringList{"Vuoi eliminare il numero selezionato?"});
+        QCOMPARE(a.valore("SELECT group_concat(\"Numero\") FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ?", {id})
+                     .toString(),
+                 QStringLiteral("06"));
+        QSqlQuery q(a.clinica());
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Professione\", \"Maschio\", \"TDP\", \"Residenza_CAP\", \"Note\" "
+                                      "FROM \"Anagrafica\" WHERE \"IDPaziente\" = %1").arg(id)));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Insegnante"));
+        QCOMPARE(q.value(1).toInt(), 0);
+        QCOMPARE(q.value(2).toInt(), 2);
+        // Fields left empty stay NULL.
+        QVERIFY(q.value(3).isNull());
+        QVERIFY(q.value(4).isNull());
+    }
+
+    // The main window's ways in: Ctrl+A, the record tree and the consent question's page.
+    void apertureDallaFinestraPrincipale()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        TfrmPrincipale principale;
+        const int id = a.nuovoPaziente("Gialli", "Aldo", {{"Data_nascita", "1960-02-01"}, {"Maschio", 1},
+                                                         {"ASL_codice_fiscale", "GLLLDA60B01H501Z"}});
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QVERIFY(principale.VoceRegistrata(VoceCartella::Anagrafe));
+        QAction *azione = principale.Azione("acAnagrafe");
+        QVERIFY(azione->isEnabled());
+        QCOMPARE(azione->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+
+        int paginaAperta = -1;
+        QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
+            paginaAperta = pagina(f);
+            testo(f, "DBNome", "Alberto");
+            campo<QPushButton>(f, "btConferma")->click();
+        });
+        azione->trigger();
+        QCOMPARE(paginaAperta, 0);
+        // The same patient is current again, with the new name.
+        QCOMPARE(InfoPaziente->IDPaziente, id);
+        QCOMPARE(InfoPaziente->Nominativo, QStringLiteral("Alberto Gialli"));
+
+        QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
+            paginaAperta = pagina(f);
+            campo<QPushButton>(f, "btAnnulla")->click();
+        });
+        principale.ApriAnagraficaPagina(1);
+        QCOMPARE(paginaAperta, 1);
+
+        QCOMPARE(ApriSchedaAnagrafica(id + 1000, 0, &principale), 0);
+        QVERIFY(a.risposte().mostrato("Paziente non trovato!"));
+    }
+};
+
+QTEST_MAIN(TestUAnagrafica)
+#include "tst_UAnagrafica.moc"

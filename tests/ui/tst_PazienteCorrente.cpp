@@ -1,0 +1,157 @@
+#include "ui/MessaggioDialogo.h"
+#include "core/UGlobal.h"
+#include "app/UPrincipale.h"
+#include "support/ArchivioTest.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+#include <QtTest>
+
+// Smoke test of the shared test archive and of making a patient current.
+class TestPazienteCorrente : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pazienteCorrenteEDiario()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-01-01"}, {"Maschio", 1}});
+        QVERIFY(id > 0);
+        QVERIFY(a.esegui("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"CodiceEvento\", "
+                         "\"IDRecordEvento\") VALUES (?, '2024-05-01', 'Visita : Peso', 1, 10)", {id}));
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QCOMPARE(InfoPaziente->Nominativo, QStringLiteral("Mario Rossi"));
+        QVERIFY(InfoPaziente->Maschio);
+        QCOMPARE(principale.Pannello(0)->text(), QStringLiteral(" Mario Rossi"));
+        QVERIFY(principale.Pannello(1)->text().startsWith(" Anni : "));
+        QCOMPARE(principale.AlberoDiario()->topLevelItemCount(), 1);
+        QCOMPARE(principale.AlberoDiario()->topLevelItem(0)->text(0), QStringLiteral("01/05/2024"));
+        QCOMPARE(principale.AlberoDiario()->topLevelItem(0)->child(0)->text(0), QStringLiteral("Visita : Peso"));
+        QVERIFY(!a.risposte().mostrato("consenso"));
+
+        QVERIFY(!ImpostaPazienteCorrente(0));
+        QCOMPARE(principale.Pannello(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
+        QCOMPARE(principale.AlberoDiario()->topLevelItemCount(), 0);
+    }
+
+    void consenso_data()
+    {
+        QTest::addColumn<int>("tdp");
+        QTest::addColumn<int>("risposta");
+        QTest::addColumn<bool>("domanda");
+        QTest::addColumn<bool>("stampa");
+        QTest::newRow("non registrato, si") << 0 << int(mrYes) << true << true;
+        QTest::newRow("non registrato, no") << 0 << int(mrNo) << true << false;
+        QTest::newRow("registrato") << 1 << int(mrYes) << false << false;
+    }
+    void consenso()
+    {
+        QFETCH(int, tdp);
+        QFETCH(int, risposta);
+        QFETCH(bool, domanda);
+        QFETCH(bool, stampa);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        QStringList chiamate;
+        principale.StampaConsenso = [&] { chiamate << QStringLiteral("stampa"); };
+        principale.ApriAnagraficaPagina = [&](int pagina) {
+            chiamate << QStringLiteral("anagrafica %1 di %2").arg(pagina).arg(InfoPaziente->IDPaziente);
+        };
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", tdp}});
+        a.risposte().rispondi(QStringLiteral("consenso"), risposta);
+        QVERIFY(ImpostaPazienteCorrente(id));
+        const QString testo = QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. "
+                                             "Stampare il modulo per il consenso ? ");
+        QCOMPARE(a.risposte().testi(), domanda ? QStringList{testo} : QStringList());
+        if (domanda) {
+            QCOMPARE(a.risposte().mostrati().first().tipo, int(mtConferma));
+            QCOMPARE(a.risposte().mostrati().first().pulsanti, PulsantiMessaggio(mbYesNo));
+        }
+        const QStringList attese = {QStringLiteral("stampa"), QStringLiteral("anagrafica 1 di %1").arg(id)};
+        QCOMPARE(chiamate, stampa ? attese : QStringList());
+    }
+
+    void stessoGiornoOreDiverse()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        const QString sql = QStringLiteral("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", "
+                                           "\"CodiceEvento\", \"IDRecordEvento\") VALUES (?, ?, ?, ?, ?)");
+        QVERIFY(a.esegui(sql, {id, "2024-05-01 09:30:00", "Visita : Peso", 1, 1}));
+        QVERIFY(a.esegui(sql, {id, "2024-05-01 17:00:00", "Terapia : TACHIPIRINA", 2, 2}));
+        QVERIFY(a.esegui(sql, {id, "2024-04-20", "Esito : Glicemia", 4, 3}));
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QTreeWidget *diario = principale.AlberoDiario();
+        QCOMPARE(diario->topLevelItemCount(), 3);
+        QStringList righe;
+        for (int i = 0; i < diario->topLevelItemCount(); ++i)
+            righe << diario->topLevelItem(i)->text(0) + QStringLiteral(" > ") + diario->topLevelItem(i)->child(0)->text(0);
+        QCOMPARE(righe, (QStringList{"01/05/2024 > Terapia : TACHIPIRINA", "01/05/2024 > Visita : Peso",
+                                     "20/04/2024 > Esito : Glicemia"}));
+        QVERIFY(diario->topLevelItem(0)->isExpanded());
+    }
+
+    void esenzioni()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        QTreeWidgetItem *nodo = principale.AlberoCartella()->topLevelItem(1);
+        const int id = a.nuovoPaziente("Rossi", "Mario");
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QCOMPARE(nodo->text(0), QStringLiteral("Esenzioni"));
+        for (const char *codice : {"048", "013"})
+            QVERIFY(a.esegui("INSERT INTO \"Esenzioni\" (\"IDPaziente\", \"CodiceAssegnato\") VALUES (?, ?)",
+                             {id, codice}));
+        AggiornaNumeroEsenzioni();
+        QCOMPARE(nodo->text(0), QStringLiteral("Esenzioni (2)"));
+        QVERIFY(!ImpostaPazienteCorrente(0));
+        QCOMPARE(nodo->text(0), QStringLiteral("Esenzioni"));
+    }
+
+    void controllaSelezione_data()
+    {
+        QTest::addColumn<bool>("listaAperta");
+        QTest::addColumn<int>("risposta");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("mostrata");
+        const QString domanda = QStringLiteral("Nessun Paziente Selezionato!\nvuoi selezionarne uno?");
+        QTest::newRow("domanda, si") << false << int(mrYes) << int(mtConferma) << domanda << 1;
+        QTest::newRow("domanda, no") << false << int(mrNo) << int(mtConferma) << domanda << 0;
+        QTest::newRow("lista aperta") << true << int(mrOk) << int(mtInformazione)
+                                      << QStringLiteral("Nessun Paziente Selezionato!") << 0;
+    }
+    void controllaSelezione()
+    {
+        QFETCH(bool, listaAperta);
+        QFETCH(int, risposta);
+        QFETCH(int, tipo);
+        QFETCH(QString, testo);
+        QFETCH(int, mostrata);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        int mostrate = 0;
+        principale.MostraGestionePazienti = [&] { ++mostrate; };
+        principale.GestionePazientiAperta = [&] { return listaAperta; };
+        a.risposte().rispondi(QStringLiteral("Nessun Paziente"), risposta);
+        QVERIFY(!ControllaSelezionePaziente());
+        QCOMPARE(a.risposte().testi(), QStringList{testo});
+        QCOMPARE(a.risposte().mostrati().first().tipo, tipo);
+        QCOMPARE(mostrate, mostrata);
+
+        a.risposte().azzera();
+        QVERIFY(ImpostaPazienteCorrente(a.nuovoPaziente("Rossi", "Mario")));
+        QVERIFY(ControllaSelezionePaziente());
+        QVERIFY(a.risposte().testi().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPazienteCorrente)
+#include "tst_PazienteCorrente.moc"
