@@ -2,6 +2,7 @@
 
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
 
 #include <QDateTime>

@@ -1,13 +1,11 @@
 #include "app/Moduli.h"
 
-#include "core/UGlobal.h"
 #include "app/UPrincipale.h"
-
-#include <QAction>
-#include "data/UDatiStile.h"
+#include "core/UGlobal.h"
 #include "modules/patients/Anagrafica.h"
-#include "modules/patients/UAnagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
+#include "modules/patients/RicercaPazienti.h"
+#include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UNuovoComune.h"
 #include "modules/record/UAnamnesiLavorativa.h"
@@ -15,20 +13,40 @@
 #include "modules/record/UAnamnesiSport.h"
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
+#include "modules/users/Utenti.h"
+#include "ui/Servizi.h"
+
+#include <QAction>
+
+namespace {
+// The patient register as the other modules and the main window reach it.
+class ServiziPazienti : public TServiziPazienti
+{
+public:
+    void MostraGestionePazienti() override
+    {
+        MostraFiglio<TfrmGestionePazienti>([] { return new TfrmGestionePazienti; });
+    }
+    bool GestionePazientiAperta() const override { return TfrmGestionePazienti::Aperta() != nullptr; }
+    void ApriAnagraficaPagina(int pagina) override
+    {
+        if (InfoPaziente && InfoPaziente->IDPaziente > 0)
+            ApriSchedaAnagrafica(InfoPaziente->IDPaziente, pagina, WidgetPrincipale());
+    }
+    int NuovoComune(const QString &nome) override { return TfrmNuovoComune::Esegui(nome); }
+};
+}
 
 void RegistraModuli(TfrmPrincipale *principale)
 {
-    // Demographics; unknown municipalities are added through the new-municipality form
-    // (also by a data module created before the main window).
+    // Patient register: the list (Ctrl+P, shown after the start and whenever a patient
+    // is needed), the demographics, unknown municipalities added through their form.
+    static ServiziPazienti pazienti;
+    Servizi::Registra(&pazienti);
+    ApriSchedaAnagraficaHook = ApriSchedaAnagrafica;
     principale->CollegaAzione(QStringLiteral("acAnagrafe"), [] { ApriAnagrafica(); });
     principale->RegistraVoce(VoceCartella::Anagrafe, [] { ApriAnagrafica(); });
-    principale->ApriAnagraficaPagina = [principale](int pagina) {
-        if (InfoPaziente && InfoPaziente->IDPaziente > 0)
-            ApriSchedaAnagrafica(InfoPaziente->IDPaziente, pagina, principale);
-    };
-    TfrmDatiStile::NuovoComunePredefinito = [](const QString &nome) { return TfrmNuovoComune::Esegui(nome); };
-    if (frmDatiStile && !frmDatiStile->NuovoComune)
-        frmDatiStile->NuovoComune = TfrmDatiStile::NuovoComunePredefinito;
+    principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [] { pazienti.MostraGestionePazienti(); });
 
     // Clinical record: problems and anamnesis lists.
     principale->RegistraVoce(VoceCartella::Problemi, [] { ApriProblemiCorrenti(0); });
@@ -37,12 +55,10 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+}
 
-    // Patient list (Ctrl+P), shown after the start and whenever a patient is needed.
-    principale->MostraGestionePazienti = [principale] {
-        principale->MostraFiglio<TfrmGestionePazienti>([] { return new TfrmGestionePazienti; });
-    };
-    ApriSchedaAnagraficaHook = ApriSchedaAnagrafica;
-    principale->GestionePazientiAperta = [] { return TfrmGestionePazienti::Aperta() != nullptr; };
-    principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [principale] { principale->MostraGestionePazienti(); });
+void RegistraPassiStruttura()
+{
+    Utenti::RegistraPassiStruttura();
+    RicercaPazienti::RegistraPassiStruttura();
 }

@@ -1,5 +1,10 @@
 #include "app/UPrincipale.h"
 
+#include "app/Avvio.h"
+#include "ui/Archivio.h"
+#include "core/Orologio.h"
+#include "core/UCommon.h"
+#include "ui/Servizi.h"
 #include "ui/Aiuto.h"
 #include "ui/BarraNavigazione.h"
 #include "ui/MessaggioDialogo.h"
@@ -131,6 +136,7 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
       m_timerAppuntamenti(new QTimer(this)), m_timerScadenze(new QTimer(this))
 {
     frmPrincipale = this;
+    RegistraFinestraPrincipale(this);
     setObjectName(QStringLiteral("frmPrincipale"));
     m_area->setObjectName(QStringLiteral("AreaMDI"));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -158,6 +164,14 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     connect(m_timerPazienti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerPazienti);
     connect(m_timerAppuntamenti, &QTimer::timeout, this, &TfrmPrincipale::tickTimerAppuntamenti);
     connect(m_timerScadenze, &QTimer::timeout, this, [] { ControllaScadenze(); });
+    TPazienteCorrente *corrente = TPazienteCorrente::Istanza();
+    connect(corrente, &TPazienteCorrente::pazienteCambiato, this, &TfrmPrincipale::mostraPaziente);
+    connect(corrente, &TPazienteCorrente::diarioCambiato, this, [this] {
+        caricaDiarioClinico();
+        caricaProblemi();
+    });
+    connect(corrente, &TPazienteCorrente::esenzioniContate, this, &TfrmPrincipale::ImpostaDidascaliaEsenzioni);
+    connect(corrente, &TPazienteCorrente::scadenzeControllate, this, &TfrmPrincipale::mostraScadenze);
     connect(this, &TfrmPrincipale::voceCartellaScelta, this, &TfrmPrincipale::ApriVoce);
     connect(this, &TfrmPrincipale::voceDiarioScelta, this, &TfrmPrincipale::ApriEvento);
     connect(this, &TfrmPrincipale::problemaScelto, this, [this](int id) {
@@ -177,6 +191,8 @@ TfrmPrincipale::~TfrmPrincipale()
     }
     if (frmPrincipale == this)
         frmPrincipale = nullptr;
+    if (FinestraPrincipale() == this)
+        RegistraFinestraPrincipale(nullptr);
 }
 
 QAction *TfrmPrincipale::creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia)
@@ -468,6 +484,89 @@ int TfrmPrincipale::SinistraSplitter() const
 
 int TfrmPrincipale::AltezzaBarraStato() const { return statusBar()->isVisible() ? statusBar()->height() : 0; }
 
+void TfrmPrincipale::ArmaControlloScadenze() { m_timerScadenze->start(); }
+
+namespace {
+QTreeWidgetItem *nodo(QTreeWidgetItem *padre, QTreeWidget *albero, const QString &testo, int codice, int id)
+{
+    auto *n = padre ? new QTreeWidgetItem(padre, QStringList(testo)) : new QTreeWidgetItem(albero, QStringList(testo));
+    n->setData(0, RuoloDatiNodo, QPoint(codice, id));
+    return n;
+}
+}
+
+// The status bar and the trees follow the current patient.
+void TfrmPrincipale::mostraPaziente()
+{
+    const int id = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    if (id == 0 || !frmDatiStile) {
+        SvuotaAlberiPaziente();
+        m_pannelli[0]->setText(QStringLiteral(" Nessun Paziente Selezionato"));
+        m_pannelli[1]->setText(QString());
+        if (EdizioneOrlanda())
+            m_pannelli[2]->setText(QString());
+        return;
+    }
+    const QSqlQuery &a = frmDatiStile->qAnagrafica;
+    const bool trovato = a.isActive() && a.isValid();
+    m_pannelli[0]->setText(QLatin1Char(' ') + InfoPaziente->Nominativo);
+    const QDate nascita = trovato ? DaISO(a.value(QStringLiteral("Data_nascita")).toString()) : QDate();
+    m_pannelli[1]->setText(QStringLiteral(" Anni : ")
+                           + (nascita.isValid() ? QString::number(EtaInAnni(nascita, Orologio::Oggi())) : QString()));
+    if (EdizioneOrlanda())
+        m_pannelli[2]->setText(QStringLiteral(" Azienda : ")
+                               + frmDatiStile->RagioneSocialeAzienda(trovato ? a.value(QStringLiteral("IDAzienda")) : QVariant(0)));
+    caricaDiarioClinico();
+    caricaProblemi();
+}
+
+void TfrmPrincipale::caricaDiarioClinico()
+{
+    QTreeWidget *albero = m_tvDiario;
+    albero->clear();
+    if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
+        return;
+    QSqlQuery &q = frmDatiStile->qDiarioClinico;
+    if (!q.isActive() || !q.first())
+        return;
+    QTreeWidgetItem *data = nullptr;
+    QString dataCorrente;
+    do {
+        const QString d = q.value(QStringLiteral("Data")).toString();
+        if (!data || d != dataCorrente) {
+            const QDateTime istante = DaDataOraISO(d);
+            const QString testo = istante.isValid() ? FormattaData(istante.date()) : FormattaData(DaISO(d));
+            data = nodo(nullptr, albero, testo.isEmpty() ? d : testo, 0, 0);
+            dataCorrente = d;
+        }
+        nodo(data, albero, q.value(QStringLiteral("Descrizione")).toString(), q.value(QStringLiteral("CodiceEvento")).toInt(),
+             q.value(QStringLiteral("IDRecordEvento")).toInt());
+        data->setExpanded(true);
+    } while (q.next());
+    albero->scrollToItem(albero->topLevelItem(0), QAbstractItemView::PositionAtTop);
+}
+
+void TfrmPrincipale::caricaProblemi()
+{
+    m_tvProblemi->clear();
+    if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
+        return;
+    for (const TProblemaAperto &p : frmDatiStile->ProblemiCorrenti(InfoPaziente->IDPaziente))
+        nodo(nullptr, m_tvProblemi, QStringLiteral(" (") + p.CodiceCIM + QStringLiteral(") ") + p.Descrizione, 0,
+             p.IDProblemaCorrente);
+}
+
+void TfrmPrincipale::mostraScadenze(const QString &testo, bool prossima)
+{
+    QLabel *l = m_pannelli.value(EdizioneOrlanda() ? 3 : 2);
+    if (!l)
+        return;
+    l->setText(testo);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, prossima ? QColor(0, 255, 0) : QColor(198, 218, 255));
+    l->setPalette(p);
+}
+
 void TfrmPrincipale::ImpostaDidascaliaEsenzioni(int numero)
 {
     m_nodoEsenzioni->setText(0, numero > 0 ? QStringLiteral("Esenzioni (%1)").arg(numero) : QStringLiteral("Esenzioni"));
@@ -590,11 +689,7 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R"))
         return false;   // compaction runs on its own and then the program ends
 
-    if (!frmDatiStile->ApriConnessioni()) {
-        MessaggioDialogo(QStringLiteral("Impossibile stabilire la connessione !"), mtErrore, mbOK);
-        return false;
-    }
-    if (!CreaCartelleArchivio())
+    if (!AvviaArchivio(this))
         return false;
 
     {
@@ -605,11 +700,7 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!frmDatiStile->qMedici.isActive() || !frmDatiStile->qMedici.isValid())
         return false;
 
-    delete ElencoComuni;
-    ElencoComuni = new QStringList;
-    for (const TComune &c : frmDatiStile->TabComuni)
-        ElencoComuni->append(c.Descrizione);
-    ElencoComuni->sort(Qt::CaseInsensitive);
+    PreparaElencoComuni();
 
     if (TipoUtente != tuSegretaria
         && (frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString().isEmpty()
@@ -617,7 +708,8 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
         TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
         f.exec();
     }
-    frmDatiStile->CopiaSicurezzaAvvio();
+    if (!frmDatiStile->CopiaSicurezzaAvvio())
+        MessaggioDialogo(frmDatiStile->UltimoErrore(), mtErrore, mbOK);
 
     ImpostaPazienteCorrente(0);
     m_timerPazienti->start();
@@ -643,17 +735,18 @@ void TfrmPrincipale::ApplicaRuoli()
 void TfrmPrincipale::tickTimerPazienti()
 {
     m_timerPazienti->stop();
-    if (MostraGestionePazienti)
-        MostraGestionePazienti();
+    if (TServiziPazienti *pazienti = Servizi::Pazienti())
+        pazienti->MostraGestionePazienti();
     TfrmTips::MostraSeAttivo(this);
 }
 
 void TfrmPrincipale::tickTimerAppuntamenti()
 {
     m_timerAppuntamenti->stop();
+    TServiziAppuntamenti *appuntamenti = Servizi::Appuntamenti();
     if (frmDatiStile && frmDatiStile->ApriAvvisiAppuntamenti() && frmDatiStile->qAvvisiAppuntamenti.isValid()
-        && MostraAvvisiAppuntamenti)
-        MostraAvvisiAppuntamenti();
+        && appuntamenti)
+        appuntamenti->MostraAvvisiAppuntamenti();
     m_timerAppuntamenti->start();
 }
 

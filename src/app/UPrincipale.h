@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <functional>
 
+#include "ui/FinestraPrincipale.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -39,23 +41,25 @@ struct TDatiNodo
     int IDRecordEvento = 0;
 };
 
-class TfrmPrincipale : public QMainWindow
+class TfrmPrincipale : public QMainWindow, public TFinestraPrincipale
 {
     Q_OBJECT
 public:
     explicit TfrmPrincipale(QWidget *parent = nullptr);
     ~TfrmPrincipale() override;
 
-    QMdiArea *AreaMDI() const { return m_area; }
+    QMainWindow *Finestra() override { return this; }
+    QMdiArea *AreaMDI() const override { return m_area; }
     QAction *Azione(const QString &nome) const { return m_azioni.value(nome); }
     QTreeWidget *AlberoCartella() const { return m_tvCartella; }
     QTreeWidget *AlberoDiario() const { return m_tvDiario; }
     QTreeWidget *AlberoProblemi() const { return m_tvProblemi; }
     QLabel *Pannello(int indice) const;
     // Room taken on the left by the navigation bar; forms are centred in what is left.
-    int LarghezzaBarraNavigazione() const;
-    int SinistraSplitter() const;
-    int AltezzaBarraStato() const;
+    int LarghezzaBarraNavigazione() const override;
+    int SinistraSplitter() const override;
+    int AltezzaBarraStato() const override;
+    void ArmaControlloScadenze() override;
 
     // Binds an action to what it does and enables it. Actions of modules not
     // built yet stay disabled.
@@ -83,35 +87,9 @@ public:
     void ApriVoce(VoceCartella voce);
     void ApriEvento(int codiceEvento, int idRecord);
 
-    // The patient list (when built) and the deadlines form, for the shared routines.
-    std::function<void()> MostraGestionePazienti;
-    std::function<bool()> GestionePazientiAperta;
-    std::function<void(int idScadenza)> ApriScadenza;
-    std::function<void()> MostraAvvisiAppuntamenti;
-    // Consent form and the demographics opened on a page (when built).
-    std::function<void()> StampaConsenso;
-    std::function<void(int pagina)> ApriAnagraficaPagina;
-
     // Shows an MDI child list, creating it only when none is open.
     template <class T>
-    T *MostraFiglio(const std::function<T *()> &crea)
-    {
-        for (QMdiSubWindow *f : m_area->subWindowList())
-            if (T *figlio = qobject_cast<T *>(f->widget())) {
-                f->showNormal();
-                m_area->setActiveSubWindow(f);
-                return figlio;
-            }
-        T *nuovo = crea();
-        QMdiSubWindow *cornice = m_area->addSubWindow(nuovo);
-        cornice->setAttribute(Qt::WA_DeleteOnClose);
-        nuovo->show();
-        // A child wider or taller than the area is placed partly above or left of it,
-        // where its title bar and first buttons cannot be reached.
-        if (cornice->x() < 0 || cornice->y() < 0)
-            cornice->move(qMax(0, cornice->x()), qMax(0, cornice->y()));
-        return nuovo;
-    }
+    T *MostraFiglio(const std::function<T *()> &crea) { return ::MostraFiglio<T>(crea); }
 
     QTimer *TimerGestionePazienti() const { return m_timerPazienti; }
     QTimer *TimerAppuntamenti() const { return m_timerAppuntamenti; }
@@ -127,6 +105,10 @@ protected:
 
 private:
     void collegaAzioni();
+    void mostraPaziente();
+    void caricaDiarioClinico();
+    void caricaProblemi();
+    void mostraScadenze(const QString &testo, bool prossima);
     void tickTimerPazienti();
     void tickTimerAppuntamenti();
     QSet<QString> m_collegate;   // actions bound to a module
@@ -160,18 +142,5 @@ private:
 
 extern TfrmPrincipale *frmPrincipale;
 
-// Shared routines of the main window (they act on frmPrincipale and the data module).
-bool ImpostaPazienteCorrente(int IDPaziente);
-bool ControllaSelezionePaziente();
-// A modal form working for another (a picker over the appointment editor) names
-// itself in resta: it and the windows it belongs to stay open. False when a form
-// stayed open (its changes could not be saved, and it said why): the patient must
-// not change under it.
-bool ChiudiFormPazienti(QWidget *resta = nullptr);
-void CaricaDiarioClinico();
-void CaricaProblemi();
-void AggiornaNumeroEsenzioni();
-void ControllaScadenze();
-// Reopens the current patient's diary and rebuilds the diary and problem trees
-// (after a list wrote diary rows).
-void RicaricaDiarioClinico();
+// The shared routines of the current patient live with it.
+#include "ui/PazienteCorrente.h"

@@ -1,4 +1,6 @@
+#include "app/Avvio.h"
 #include "ui/ColoreFuoco.h"
+#include "ui/MessaggioDialogo.h"
 #include "app/CrashHandler.h"
 #include "ui/IconaProgramma.h"
 #include "core/UGlobal.h"
@@ -45,7 +47,8 @@ int main(int argc, char *argv[])
     InstallaTraduzioni(app);
     ColoreFuoco::Installa(&app);
     CrashHandler::MostraRapportoPendente();
-    InstallaArchivioVuotoSeManca();
+    if (QString errore; !InstallaArchivioVuotoSeManca(&errore) && !errore.isEmpty())
+        MessaggioDialogo(errore, mtErrore, mbOK);
     int esito;
     {
         TfrmPrincipale::AvvioAlPrimoShow = true;

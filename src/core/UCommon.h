@@ -2,19 +2,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 
-class CampoData;
-class QComboBox;
-class QPrinter;
-class QSqlDatabase;
-class QSqlQuery;
-class QWidget;
 
 // ---- Ages and dates ----
 
@@ -75,45 +67,6 @@ bool CopiaFileCodificato(const QString &origine, const QString &destinazione);
 bool CopiaFileDecodificato(const QString &origine, const QString &destinazione);
 
 // ---- Desktop ----
-// Opens a document with its application (an executable file without suffix is
-// started with the parameters); a relative file is taken in cartella. On failure
-// the user is told why and the answer is false.
-bool ApriDocumento(const QString &file, const QString &parametri = {}, const QString &cartella = {});
 QString TestoErroreApertura(int codice, const QString &file);
-bool ApriIndirizzoWeb(const QString &indirizzo);
-// Asks where to save an Excel file; percorso is the start and the answer.
-bool ScegliFileExcel(QString &percorso);
-
 // ---- Printers: names compared trimmed and without case ----
 int IndiceStampante(const QStringList &nomi, const QString &nome);   // -1 when missing
-bool SelezionaStampante(QPrinter &stampante, const QString &nome);
-void ElencoStampanti(QComboBox *combo, const QString &nome);
-
-// ---- Data and forms ----
-// Adds the field's text of every row, from the first.
-void ColonnaInLista(QSqlQuery &query, QStringList &lista, const QString &campo);
-// Adds one item per row of the query (values bound in order): its text from the second
-// column, its key (the item's data) from the first. False when the query fails.
-bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {});
-bool FormAperto(const QWidget *form);
-
-// Checks a date box and hands its value to assegna: null for an empty mask,
-// else the ISO date text. A wrong date is refused (with a message unless silent).
-bool ImpostaCampoData(CampoData *edit, const std::function<bool(const QVariant &)> &assegna, bool silenzioso = false);
-
-// ---- Form centring ----
-struct MisureCentratura
-{
-    bool figlioMDI = false;
-    int larghezzaClient = 0, altezzaClient = 0;   // main window without frame
-    int altezzaPrincipale = 0;                    // main window with frame
-    int altezzaBarraStato = 0;
-    int larghezzaBarraNavigazione = 0;
-    int sinistraSplitter = 0;
-    int larghezzaForm = 0, altezzaForm = 0;       // with frame for a window
-    int origineX = 0, origineY = 0;               // main window's frame on screen
-    int schermoX = 0, schermoY = 0, larghezzaSchermo = 0, altezzaSchermo = 0;
-};
-// Top-left of the form: inside the MDI area for a child, on screen otherwise.
-QPoint PosizioneCentrata(const MisureCentratura &m);
-void CentraForm(QWidget *form);

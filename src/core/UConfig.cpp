@@ -1,25 +1,15 @@
 #include "core/UConfig.h"
 
 #include "core/IniFile.h"
-#include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinterInfo>
 
 namespace {
 const QString sezioneImpostazioni = QStringLiteral("Impostazioni");
 const QString sezioneFatturazione = QStringLiteral("Fatturazione");
 
-QString stampantePredefinita()
-{
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MessaggioDialogo(QStringLiteral("Attenzione ! Nessuna stampante installata"), mtPersonalizzato, mbOK);
-        return {};
-    }
-    return QPrinterInfo::defaultPrinterName();
-}
 }
 
 std::function<void(int, const QString &)> TConfig::CaricatoreModulo;
@@ -27,11 +17,10 @@ std::function<void(int, const QString &)> TConfig::SalvatoreModulo;
 
 QString TConfig::NomeFile() const { return CartellaUtente() + QLatin1Char('/') + NomeFileImpostazioni(); }
 
-void TConfig::Leggi()
+void TConfig::Leggi(const QString &stampante)
 {
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
-    const QString stampante = stampantePredefinita();
     Archivi = ini.readString(s, QStringLiteral("Archivi"), QString());
     FormatoImmagini = ini.readString(s, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
     IDUltimoUtente = ini.readInteger(s, QStringLiteral("IDUltimoUtente"), 0);

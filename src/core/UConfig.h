@@ -34,7 +34,8 @@ public:
     QString ChiaveCodificaReferti = QStringLiteral("5672656C6F7261204B65737472616C2052656674"); // 20 bytes, hex
 
     QString NomeFile() const;
-    void Leggi();
+    // stampante: the system's default printer, what the printer settings start from.
+    void Leggi(const QString &stampante = QString());
     bool Salva() const;
 
     // Print layouts (SSN, INPS, INAIL): the layout module installs the loader and saver.

@@ -1,7 +1,5 @@
 #include "core/UGlobal.h"
 
-#include "app/CrashHandler.h"
-#include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 
 #include <QCoreApplication>
@@ -131,18 +129,18 @@ QString NomeCartellaArchiviPredefinita()
 
 QString CartellaArchiviPredefinita() { return CartellaCondivisa + QLatin1Char('/') + NomeCartellaArchiviPredefinita(); }
 
-bool CreaCartella(const QString &percorso)
+bool CreaCartella(const QString &percorso, QString *errore)
 {
     if (QFileInfo(percorso).isDir())
         return true;
     if (QDir().mkpath(percorso))
         return true;
-    MessaggioDialogo(QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(percorso)),
-                     mtErrore, mbOK);
+    if (errore)
+        *errore = QStringLiteral("Impossibile creare la cartella \"%1\".").arg(QDir::toNativeSeparators(percorso));
     return false;
 }
 
-bool CreaCartelleArchivio()
+bool CreaCartelleArchivio(QString *errore)
 {
     const QString cartelle[] = {CartellaUtente(),    CartellaDocumenti(),  CartellaEsiti(),
                                 CartellaRefertiTestuali(), CartellaElementiMultimediali(),
@@ -150,7 +148,7 @@ bool CreaCartelleArchivio()
                                 CartellaImmagini(),  CartellaTemp(),       CartellaModuli,
                                 CartellaFotoAnagrafe()};
     for (const QString &c : cartelle)
-        if (!CreaCartella(c))
+        if (!CreaCartella(c, errore))
             return false;
     return true;
 }
@@ -162,46 +160,3 @@ QString TitoloRapportoErrori()
            + StringaVersione();
 }
 
-bool InizializzaProcesso()
-{
-    CartellaCondivisa = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).trimmed();
-    if (CartellaCondivisa.isEmpty())
-        CartellaCondivisa = QDir::homePath() + QStringLiteral("/.local/share");
-    CartellaCondivisa += QStringLiteral("/Velmora/Shared");
-
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-
-    IDMedicoCorrente = 1;
-    ChiusuraInCorso = false;
-    CartellaWordProcessor = CartellaProgramma() + QStringLiteral("/Word Processor");
-    CartellaModuli = CartellaDocumenti() + QStringLiteral("/Moduli");
-
-    for (const QString &c : {CartellaUtente(), CartellaDocumenti(), CartellaModuli})
-        if (!CreaCartella(c))
-            return false;
-
-    Config = new TConfig;
-    Config->Leggi();
-    Config->CaricaModuli();
-    GlobalConfig = new TGlobalConfig;
-    GlobalConfig->Leggi();
-
-    InfoPaziente = new TInfoPaziente;
-    ElencoComuni = nullptr;
-    VersioneProgramma = EdizioneOrlanda() ? 109 : 140;
-
-    CrashHandler::Installa(TitoloRapportoErrori(), QString::fromUtf8(TestoRichiestaRapporto));
-    return true;
-}
-
-void TerminaProcesso()
-{
-    delete ElencoComuni;
-    ElencoComuni = nullptr;
-    delete Config;
-    Config = nullptr;
-    delete GlobalConfig;
-    GlobalConfig = nullptr;
-    delete InfoPaziente;
-    InfoPaziente = nullptr;
-}

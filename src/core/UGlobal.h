@@ -71,14 +71,11 @@ QString NomeFileImpostazioni();       // "VelmoraKestral.ini" / "VelmoraOrlanda.
 QString NomeCartellaArchiviPredefinita();
 QString CartellaArchiviPredefinita();
 
-// Creates a folder with its missing parents; on failure tells the user and answers false.
-bool CreaCartella(const QString &percorso);
+// Creates a folder with its missing parents; on failure answers false and, in errore,
+// the message for the user ("Impossibile creare la cartella ...").
+bool CreaCartella(const QString &percorso, QString *errore = nullptr);
 // The folders created after login (and again after a restore), in their order.
-bool CreaCartelleArchivio();
-
-// Process start and end. InizializzaProcesso answers false when the start must stop.
-bool InizializzaProcesso();
-void TerminaProcesso();
+bool CreaCartelleArchivio(QString *errore = nullptr);
 
 // Crash report texts set at start.
 QString TitoloRapportoErrori();

@@ -1,7 +1,6 @@
 #include "data/AggiornaStruttura.h"
 
-#include "modules/patients/RicercaPazienti.h"
-#include "modules/users/Utenti.h"
+#include "data/SqlTransaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,17 +88,12 @@ QStringList istruzioni(QSqlDatabase &db, const Modifica &m)
 // Runs the work in one transaction; on failure rolls it back and answers the message.
 bool inTransazione(QSqlDatabase &db, const std::function<bool(QString *)> &lavoro, QString *errore)
 {
-    if (!db.transaction()) {
-        if (errore)
-            *errore = db.lastError().text();
-        return false;
-    }
-    QString messaggio;
-    if (lavoro(&messaggio) && db.commit())
+    SqlTransaction transazione(db);
+    QString messaggio = transazione.errore();
+    if (transazione.attiva() && lavoro(&messaggio) && transazione.commit())
         return true;
     if (messaggio.isEmpty())
-        messaggio = db.lastError().text();
-    db.rollback();
+        messaggio = transazione.errore();
     if (errore)
         *errore = messaggio;
     return false;
@@ -177,15 +171,40 @@ bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
     return esegui(db, {QStringLiteral("PRAGMA user_version = %1").arg(versione)}, errore);
 }
 
-const QList<Passo> &PassiVersione()
+namespace {
+QList<Passo> &passiRegistrati()
 {
-    static const QList<Passo> passi = {
-        // 2: passwords are kept only as hashes; older archives held them as typed.
-        {2, [](QSqlDatabase &db, QString *errore) { return Utenti::ProteggiPasswordInChiaro(db, errore) >= 0; }},
-        // 3: the patient list's searches ignore case and accents through indexes on folded text.
-        {3, [](QSqlDatabase &db, QString *errore) { return RicercaPazienti::CreaIndici(db, errore); }},
-    };
+    static QList<Passo> passi;
     return passi;
+}
+}
+
+void RegistraPasso(const Passo &passo)
+{
+    // Registering again (a second start in the same process) replaces the step.
+    QList<Passo> &passi = passiRegistrati();
+    for (Passo &p : passi)
+        if (p.versione == passo.versione) {
+            p = passo;
+            return;
+        }
+    passi.append(passo);
+}
+
+const QList<Passo> &PassiVersione() { return passiRegistrati(); }
+
+bool ArchivioPiuRecente(QSqlDatabase &cartellaClinica, QString *errore)
+{
+    const int versione = Versione(cartellaClinica);
+    if (versione <= VersioneSchema)
+        return false;
+    if (errore)
+        *errore = QStringLiteral("L'archivio è stato aggiornato da una versione più recente del programma "
+                                 "(struttura %1, questo programma conosce fino alla %2): aggiornare il programma "
+                                 "prima di aprirlo. L'archivio non è stato modificato.")
+                      .arg(versione)
+                      .arg(VersioneSchema);
+    return true;
 }
 
 bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi, QString *errore)
@@ -200,7 +219,7 @@ bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<
         if (p.versione <= Versione(cartellaClinica))
             continue;
         const bool riuscito = inTransazione(cartellaClinica, [&](QString *e) {
-            return p.esegui(cartellaClinica, e) && ImpostaVersione(cartellaClinica, p.versione, e);
+            return p.esegui(cartellaClinica, e) != EsitoPasso::Fallito && ImpostaVersione(cartellaClinica, p.versione, e);
         }, errore);
         if (!riuscito)
             return false;

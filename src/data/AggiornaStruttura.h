@@ -20,19 +20,30 @@ std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, con
 bool TipoTesto(const QString &tipoDichiarato);   // VARCHAR, TEXT, CHAR, CLOB ...
 
 int Versione(QSqlDatabase &db);
-bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore = nullptr);
+[[nodiscard]] bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore = nullptr);
+
+// What a versioned step did: its work, nothing because the archive already had it,
+// or it failed (with the message) and everything it did is undone.
+enum class EsitoPasso { Eseguito, NonNecessario, Fallito };
 
 // A versioned step runs once, in its own transaction, on the clinical connection
 // (the other files attached), when the archive's version is below its own.
 struct Passo
 {
     int versione;
-    std::function<bool(QSqlDatabase &cartellaClinica, QString *errore)> esegui;
+    std::function<EsitoPasso(QSqlDatabase &cartellaClinica, QString *errore)> esegui;
 };
-const QList<Passo> &PassiVersione();   // the program's steps beyond the first layout
+// Each module registers the steps of the tables it owns when the program starts.
+void RegistraPasso(const Passo &passo);
+const QList<Passo> &PassiVersione();   // the registered steps beyond the first layout
+
+// True when the archive was written by a newer program (its version is above
+// VersioneSchema): it must not be opened, let alone changed. The message for the
+// user goes to errore.
+bool ArchivioPiuRecente(QSqlDatabase &cartellaClinica, QString *errore);
 
 // Each change runs in its own transaction. The first failure stops the sequence
 // (earlier changes stay) and answers false with the database's message.
-bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi,
+[[nodiscard]] bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi,
               QString *errore);
 }

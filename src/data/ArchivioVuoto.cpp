@@ -2,8 +2,8 @@
 
 #include "data/AggiornaStruttura.h"
 #include "data/Connessione.h"
+#include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
-#include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
@@ -43,8 +43,9 @@ QString testoRifiuto(const QString &cartella)
 // One prepared insert per row, all in one transaction.
 bool inserisci(QSqlDatabase &db, const QString &sql, const Righe &righe, QString *errore)
 {
-    if (!db.transaction())
-        return fallisci(errore, db.lastError().text());
+    SqlTransaction transazione(db);
+    if (!transazione.attiva())
+        return fallisci(errore, transazione.errore());
     QSqlQuery q(db);
     bool riuscito = q.prepare(sql);
     for (qsizetype i = 0; riuscito && i < righe.size(); ++i) {
@@ -52,10 +53,9 @@ bool inserisci(QSqlDatabase &db, const QString &sql, const Righe &righe, QString
             q.addBindValue(v);
         riuscito = q.exec();
     }
-    if (riuscito && db.commit())
+    if (riuscito && transazione.commit())
         return true;
-    const QString messaggio = q.lastError().text().isEmpty() ? db.lastError().text() : q.lastError().text();
-    db.rollback();
+    const QString messaggio = q.lastError().text().isEmpty() ? transazione.errore() : q.lastError().text();
     return fallisci(errore, messaggio + QStringLiteral("\n") + sql);
 }
 
@@ -583,7 +583,7 @@ int CreaNuovoArchivio(const QString &cartella, QString *messaggio)
     return 1;
 }
 
-bool InstallaArchivioVuotoSeManca()
+bool InstallaArchivioVuotoSeManca(QString *errore)
 {
     const QString predefinita = CartellaArchiviPredefinita();
     if (QDir::cleanPath(CartellaArchivi()) != QDir::cleanPath(predefinita)
@@ -594,9 +594,10 @@ bool InstallaArchivioVuotoSeManca()
         qWarning("Archivio vuoto non trovato in %s", qPrintable(vuoto));
         return false;
     }
-    QString errore;
-    if (CopiaArchivioVuoto(vuoto, predefinita, &errore))
+    QString motivo;
+    if (CopiaArchivioVuoto(vuoto, predefinita, &motivo))
         return true;
-    MessaggioDialogo(QStringLiteral("Impossibile installare l'archivio vuoto: ") + errore, mtErrore, mbOK);
+    if (errore)
+        *errore = QStringLiteral("Impossibile installare l'archivio vuoto: ") + motivo;
     return false;
 }

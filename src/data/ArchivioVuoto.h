@@ -31,4 +31,4 @@ int CreaNuovoArchivio(const QString &cartella, QString *messaggio);
 
 // First start: when the archive folder is the default one and holds no clinical
 // database, the empty archive is copied there. True when it copied one.
-bool InstallaArchivioVuotoSeManca();
+bool InstallaArchivioVuotoSeManca(QString *errore = nullptr);

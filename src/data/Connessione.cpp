@@ -207,3 +207,12 @@ bool EseguiScript(QSqlDatabase &db, const QString &script, QString *errore)
     return true;
 }
 }
+
+void ColonnaInLista(QSqlQuery &query, QStringList &lista, const QString &campo)
+{
+    if (!query.isActive() || !query.first())
+        return;
+    do
+        lista << query.value(campo).toString();
+    while (query.next());
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -39,3 +41,6 @@ QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QS
 // Runs a script of statements separated by ";" at line ends (comments "--" allowed).
 bool EseguiScript(QSqlDatabase &db, const QString &script, QString *errore = nullptr);
 }
+
+// Adds the field's text of every row of an open query, from the first.
+void ColonnaInLista(QSqlQuery &query, QStringList &lista, const QString &campo);

@@ -2,15 +2,13 @@
 
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
-#include "ui/MessaggioDialogo.h"
 #include "core/Orologio.h"
+#include "core/UCommon.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTemporaryFile>
@@ -51,25 +49,6 @@ bool prepara(QSqlQuery &q, const QString &nomeConnessione, const QString &sql, c
     return eseguiEPosiziona(q);
 }
 
-// The hourglass while the upgrade runs, restored however it ends.
-class CursoreAttesa
-{
-public:
-    CursoreAttesa() : m_attivo(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_attivo)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CursoreAttesa()
-    {
-        if (m_attivo)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_attivo;
-};
-
 sqlite3 *gestoreSqlite(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -82,9 +61,7 @@ const char *const schemiCollegati[][2] = {
     {"Standards", "Standards.db"}, {"Lookups", "Lookups.db"}, {"Farmaci", "Farmaci.db"}};
 }
 
-std::function<int(const QString &)> TfrmDatiStile::NuovoComunePredefinito;
-
-TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent), NuovoComune(NuovoComunePredefinito)
+TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("frmDatiStile"));
 }
@@ -134,11 +111,12 @@ bool TfrmDatiStile::ApriConnessioni()
         }
     }
     q = QSqlQuery();
-    if (!caricaComuni()) {
+    QSqlDatabase cartellaClinica = connessione(cnCartellaClinica);
+    if (Struttura::ArchivioPiuRecente(cartellaClinica, &m_errore) || !caricaComuni()) {
         ChiudiConnessioni();
         return false;
     }
-    AggiornaStruttura();
+    (void)AggiornaStruttura();   // a failed upgrade leaves the archive usable; the caller tells the user
     return true;
 }
 
@@ -176,13 +154,13 @@ bool TfrmDatiStile::caricaComuni()
 
 bool TfrmDatiStile::AggiornaStruttura()
 {
-    CursoreAttesa cursore;
     QSqlDatabase cartellaClinica = connessione(cnCartellaClinica);
     QSqlDatabase farmaci = connessione(cnFarmaci);
     QString errore;
+    m_erroreAggiornamento.clear();
     if (Struttura::Aggiorna(cartellaClinica, farmaci, PassiVersione, &errore))
         return true;
-    MessaggioDialogo(QStringLiteral("DAO Error : ") + errore, mtPersonalizzato, mbOK);
+    m_erroreAggiornamento = errore;
     return false;
 }
 
@@ -239,9 +217,8 @@ bool TfrmDatiStile::CopiaSicurezzaAvvio()
     }
     if (!provvisorio.isEmpty())
         QFile::remove(provvisorio);
-    MessaggioDialogo(QStringLiteral("Impossibile creare la copia di sicurezza \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(destinazione), errore),
-                     mtErrore, mbOK);
+    m_errore = QStringLiteral("Impossibile creare la copia di sicurezza \"%1\": %2")
+                   .arg(QDir::toNativeSeparators(destinazione), errore);
     return false;
 }
 
@@ -306,9 +283,9 @@ bool TfrmDatiStile::ApriFarmaco(const QString &codiceProdotto)
                    {codiceProdotto});
 }
 
-QVariant TfrmDatiStile::valore(const QString &sql, const QVariant &parametro) const
+QVariant TfrmDatiStile::valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione) const
 {
-    QSqlQuery q(connessione(cnStandards));
+    QSqlQuery q(connessione(nomeConnessione));
     q.setForwardOnly(true);
     q.prepare(sql);
     q.addBindValue(parametro);
@@ -365,44 +342,68 @@ QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)
     return c ? IDProvincia2Sigla(c->IDProvincia) : QString();
 }
 
-bool TfrmDatiStile::CheckComune(QLineEdit *edit, QWidget *target, int &IDComune)
+QList<TProblemaAperto> TfrmDatiStile::ProblemiCorrenti(int IDPaziente)
 {
-    const QString testo = edit->text();
-    if (const TComune *c = TrovaComune(testo)) {
-        IDComune = c->IDComune;
-        if (target) {
-            QString nome, regione, sigla;
-            InfoComune(c->IDComune, nome, regione, sigla);
-            target->setProperty("text", sigla);
-        }
-        return true;
-    }
-    if (testo.trimmed().isEmpty()) {
-        IDComune = 0;
-        if (target)
-            target->setProperty("text", QString());
-        return true;
-    }
-    if (MessaggioDialogo(QStringLiteral("Il Comune inserito non è presente nell'archivio si vuole procedere con "
-                                        "l'inserimento ?"),
-                         mtConferma, mbYesNo)
-        != mrYes)
+    QList<TProblemaAperto> problemi;
+    QSqlQuery q(connessione(cnCartellaClinica));
+    q.prepare(QStringLiteral("SELECT p.\"IDProblemaCorrente\", c.\"Cod_CIM\", c.\"Descrizione\" "
+                             "FROM \"Problemi Correnti\" p JOIN \"PatologieCIM\" c ON c.\"ID\" = p.\"IDCodiceCIM\" "
+                             "WHERE p.\"IDPaziente\" = ? ORDER BY p.\"IDProblemaCorrente\""));
+    q.addBindValue(IDPaziente);
+    if (q.exec())
+        while (q.next())
+            problemi.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return problemi;
+}
+
+int TfrmDatiStile::NumeroEsenzioni(int IDPaziente)
+{
+    return valore(QStringLiteral("SELECT count(*) FROM \"Esenzioni\" WHERE \"IDPaziente\" = ?"), IDPaziente,
+                  cnCartellaClinica)
+        .toInt();
+}
+
+QString TfrmDatiStile::RagioneSocialeAzienda(const QVariant &IDAzienda)
+{
+    return valore(QStringLiteral("SELECT \"RagioneSociale\" FROM \"Aziende\" WHERE \"IDAzienda\" = ?"), IDAzienda,
+                  cnCartellaClinica)
+        .toString();
+}
+
+int TfrmDatiStile::ScadenzaDaSegnalare(int IDPaziente, const QDate &limite)
+{
+    QSqlQuery q(connessione(cnCartellaClinica));
+    q.prepare(QStringLiteral("SELECT \"IDScadenza\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? AND \"Rispettata\" = 0 "
+                             "AND ? >= \"Data\" AND \"Segnala\" <> 0 ORDER BY \"Data\" ASC"));
+    q.addBindValue(IDPaziente);
+    q.addBindValue(DataISO(limite));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool TfrmDatiStile::ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data)
+{
+    QSqlQuery q(connessione(cnCartellaClinica));
+    q.prepare(QStringLiteral("SELECT \"Descrizione\", \"Data\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
+                             "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC"));
+    q.addBindValue(IDPaziente);
+    q.addBindValue(DataISO(oggi));
+    if (!q.exec() || !q.next())
         return false;
-    const int nuovo = NuovoComune ? NuovoComune(testo) : 0;
-    if (nuovo <= 0)
-        return false;
-    // The form has saved the row: the lookups and the suggestions learn it.
+    *descrizione = q.value(0).toString();
+    *data = DaISO(q.value(1).toString());
+    return true;
+}
+
+QString TfrmDatiStile::AggiungiComune(int IDComune)
+{
     QSqlQuery q(connessione(cnStandards));
     q.prepare(QStringLiteral("SELECT \"Descrizione\", \"IDProvincia\", \"CodiceCF\" FROM \"Comuni\" WHERE \"IDComune\" = ?"));
-    q.addBindValue(nuovo);
-    QString nome = testo;
-    if (q.exec() && q.next()) {
-        nome = q.value(0).toString();
-        TabComuni.append({nuovo, nome, q.value(1).toInt(), q.value(2).toString(), Connessione::Piega(nome)});
-    }
+    q.addBindValue(IDComune);
+    if (!q.exec() || !q.next())
+        return {};
+    const QString nome = q.value(0).toString();
+    TabComuni.append({IDComune, nome, q.value(1).toInt(), q.value(2).toString(), Connessione::Piega(nome)});
     if (ElencoComuni)
         ElencoComuni->append(nome);
-    IDComune = nuovo;
-    edit->setText(nome);
-    return true;
+    return nome;
 }

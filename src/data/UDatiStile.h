@@ -10,8 +10,6 @@
 #include <QVariant>
 #include <functional>
 
-class QLineEdit;
-class QWidget;
 
 // One municipality of the reference table, kept in memory for the name lookups.
 struct TComune
@@ -25,6 +23,14 @@ struct TComune
 
 // The data module: the four connections of the archive, the schema upgrade, the
 // shared queries and the municipality lookups. One instance for the whole run.
+// A current problem as the navigation bar lists it.
+struct TProblemaAperto
+{
+    int IDProblemaCorrente = 0;
+    QString CodiceCIM;
+    QString Descrizione;
+};
+
 class TfrmDatiStile : public QObject
 {
     Q_OBJECT
@@ -46,14 +52,18 @@ public:
     QString UltimoErrore() const { return m_errore; }
     QString CartellaConnessioni() const { return m_cartella; }
 
-    // The schema upgrade; a failure shows "DAO Error : " + message and answers false.
+    // The schema upgrade; a failure answers false and leaves the database's message in
+    // ErroreAggiornamento (the caller shows "DAO Error : " + message). Opening the
+    // connections runs it; an archive written by a newer program is not opened at all.
     bool AggiornaStruttura();
+    QString ErroreAggiornamento() const { return m_erroreAggiornamento; }
     QList<Struttura::Passo> PassiVersione = Struttura::PassiVersione();
 
     // A column of a clinical table (or of an attached file's), names without case.
     bool FieldExists(const QString &tabella, const QString &colonna);
     // Copies the clinical database to "CartellaClinica_bak_" + IDMedicoCorrente + ".db"
-    // beside it, replacing the previous copy in one step.
+    // beside it, replacing the previous copy in one step. On failure UltimoErrore has
+    // the message for the user.
     bool CopiaSicurezzaAvvio();
 
     // Shared datasets. Each stays positioned on its first row after opening.
@@ -74,6 +84,15 @@ public:
     // passed, otherwise the start as date and time.
     static QString Scadenza(const QDateTime &inizio, const QDateTime &adesso);
     bool ApriPatologiaCIM(int IDCodiceCim);
+
+    // What the main window shows of the current patient.
+    QList<TProblemaAperto> ProblemiCorrenti(int IDPaziente);
+    int NumeroEsenzioni(int IDPaziente);
+    QString RagioneSocialeAzienda(const QVariant &IDAzienda);
+    // The first deadline to flag (not kept, flagged, due by limite): its key, 0 when none.
+    int ScadenzaDaSegnalare(int IDPaziente, const QDate &limite);
+    // The next deadline not kept from oggi on; false when there is none.
+    bool ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data);
     bool ApriFarmaco(const QString &codiceProdotto);
 
     // Municipality lookups. Names compare without case and accents.
@@ -83,23 +102,19 @@ public:
     QString IDProvincia2Sigla(int IDProvincia);
     QString NomeComune2SiglaProvincia(const QString &nome);
     const TComune *TrovaComune(const QString &nome) const;
-    // Resolves the municipality typed in the edit; target (a label or an edit) gets
-    // its province abbreviation. An unknown name may be added through NuovoComune.
-    bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune);
-    // The new-municipality form: given the typed name, saves it and answers the new
-    // IDComune, or 0 when the user cancels.
-    std::function<int(const QString &nome)> NuovoComune;
-    // What every new data module starts with (the main window sets it at creation).
-    static std::function<int(const QString &nome)> NuovoComunePredefinito;
+    // A municipality just saved in the reference table joins the lookups and the
+    // suggestions; answers its name (empty when the row is not there).
+    QString AggiungiComune(int IDComune);
 
 private:
     bool apri(const QString &nome, const QString &file);
     bool caricaComuni();
     void chiudiQuery();
-    QVariant valore(const QString &sql, const QVariant &parametro) const;
+    QVariant valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione = cnStandards) const;
 
     QString m_cartella;
     QString m_errore;
+    QString m_erroreAggiornamento;
 };
 
 extern TfrmDatiStile *frmDatiStile;

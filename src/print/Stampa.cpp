@@ -1,40 +1,19 @@
 #include "print/Stampa.h"
 
 #include "print/PageRenderer.h"
-#include "ui/MessaggioDialogo.h"
-#include "core/UGlobal.h"
+#include "core/UCommon.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QScreen>
 
 #include <memory>
 
 namespace {
 std::unique_ptr<PageWriter> scrittore;
 QString stampante;
-Stampa::SceltaFile sceltaFile;
-
-QString scegliFile(const QString &titolo, const QString &suffisso, const QString &filtro)
-{
-    if (sceltaFile)
-        return sceltaFile(titolo, suffisso, filtro);
-    QFileDialog dlg(QApplication::activeWindow(), titolo, CartellaDocumenti(), filtro);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setDefaultSuffix(suffisso);
-    // Overwriting is asked with our own message.
-    dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return {};
-    return dlg.selectedFiles().constFirst();
 }
 
-std::unique_ptr<QPrinter> stampanteScelta()
+std::unique_ptr<QPrinter> StampanteScelta()
 {
     QPrinterInfo info = stampante.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(stampante);
     if (info.isNull())
@@ -43,7 +22,8 @@ std::unique_ptr<QPrinter> stampanteScelta()
         return nullptr;
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
-}
+
+std::unique_ptr<PageWriter> PrendiDocumento() { return std::move(scrittore); }
 
 void IniziaStampa() { scrittore = std::make_unique<PageWriter>(); }
 
@@ -64,6 +44,21 @@ bool SelezionaStampanteCorrente(const QString &nome)
 
 QString StampanteCorrente() { return stampante; }
 
+bool SelezionaStampante(QPrinter &stampante, const QString &nome)
+{
+    const QStringList nomi = QPrinterInfo::availablePrinterNames();
+    const int i = IndiceStampante(nomi, nome);
+    if (i < 0)
+        return false;
+    stampante.setPrinterName(nomi[i]);
+    return true;
+}
+
+QString StampantePredefinitaSistema()
+{
+    return QPrinterInfo::availablePrinterNames().isEmpty() ? QString() : QPrinterInfo::defaultPrinterName();
+}
+
 bool StampaSuStampante(bool stampa)
 {
     const std::unique_ptr<PageWriter> documento = std::move(scrittore);
@@ -71,55 +66,7 @@ bool StampaSuStampante(bool stampa)
         return true;
     if (!documento)
         return false;
-    const auto printer = stampanteScelta();
+    const auto printer = StampanteScelta();
     return printer && PrintDocument(*documento, *printer);
 }
 
-bool SalvaPDF(const QString &nomeFile)
-{
-    if (!scrittore)
-        return false;
-    QString nome = nomeFile;
-    if (nome.isEmpty())
-        nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"), QStringLiteral("Pdf file (*.Pdf *.pdf)"));
-    if (nome.isEmpty())
-        return false;
-    if (QFileInfo::exists(nome)
-        && MessaggioDialogo(QStringLiteral("Il file esiste già. Vuoi sovrascriverlo ? "), mtConferma, mbYesNo) != mrYes)
-        return false;
-    const std::unique_ptr<PageWriter> documento = std::move(scrittore);
-    if (!WritePdf(*documento, nome)) {
-        MessaggioDialogo(QStringLiteral("Impossibile salvare il report in PDF\n") + QDir::toNativeSeparators(nome),
-                         mtErrore, mbOK);
-        return false;
-    }
-    return true;
-}
-
-void AnteprimaStampa()
-{
-    const std::unique_ptr<PageWriter> documento = std::move(scrittore);
-    if (!documento)
-        return;
-    std::unique_ptr<QPrinter> printer = stampanteScelta();
-    if (!printer)
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setFullPage(true);
-    printer->setPageLayout(PageLayoutFor(documento->pages().front()));
-    QPrintPreviewDialog dlg(printer.get(), QApplication::activeWindow());
-    dlg.setObjectName(QStringLiteral("frmPreview"));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&documento](QPrinter *p) {
-        if (!PrintDocument(*documento, *p))
-            MessaggioDialogo(QStringLiteral("Impossibile effettuare la stampa."), mtErrore, mbOK);
-    });
-    // Maximised where the window system allows it; otherwise most of the screen, so
-    // that the page can be read.
-    if (const QScreen *schermo = dlg.screen())
-        dlg.resize(schermo->availableGeometry().size() * 0.85);
-    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
-    dlg.exec();
-}
-
-namespace Stampa {
-void ImpostaSceltaFile(SceltaFile scelta) { sceltaFile = std::move(scelta); }
-}

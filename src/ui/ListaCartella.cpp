@@ -1,14 +1,13 @@
 #include "ui/ListaCartella.h"
 #include "ui_ListaCartella.h"
 
-#include "modules/record/Cartella.h"
-#include "modules/record/CatalogoCIM.h"
-#include "modules/record/UPatologieCIM.h"
 #include "ui/Aiuto.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 #include "data/UDatiStile.h"
 
 #include "ui/CampoData.h"
@@ -29,19 +28,6 @@ QSqlDatabase DBLookups() { return QSqlDatabase::database(TfrmDatiStile::cnLookup
 
 // --- Grid ------------------------------------------------------------------------------
 
-ModelloCartella::ModelloCartella(RecordSet *recordSet, const QString &campoStato, QObject *parent)
-    : RecordSetModel(recordSet, parent), m_campoStato(campoStato)
-{
-    setReadOnly(true);
-}
-
-QVariant ModelloCartella::data(const QModelIndex &index, int role) const
-{
-    if (role == Qt::ForegroundRole && index.isValid() && !m_campoStato.isEmpty())
-        return ColoreStato(recordSet()->rowAt(index.row()).value(m_campoStato).toString());
-    return RecordSetModel::data(index, role);
-}
-
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave)
 {
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
@@ -58,15 +44,6 @@ void AggiungiDescrizioneLista(RecordSet *rs, const QString &nome, const QString 
     rs->addLookupField(nome, campoChiave, DBLookups(),
                        QStringLiteral("SELECT \"Descrizione\" FROM \"%1\" WHERE \"ID\" = ?").arg(tabella));
 }
-
-void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave)
-{
-    rs->addLookupField(QStringLiteral("Problema"), campoChiave, DBStandards(),
-                       QStringLiteral("SELECT ' (' || \"Cod_CIM\" || ') ' || \"Descrizione\" FROM \"PatologieCIM\" "
-                                      "WHERE \"ID\" = ?"));
-}
-
-// --- Drop-downs ----------------------------------------------------------------------------
 
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota)
 {
@@ -251,51 +228,3 @@ void ListaCartella::modifica(bool nuovo)
 }
 
 void ListaCartella::DopoSalvataggio() { RicaricaDiarioClinico(); }
-
-// --- ICD-9-CM code box ------------------------------------------------------------------------
-
-CampoCodiceCIM::CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo)
-    : QObject(form), m_form(form), m_casella(casella), m_campo(campo)
-{
-    connect(casella, &QLineEdit::textEdited, this, [this] { m_daControllare = true; });
-    connect(ellissi, &QAbstractButton::clicked, this, &CampoCodiceCIM::ScegliDalCatalogo);
-}
-
-void CampoCodiceCIM::Carica()
-{
-    const auto voce = CatalogoCIM::Voce(DBStandards(), m_form->Tabella()->value(m_campo).toInt());
-    m_casella->setText(voce ? voce->Problema() : QString());
-    m_daControllare = m_form->Nuovo();
-}
-
-bool CampoCodiceCIM::Controlla()
-{
-    if (!m_daControllare)
-        return true;
-    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), CatalogoCIM::CodiceDaTesto(m_casella->text()));
-    if (!voce) {
-        m_casella->clear();
-        m_casella->setFocus();
-        MessaggioDialogo(QStringLiteral("Il codice CIM inserito non è valido!"), mtAttenzione, mbOK);
-        return false;
-    }
-    m_casella->setText(voce->Problema());
-    m_form->Tabella()->setValue(m_campo, voce->ID);
-    m_daControllare = false;
-    return true;
-}
-
-void CampoCodiceCIM::ScegliDalCatalogo()
-{
-    int id = m_form->Tabella()->value(m_campo).toInt();
-    QString codice, descrizione;
-    if (!SelezionaCodiceCIM(id, codice, descrizione, m_form))
-        return;
-    m_form->Tabella()->setValue(m_campo, id);
-    VoceCIM scelta;
-    scelta.Cod_CIM = codice;
-    scelta.Descrizione = descrizione;
-    m_casella->setText(scelta.Problema());
-    m_daControllare = false;
-    m_form->SegnaModificato();
-}

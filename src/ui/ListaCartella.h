@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/FormLista.h"
+#include "ui/UCommonUI.h"
 #include "ui/FormModifica.h"
 #include "data/RecordSetModel.h"
 
@@ -16,27 +17,12 @@ QSqlDatabase DBCartella();    // cnCartellaClinica
 QSqlDatabase DBStandards();   // cnStandards (the ICD-9-CM catalogue)
 QSqlDatabase DBLookups();     // cnLookups (fixed lists)
 
-// A grid over a list's record set whose rows take the colour of their state's text
-// (field campoStato); with no such field the rows stay black.
-class ModelloCartella : public RecordSetModel
-{
-    Q_OBJECT
-public:
-    ModelloCartella(RecordSet *recordSet, const QString &campoStato, QObject *parent = nullptr);
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-private:
-    QString m_campoStato;
-};
-
 // Opens rs over the current patient's rows of tabella, ready for new rows of that
 // patient; on failure the user is told why.
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave = QStringLiteral("ID"));
 
-// Looked-up columns of the lists: the description of a fixed list's key, and the
-// catalogue text " (code) description" of a problem.
+// Looked-up column of the lists: the description of a fixed list's key.
 void AggiungiDescrizioneLista(RecordSet *rs, const QString &nome, const QString &campoChiave, const QString &tabella);
-void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave);
 
 // Drop-downs over a fixed list (ID, Descrizione); the key is each entry's data.
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota);
@@ -107,28 +93,4 @@ private:
     QTableView *m_griglia = nullptr;
     Testi m_testi;
     bool m_segnaDopoModifica = false;
-};
-
-// The ICD-9-CM code box of an edit form with its ellipsis button: it shows
-// "(code) description", a typed code is checked against the diagnoses of the
-// catalogue, a pick from the catalogue picker is stored at once. The key goes to
-// the edit form's row, in campo.
-class CampoCodiceCIM : public QObject
-{
-    Q_OBJECT
-public:
-    CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo);
-
-    // Shows the row's entry; a new row must get a code before it can be confirmed.
-    void Carica();
-    // "Il codice CIM inserito non è valido!" when a code to check is not a diagnosis.
-    bool Controlla();
-    void ScegliDalCatalogo();
-    bool DaControllare() const { return m_daControllare; }
-
-private:
-    FormModifica *m_form;
-    QLineEdit *m_casella;
-    QString m_campo;
-    bool m_daControllare = false;
 };

@@ -1,4 +1,5 @@
 #include "app/CrashHandler.h"
+#include "app/Avvio.h"
 #include "core/UGlobal.h"
 #include "support/AmbienteTest.h"
 

@@ -1,4 +1,6 @@
 #include "core/UCommon.h"
+#include "data/Connessione.h"
+#include "ui/UCommonUI.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"

@@ -1,7 +1,10 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
+#include "app/Avvio.h"
 #include "core/UGlobal.h"
 #include "support/AmbienteTest.h"
+
+#include <QFileInfo>
 
 #include <QDir>
 #include <QtTest>
@@ -79,10 +82,23 @@ private slots:
         QFile blocco(amb.percorso() + "/file");
         blocco.open(QIODevice::WriteOnly);
         blocco.close();
-        QVERIFY(!CreaCartella(amb.percorso() + "/file/sotto"));
+        QString errore;
+        QVERIFY(!CreaCartella(amb.percorso() + "/file/sotto", &errore));
+        // The folder helper only reports; the start shows the message.
+        QVERIFY(risposte.mostrati().isEmpty());
+        QVERIFY(errore.startsWith("Impossibile creare la cartella"));
+        // The start of the program tells the user with that text.
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+        const QString bloccata = QFileInfo(CartellaDocumenti()).path();   // ".../Documents/Velmora" as a file
+        QVERIFY(QDir().mkpath(QFileInfo(bloccata).path()));
+        QFile bloccoDocumenti(bloccata);
+        QVERIFY(bloccoDocumenti.open(QIODevice::WriteOnly));
+        bloccoDocumenti.close();
+        QVERIFY(!InizializzaProcesso());
         QCOMPARE(risposte.mostrati().size(), 1);
         QCOMPARE(risposte.mostrati().first().tipo, int(mtErrore));
         QVERIFY(risposte.mostrato("Impossibile creare la cartella"));
+        TerminaProcesso();
     }
 
     void configurazioneAndataERitorno()

@@ -6,6 +6,8 @@
 #include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "support/AmbienteTest.h"
+#include "support/ServiziProva.h"
+#include "ui/Archivio.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -118,9 +120,11 @@ private slots:
         Config->Archivi = cartella();
         IDMedicoCorrente = 1;
         dati = new TfrmDatiStile;
+        frmDatiStile = dati;   // the window-side routines work on the program's data module
     }
     void cleanup()
     {
+        frmDatiStile = nullptr;
         delete dati;
         delete Config;
         Config = nullptr;
@@ -172,7 +176,7 @@ private slots:
 
     void aggiornaStrutturaVecchioArchivio()
     {
-        QVERIFY(dati->ApriConnessioni());
+        QVERIFY(ApriArchivio(dati));
         QVERIFY2(risposte->mostrati().isEmpty(), qPrintable(risposte->testi().join("; ")));
         QCOMPARE(tipo("Medici", "CodiceASL"), QStringLiteral("VARCHAR(6)"));
         QCOMPARE(tipo("Medici", "CodiceINPS"), QStringLiteral("VARCHAR(30)"));
@@ -194,7 +198,7 @@ private slots:
 
         // A second run finds nothing to change.
         const QString schema = valore("SELECT group_concat(\"sql\", ';') FROM sqlite_master").toString();
-        QVERIFY(dati->AggiornaStruttura());
+        QVERIFY(AggiornaStrutturaArchivio(dati));
         QCOMPARE(valore("SELECT group_concat(\"sql\", ';') FROM sqlite_master").toString(), schema);
         QVERIFY(risposte->mostrati().isEmpty());
     }
@@ -204,7 +208,7 @@ private slots:
     void aggiornaStrutturaFallita()
     {
         QVERIFY(script(cartella() + "/CartellaClinica.db", "CREATE INDEX \"Medici_INPS\" ON \"Medici\" (\"CodiceINPS\");"));
-        QVERIFY(dati->ApriConnessioni());
+        QVERIFY(ApriArchivio(dati));
         QCOMPARE(risposte->mostrati().size(), 1);
         const MessaggioMostrato m = risposte->mostrati().first();
         QVERIFY2(m.testo.startsWith("DAO Error : "), qPrintable(m.testo));
@@ -221,17 +225,54 @@ private slots:
         QVERIFY(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen());
     }
 
+    // An archive written by a newer program is not opened, and nothing in it changes
+    // (the old-layout fixture would otherwise get its columns changed).
+    void archivioPiuRecente()
+    {
+        QVERIFY(script(cartella() + "/CartellaClinica.db", QStringLiteral("PRAGMA user_version = %1;").arg(VersioneSchema + 1)));
+        QVERIFY(!ApriArchivio(dati));
+        QCOMPARE(risposte->mostrati().size(), 1);
+        QVERIFY2(risposte->mostrati().first().testo.contains("versione più recente"), qPrintable(risposte->testi().join("")));
+        QCOMPARE(risposte->mostrati().first().tipo, int(mtErrore));
+        QVERIFY(!QSqlDatabase::contains(TfrmDatiStile::cnCartellaClinica));
+        {
+            QSqlDatabase db = Connessione::Apri("verifica", cartella() + "/CartellaClinica.db");
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA user_version") && q.next());
+            QCOMPARE(q.value(0).toInt(), VersioneSchema + 1);
+            QVERIFY(q.exec("SELECT \"type\" FROM pragma_table_info('Medici') WHERE \"name\" = 'CodiceASL'") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("INTEGER"));
+        }
+        Connessione::Chiudi("verifica");
+    }
+
+    // A step that finds nothing to do still counts as done: the version moves on.
+    void passoNonNecessario()
+    {
+        int eseguiti = 0;
+        dati->PassiVersione = {{VersioneSchema + 1, [&](QSqlDatabase &, QString *) {
+                                    ++eseguiti;
+                                    return Struttura::EsitoPasso::NonNecessario;
+                                }}};
+        QVERIFY(ApriArchivio(dati));
+        QCOMPARE(eseguiti, 1);
+        QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema + 1);
+        QVERIFY(risposte->mostrati().isEmpty());
+    }
+
     void passiVersione()
     {
         int eseguiti = 0;
         dati->PassiVersione = {
-            {VersioneSchema + 2, [&](QSqlDatabase &, QString *e) { *e = "passo rotto"; return false; }},
+            {VersioneSchema + 2, [&](QSqlDatabase &, QString *e) { *e = "passo rotto"; return Struttura::EsitoPasso::Fallito; }},
             {VersioneSchema + 1, [&](QSqlDatabase &db, QString *) {
                  ++eseguiti;
-                 return QSqlQuery(db).exec("CREATE TABLE \"Nuova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT)");
+                 return QSqlQuery(db).exec("CREATE TABLE \"Nuova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT)")
+                            ? Struttura::EsitoPasso::Eseguito
+                            : Struttura::EsitoPasso::Fallito;
              }},
         };
-        QVERIFY(dati->ApriConnessioni());
+        QVERIFY(ApriArchivio(dati));
         QCOMPARE(risposte->testi(), QStringList{"DAO Error : passo rotto"});
         QCOMPARE(eseguiti, 1);
         QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema + 1);
@@ -239,7 +280,7 @@ private slots:
 
         dati->PassiVersione.removeFirst();
         risposte->azzera();
-        QVERIFY(dati->AggiornaStruttura());
+        QVERIFY(AggiornaStrutturaArchivio(dati));
         QCOMPARE(eseguiti, 1);   // a step runs once
         QVERIFY(risposte->mostrati().isEmpty());
     }
@@ -361,7 +402,8 @@ private slots:
         QFETCH(bool, domanda);
         QVERIFY(dati->ApriConnessioni());
         ElencoComuni = new QStringList{"Forlì", "Roma"};
-        dati->NuovoComune = [&](const QString &nome) {
+        ServiziPazientiProva pazienti;
+        pazienti.nuovoComune = [&](const QString &nome) {
             if (nuovoID == 0)
                 return 0;
             QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnStandards));
@@ -376,7 +418,7 @@ private slots:
         edit.setText(testo);
         sigla.setText("XX");
         int id = 55;
-        QCOMPARE(dati->CheckComune(&edit, &sigla, id), esito);
+        QCOMPARE(CheckComune(&edit, &sigla, id), esito);
         QCOMPARE(id, idAtteso);
         QCOMPARE(sigla.text(), siglaAttesa);
         QCOMPARE(edit.text(), testoAtteso);

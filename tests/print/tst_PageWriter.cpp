@@ -1,6 +1,7 @@
 #include "print/PageRenderer.h"
 #include "print/PageWriter.h"
 #include "print/Stampa.h"
+#include "ui/AnteprimaStampa.h"
 #include "support/AmbienteTest.h"
 
 #include <QDialog>

@@ -1,6 +1,8 @@
 #include "ArchivioTest.h"
 
+#include "app/Avvio.h"
 #include "core/UConfig.h"
+#include "ui/Archivio.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
@@ -29,13 +31,13 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     if (!creato)
         return;
     Config->Archivi = archivio;
-    frmDatiStile = new TfrmDatiStile;
-    if (!frmDatiStile->ApriConnessioni()) {
-        m_errore = frmDatiStile->UltimoErrore();
+    // The archive starts as the program starts it.
+    if (!AvviaArchivio(nullptr)) {
+        m_errore = frmDatiStile ? frmDatiStile->UltimoErrore() : QStringLiteral("avvio dell'archivio");
+        if (m_errore.isEmpty())
+            m_errore = m_risposte->testi().join(QLatin1Char('\n'));
         return;
     }
-    if (!CreaCartelleArchivio())
-        return;
     QSqlQuery q(clinica());
     q.prepare(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\", \"Cognome\", \"Nome\") "
                              "VALUES (?, ?, ?, ?, ?)"));
@@ -51,10 +53,7 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     IDMedicoCorrente = q.lastInsertId().toInt();
     TipoUtente = tipoUtente;
     frmDatiStile->SelezionaMedico(IDMedicoCorrente);
-    ElencoComuni = new QStringList;
-    for (const TComune &c : frmDatiStile->TabComuni)
-        ElencoComuni->append(c.Descrizione);
-    ElencoComuni->sort(Qt::CaseInsensitive);
+    PreparaElencoComuni();
     // What the start said (no printer on a test machine) is not the test's business.
     m_risposte->azzera();
     m_pronto = true;

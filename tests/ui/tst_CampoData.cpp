@@ -1,5 +1,6 @@
 #include "ui/CampoData.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "support/AmbienteTest.h"
 
 #include <QtTest>

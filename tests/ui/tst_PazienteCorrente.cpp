@@ -2,6 +2,7 @@
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
 #include "support/ArchivioTest.h"
+#include "support/ServiziProva.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -56,8 +57,13 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
         QStringList chiamate;
-        principale.StampaConsenso = [&] { chiamate << QStringLiteral("stampa"); };
-        principale.ApriAnagraficaPagina = [&](int pagina) {
+        ServiziDocumentiProva documenti;
+        documenti.stampaConsenso = [&](QString *) {
+            chiamate << QStringLiteral("stampa");
+            return true;
+        };
+        ServiziPazientiProva pazienti;
+        pazienti.apriAnagraficaPagina = [&](int pagina) {
             chiamate << QStringLiteral("anagrafica %1 di %2").arg(pagina).arg(InfoPaziente->IDPaziente);
         };
         const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", tdp}});
@@ -138,8 +144,9 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
         int mostrate = 0;
-        principale.MostraGestionePazienti = [&] { ++mostrate; };
-        principale.GestionePazientiAperta = [&] { return listaAperta; };
+        ServiziPazientiProva pazienti;
+        pazienti.mostraGestionePazienti = [&] { ++mostrate; };
+        pazienti.gestionePazientiAperta = [&] { return listaAperta; };
         a.risposte().rispondi(QStringLiteral("Nessun Paziente"), risposta);
         QVERIFY(!ControllaSelezionePaziente());
         QCOMPARE(a.risposte().testi(), QStringList{testo});

@@ -4,7 +4,8 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/Orologio.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 #include "data/UDatiStile.h"
 
 #include <QHeaderView>

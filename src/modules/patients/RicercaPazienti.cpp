@@ -1,5 +1,7 @@
 #include "modules/patients/RicercaPazienti.h"
 
+#include "data/AggiornaStruttura.h"
+
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
 #include "data/Connessione.h"
@@ -392,5 +394,13 @@ void DisegnaElenco(PageWriter &w, const std::vector<Riga> &righe, const QDate &o
             w.text(colonne[i].x, y, taglia(w, valori[i], colonne[i].larghezza));
         y += 0.5;
     }
+}
+
+void RegistraPassiStruttura()
+{
+    // 3: the patient list's searches ignore case and accents through indexes on folded text.
+    Struttura::RegistraPasso({3, [](QSqlDatabase &db, QString *errore) {
+        return CreaIndici(db, errore) ? Struttura::EsitoPasso::Eseguito : Struttura::EsitoPasso::Fallito;
+    }});
 }
 }

@@ -49,6 +49,8 @@ extern const QString ChiaveCodiceFiscale;
 
 // The indexes of the two keys (older archives get them from the upgrade).
 bool CreaIndici(QSqlDatabase &db, QString *errore = nullptr);
+// The archive upgrade steps of the patients' tables.
+void RegistraPassiStruttura();
 
 // An age box: a whole number of years after removing blanks; anything else
 // (empty, ".", letters, decimals) sets no bound.

@@ -9,9 +9,13 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/Archivio.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
+#include "ui/Servizi.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
 
@@ -146,10 +150,12 @@ void TfrmAnagrafica::collega()
     connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
     connect(ui->grTelefoni, &QAbstractItemView::doubleClicked, this, &TfrmAnagrafica::ModificaTelefono);
     connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
-    ui->btStampaConsenso->setEnabled(frmPrincipale && frmPrincipale->StampaConsenso);
+    ui->btStampaConsenso->setEnabled(Servizi::Documenti() != nullptr);
     connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] {
-        if (frmPrincipale && frmPrincipale->StampaConsenso)
-            frmPrincipale->StampaConsenso();
+        QString errore;
+        if (TServiziDocumenti *documenti = Servizi::Documenti(); documenti && !documenti->StampaConsenso(&errore)
+                                                                 && !errore.isEmpty())
+            MessaggioDialogo(errore, mtErrore, mbOK);
     });
     connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
     auto comune = [this](QLineEdit *e, QLabel *provincia, bool *cambiato) {
@@ -262,7 +268,7 @@ bool TfrmAnagrafica::validaData(CampoData *campo, const QString &nome, const QSt
 bool TfrmAnagrafica::validaComune(QLineEdit *campo, QWidget *provincia, const QString &colonna, int pagina)
 {
     int id = 0;
-    if (!frmDatiStile || !frmDatiStile->CheckComune(campo, provincia, id)) {
+    if (!CheckComune(campo, provincia, id)) {
         ui->pcAnagrafica->setCurrentIndex(pagina);
         campo->setFocus();
         return false;
@@ -514,6 +520,6 @@ void ApriAnagrafica()
     const int id = InfoPaziente->IDPaziente;
     if (!ChiudiFormPazienti())
         return;
-    ApriSchedaAnagrafica(id, TfrmAnagrafica::DatiPrincipali, frmPrincipale);
+    ApriSchedaAnagrafica(id, TfrmAnagrafica::DatiPrincipali, WidgetPrincipale());
     ImpostaPazienteCorrente(id);
 }

@@ -3,6 +3,7 @@
 
 #include "modules/patients/CodiceFiscale.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 
 TfrmCodiceFiscale::TfrmCodiceFiscale(const QString &cognome, const QString &nome, bool maschio, const QDate &nascita,
                                      const QString &luogo, const QString &codiceLuogo, QWidget *parent)

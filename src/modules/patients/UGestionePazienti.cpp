@@ -5,10 +5,13 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 #include "data/UDatiStile.h"
 #include "print/Stampa.h"
+#include "ui/AnteprimaStampa.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -63,8 +66,8 @@ void TfrmGestionePazienti::Seleziona()
 void TfrmGestionePazienti::rendiCorrente(int IDPaziente)
 {
     // Another patient is current: its deadlines are checked as soon as the list settles.
-    if (ImpostaPazienteCorrente(IDPaziente) && frmPrincipale)
-        frmPrincipale->TimerScadenze()->start();
+    if (ImpostaPazienteCorrente(IDPaziente) && FinestraPrincipale())
+        FinestraPrincipale()->ArmaControlloScadenze();
 }
 
 void TfrmGestionePazienti::Elimina()

@@ -3,6 +3,7 @@
 
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "data/UDatiStile.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include "ui_USelezionePaziente.h"
 
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 
 TfrmSelezionePaziente::TfrmSelezionePaziente(QWidget *parent) : QDialog(parent)
 {

@@ -2,6 +2,7 @@
 #include "ui_UTelefono.h"
 
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "data/UDatiStile.h"
 
 

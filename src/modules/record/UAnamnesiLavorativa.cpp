@@ -1,7 +1,7 @@
 #include "modules/record/UAnamnesiLavorativa.h"
 
 #include "modules/record/UModificaAnamnesiLavorativa.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
 
 TfrmAnamnesiLavorativa::TfrmAnamnesiLavorativa(QWidget *parent) : ListaCartella(parent)
 {
@@ -27,6 +27,5 @@ FormModifica *TfrmAnamnesiLavorativa::CreaModifica(bool nuovo)
 
 TfrmAnamnesiLavorativa *ApriAnamnesiLavorativa()
 {
-    return frmPrincipale ? frmPrincipale->MostraFiglio<TfrmAnamnesiLavorativa>([] { return new TfrmAnamnesiLavorativa; })
-                         : nullptr;
+    return MostraFiglio<TfrmAnamnesiLavorativa>([] { return new TfrmAnamnesiLavorativa; });
 }

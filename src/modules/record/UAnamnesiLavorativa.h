@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 
 // Work history of the current patient.
 class TfrmAnamnesiLavorativa : public ListaCartella

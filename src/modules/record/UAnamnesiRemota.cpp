@@ -4,7 +4,7 @@
 #include "modules/record/Cartella.h"
 #include "modules/record/UModificaAnamnesiRemota.h"
 #include "ui/Aiuto.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
 
 TfrmAnamnesiRemota::TfrmAnamnesiRemota(QWidget *parent)
     : ListaCartella(parent), ui(new Ui::TfrmAnamnesiRemota), m_remota(new RecordSet(this)), m_note(new RecordSet(this))
@@ -73,5 +73,5 @@ void TfrmAnamnesiRemota::ChiusuraAnnullata() { m_remota->refresh(); }
 
 TfrmAnamnesiRemota *ApriAnamnesiRemota()
 {
-    return frmPrincipale ? frmPrincipale->MostraFiglio<TfrmAnamnesiRemota>([] { return new TfrmAnamnesiRemota; }) : nullptr;
+    return MostraFiglio<TfrmAnamnesiRemota>([] { return new TfrmAnamnesiRemota; });
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 
 namespace Ui { class TfrmAnamnesiRemota; }
 

@@ -1,7 +1,7 @@
 #include "modules/record/UAnamnesiSport.h"
 
 #include "modules/record/UModificaAnamnesiSport.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
 
 TfrmAnamnesiSport::TfrmAnamnesiSport(QWidget *parent) : ListaCartella(parent)
 {
@@ -23,5 +23,5 @@ FormModifica *TfrmAnamnesiSport::CreaModifica(bool nuovo) { return new TfrmModif
 
 TfrmAnamnesiSport *ApriAnamnesiSport()
 {
-    return frmPrincipale ? frmPrincipale->MostraFiglio<TfrmAnamnesiSport>([] { return new TfrmAnamnesiSport; }) : nullptr;
+    return MostraFiglio<TfrmAnamnesiSport>([] { return new TfrmAnamnesiSport; });
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 
 // Sports history of the current patient.
 class TfrmAnamnesiSport : public ListaCartella

@@ -1,7 +1,7 @@
 #include "modules/record/UAnamnesihandicap.h"
 
 #include "modules/record/UModificaAnamnesiHandicap.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
 
 TfrmAnamnesihandicap::TfrmAnamnesihandicap(QWidget *parent) : ListaCartella(parent)
 {
@@ -24,6 +24,5 @@ FormModifica *TfrmAnamnesihandicap::CreaModifica(bool nuovo)
 
 TfrmAnamnesihandicap *ApriAnamnesiHandicap()
 {
-    return frmPrincipale ? frmPrincipale->MostraFiglio<TfrmAnamnesihandicap>([] { return new TfrmAnamnesihandicap; })
-                         : nullptr;
+    return MostraFiglio<TfrmAnamnesihandicap>([] { return new TfrmAnamnesihandicap; });
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 
 // Handicaps of the current patient.
 class TfrmAnamnesihandicap : public ListaCartella

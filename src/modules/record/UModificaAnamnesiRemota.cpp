@@ -2,9 +2,10 @@
 #include "ui_UModificaAnamnesiRemota.h"
 
 #include "modules/record/Cartella.h"
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
+#include "ui/Archivio.h"
 
 #include <QIntValidator>
 
@@ -60,7 +61,7 @@ bool TfrmModificaAnamnesiRemota::Valida()
     if (m_comuneDaControllare && frmDatiStile) {
         int comune = 0;
         const qsizetype noti = ElencoComuni ? ElencoComuni->size() : 0;
-        if (!frmDatiStile->CheckComune(ui->edComune, ui->lbProvComune, comune)) {
+        if (!CheckComune(ui->edComune, ui->lbProvComune, comune)) {
             ui->edComune->setFocus();
             return false;
         }

@@ -2,7 +2,7 @@
 #include "ui_UModificaProblemaCorrente.h"
 
 #include "modules/record/Cartella.h"
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
 #include "core/UGlobal.h"

@@ -1,6 +1,7 @@
 #pragma once
 #include "modules/record/CatalogoCIM.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 
 #include <QDialog>
 #include <QMetaType>

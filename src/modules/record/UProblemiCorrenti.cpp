@@ -3,7 +3,8 @@
 #include "modules/record/UAnamnesiRemota.h"
 #include "modules/record/UModificaProblemaCorrente.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QPushButton>
 
@@ -45,17 +46,17 @@ void TfrmProblemiCorrenti::DopoSalvataggio()
 {
     ListaCartella::DopoSalvataggio();
     // An open remote history shows the problems just moved into it.
-    if (frmPrincipale)
-        for (QMdiSubWindow *f : frmPrincipale->AreaMDI()->subWindowList())
+    if (TFinestraPrincipale *principale = FinestraPrincipale())
+        for (QMdiSubWindow *f : principale->AreaMDI()->subWindowList())
             if (auto *remota = qobject_cast<TfrmAnamnesiRemota *>(f->widget()))
                 remota->Ricarica();
 }
 
 TfrmProblemiCorrenti *ApriProblemiCorrenti(int IDProblemaCorrente)
 {
-    if (!frmPrincipale)
+    if (!FinestraPrincipale())
         return nullptr;
-    auto *lista = frmPrincipale->MostraFiglio<TfrmProblemiCorrenti>([] { return new TfrmProblemiCorrenti; });
+    auto *lista = MostraFiglio<TfrmProblemiCorrenti>([] { return new TfrmProblemiCorrenti; });
     lista->ApriProblema(IDProblemaCorrente);
     return lista;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 
 // The current patient's problems. A problem marked resolved leaves the list for the
 // remote history: both changes wait for "Conferma" and are written together.

@@ -1,13 +1,15 @@
 #include "modules/record/USelezionaProblemi.h"
 #include "ui_USelezionaProblemi.h"
 
-#include "ui/ListaCartella.h"
+#include "modules/record/CampiCartella.h"
 #include "modules/record/UPatologieCIM.h"
 #include "modules/record/UModificaProblemaCorrente.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
-#include "app/UPrincipale.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -5,10 +5,12 @@
 #include "modules/users/Utenti.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
+#include "ui/Archivio.h"
 
 #include <QCompleter>
 #include <QFocusEvent>
@@ -193,7 +195,7 @@ bool TfrmDatiMedico::controllaComune(int &idComune)
     // A municipality added on the way joins the shared list; the box's suggestions
     // are a copy of it and must learn it too.
     const qsizetype noti = ElencoComuni ? ElencoComuni->size() : 0;
-    if (!frmDatiStile->CheckComune(ui->edComune, ui->lbProvComune, idComune))
+    if (!CheckComune(ui->edComune, ui->lbProvComune, idComune))
         return false;
     if (ElencoComuni && ElencoComuni->size() != noti)
         if (auto *c = ui->edComune->completer())

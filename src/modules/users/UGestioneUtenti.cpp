@@ -6,6 +6,7 @@
 #include "modules/users/Utenti.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"

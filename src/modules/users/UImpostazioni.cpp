@@ -6,6 +6,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
+#include "ui/Archivio.h"
 
 #include <QCompleter>
 #include <QFileInfo>
@@ -178,7 +179,7 @@ bool TfrmImpostazioni::aggiornaFatturazione()
     GlobalConfig->Telefono = ui->edTelefono->text();
     if (ElencoComuni && frmDatiStile) {
         int idComune = 0;
-        if (!frmDatiStile->CheckComune(ui->edComune, ui->edProv, idComune)) {
+        if (!CheckComune(ui->edComune, ui->edProv, idComune)) {
             ui->edComune->setFocus();
             return false;
         }

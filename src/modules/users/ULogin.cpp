@@ -4,6 +4,7 @@
 #include "modules/users/Utenti.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
+#include "ui/UCommonUI.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"

@@ -1,6 +1,7 @@
 #include "modules/users/Utenti.h"
 
 #include "modules/users/Password.h"
+#include "data/AggiornaStruttura.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,5 +134,15 @@ int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
         }
     }
     return int(daProteggere.size());
+}
+
+void RegistraPassiStruttura()
+{
+    // 2: passwords are kept only as hashes; older archives held them as typed.
+    Struttura::RegistraPasso({2, [](QSqlDatabase &db, QString *errore) {
+        const int cambiate = ProteggiPasswordInChiaro(db, errore);
+        using Struttura::EsitoPasso;
+        return cambiate < 0 ? EsitoPasso::Fallito : cambiate == 0 ? EsitoPasso::NonNecessario : EsitoPasso::Eseguito;
+    }});
 }
 }

@@ -35,4 +35,6 @@ QString ControllaNuovoUtente(const QString &nome, const QString &password, const
 
 // Hashes clear-text passwords left by older archives. Answers the rows changed, -1 on error.
 int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore = nullptr);
+// The archive upgrade steps of the users' table.
+void RegistraPassiStruttura();
 }

@@ -10,6 +10,7 @@
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UTelefono.h"
 #include "support/ArchivioTest.h"
+#include "ui/Servizi.h"
 #include "support/Modale.h"
 
 #include <QAction>
@@ -174,7 +175,7 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();   // the start's own notices (no printer here)
         TfrmPrincipale principale;
-        QVERIFY(frmDatiStile->NuovoComune);
+        QVERIFY(Servizi::Pazienti());
         a.risposte().rispondi(QStringLiteral("non è presente"), mrYes);
         const int pazientiPrima = conta(a, "Anagrafica");
         QString codiceMostrato, regioneScelta;
@@ -525,7 +526,7 @@ private slots:
             paginaAperta = pagina(f);
             campo<QPushButton>(f, "btAnnulla")->click();
         });
-        principale.ApriAnagraficaPagina(1);
+        Servizi::Pazienti()->ApriAnagraficaPagina(1);
         QCOMPARE(paginaAperta, 1);
 
         QCOMPARE(ApriSchedaAnagrafica(id + 1000, 0, &principale), 0);

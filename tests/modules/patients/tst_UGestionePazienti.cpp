@@ -3,7 +3,9 @@
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/USelezionePaziente.h"
 #include "print/Stampa.h"
+#include "ui/AnteprimaStampa.h"
 #include "support/ArchivioTest.h"
+#include "ui/Servizi.h"
 #include "support/Modale.h"
 
 #include <QAction>
@@ -67,7 +69,7 @@ private slots:
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         QVERIFY(lista);
         QCOMPARE(lista->objectName(), QString("frmGestionePazienti"));
-        QVERIFY(principale.GestionePazientiAperta());
+        QVERIFY(Servizi::Pazienti()->GestionePazientiAperta());
         QCOMPARE(righeGriglia(lista), (QStringList{"Bianchi Luca", "Rossi Mario", "Rossini Anna"}));
 
         QTest::keyClicks(Figlio<QLineEdit>(lista, "edCerca"), "ROSSI");
@@ -102,7 +104,7 @@ private slots:
         auto *visite = new QWidget;
         visite->setObjectName("frmVisite");
         principale.AreaMDI()->addSubWindow(visite)->show();
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         Figlio<QPushButton>(lista, "btSeleziona")->click();
         QVERIFY(!visite->isHidden());
@@ -133,7 +135,7 @@ private slots:
         };
         auto *bloccato = new FormBloccato;
         principale.AreaMDI()->addSubWindow(bloccato)->show();
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         QVERIFY(lista->Pannello()->Posiziona(bianchi));
         Figlio<QPushButton>(lista, qPrintable(pulsante))->click();
@@ -150,7 +152,7 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
         a.nuovoPaziente("Rossi", "Mario");
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         QMdiSubWindow *cornice = principale.AreaMDI()->subWindowList().value(0);
         QVERIFY(cornice);
@@ -160,7 +162,7 @@ private slots:
         QVERIFY(a.risposte().mostrato("E' necessario selezionare un paziente !"));
         QCOMPARE(a.risposte().mostrati().last().tipo, int(mtPersonalizzato));
         // Asking again brings the same list forward.
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         QCOMPARE(principale.AreaMDI()->subWindowList().size(), 1);
         // Leaving the program is never held up by the list.
         QVERIFY(principale.close());
@@ -173,7 +175,7 @@ private slots:
         TfrmPrincipale principale;
         a.nuovoPaziente("Rossi", "Mario", {{"ASL_codice_fiscale", "RSSMRA90T31H501X"}});
         a.nuovoPaziente("Verdi", "Anna");
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
         QTest::keyClicks(Figlio<QLineEdit>(lista, "edCerca"), "ros");
         // The preview is asked to paint into a PDF file, which is then read back.
@@ -209,7 +211,7 @@ private slots:
         TfrmPrincipale principale;
         a.nuovoPaziente("Rossi", "Mario", {{"IDTipoAssistenza", 1}, {"IDMedico", IDMedicoCorrente}});
         a.nuovoPaziente("Verdi", "Anna", {{"IDTipoAssistenza", 2}, {"IDMedico", IDMedicoCorrente}});
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
         auto *deceduti = Figlio<QCheckBox>(lista, "cbDeceduti");
         QVERIFY(!deceduti->isEnabled());
@@ -250,7 +252,7 @@ private slots:
         for (const QString &p : pazienti)
             id << a.nuovoPaziente(p, "Nome");
         QVERIFY(ImpostaPazienteCorrente(id.first()));
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
         QTableView *griglia = Figlio<QTableView>(lista, "grPazienti");
         griglia->setCurrentIndex(griglia->model()->index(riga, 0));
@@ -281,7 +283,7 @@ private slots:
             // Without the demographics bound, "Nuovo" has nothing to open.
             const auto scheda = ApriSchedaAnagraficaHook;
             ApriSchedaAnagraficaHook = nullptr;
-            principale.MostraGestionePazienti();
+            Servizi::Pazienti()->MostraGestionePazienti();
             QVERIFY(!Figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
             ApriSchedaAnagraficaHook = scheda;
             delete principale.AreaMDI()->subWindowList().first();
@@ -294,7 +296,7 @@ private slots:
         auto *visite = new QWidget;
         visite->setObjectName("frmVisite");
         principale.AreaMDI()->addSubWindow(visite)->show();
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
         Figlio<QPushButton>(lista, "btNuovo")->click();
         QCOMPARE(pagina, 0);
@@ -350,7 +352,7 @@ private slots:
         ArchivioTemporaneo a(0, true);
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
-        principale.MostraGestionePazienti();
+        Servizi::Pazienti()->MostraGestionePazienti();
         QVERIFY(Figlio<QWidget>(TfrmGestionePazienti::Aperta(), "gbVisualizza")->isHidden());
     }
 };

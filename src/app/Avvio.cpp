@@ -1,0 +1,78 @@
+#include "app/Avvio.h"
+
+#include "app/CrashHandler.h"
+#include "app/Moduli.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "data/UDatiStile.h"
+#include "print/Stampa.h"
+#include "ui/Archivio.h"
+#include "ui/MessaggioDialogo.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+
+bool InizializzaProcesso()
+{
+    CartellaCondivisa = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).trimmed();
+    if (CartellaCondivisa.isEmpty())
+        CartellaCondivisa = QDir::homePath() + QStringLiteral("/.local/share");
+    CartellaCondivisa += QStringLiteral("/Velmora/Shared");
+
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+    IDMedicoCorrente = 1;
+    ChiusuraInCorso = false;
+    CartellaWordProcessor = CartellaProgramma() + QStringLiteral("/Word Processor");
+    CartellaModuli = CartellaDocumenti() + QStringLiteral("/Moduli");
+
+    for (const QString &c : {CartellaUtente(), CartellaDocumenti(), CartellaModuli}) {
+        if (QString errore; !CreaCartella(c, &errore)) {
+            MessaggioDialogo(errore, mtErrore, mbOK);
+            return false;
+        }
+    }
+
+    const QString stampante = StampantePredefinitaSistema();
+    if (stampante.isEmpty())
+        MessaggioDialogo(QStringLiteral("Attenzione ! Nessuna stampante installata"), mtPersonalizzato, mbOK);
+    Config = new TConfig;
+    Config->Leggi(stampante);
+    Config->CaricaModuli();
+    GlobalConfig = new TGlobalConfig;
+    GlobalConfig->Leggi();
+
+    InfoPaziente = new TInfoPaziente;
+    ElencoComuni = nullptr;
+    VersioneProgramma = EdizioneOrlanda() ? 109 : 140;
+
+    RegistraPassiStruttura();
+    CrashHandler::Installa(TitoloRapportoErrori(), QString::fromUtf8(TestoRichiestaRapporto));
+    return true;
+}
+
+void TerminaProcesso()
+{
+    delete ElencoComuni;
+    ElencoComuni = nullptr;
+    delete Config;
+    Config = nullptr;
+    delete GlobalConfig;
+    GlobalConfig = nullptr;
+    delete InfoPaziente;
+    InfoPaziente = nullptr;
+}
+
+bool AvviaArchivio(QObject *proprietario)
+{
+    if (!frmDatiStile)
+        frmDatiStile = new TfrmDatiStile(proprietario);
+    if (!ApriArchivio(frmDatiStile))
+        return false;
+    if (QString errore; !CreaCartelleArchivio(&errore)) {
+        MessaggioDialogo(errore, mtErrore, mbOK);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+#include "modules/record/CampiCartella.h"
+
+#include "modules/record/Cartella.h"
+#include "modules/record/CatalogoCIM.h"
+#include "modules/record/UPatologieCIM.h"
+#include "ui/MessaggioDialogo.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+// --- Grid ------------------------------------------------------------------------------
+
+ModelloCartella::ModelloCartella(RecordSet *recordSet, const QString &campoStato, QObject *parent)
+    : RecordSetModel(recordSet, parent), m_campoStato(campoStato)
+{
+    setReadOnly(true);
+}
+
+QVariant ModelloCartella::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::ForegroundRole && index.isValid() && !m_campoStato.isEmpty())
+        return ColoreStato(recordSet()->rowAt(index.row()).value(m_campoStato).toString());
+    return RecordSetModel::data(index, role);
+}
+
+void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave)
+{
+    rs->addLookupField(QStringLiteral("Problema"), campoChiave, DBStandards(),
+                       QStringLiteral("SELECT ' (' || \"Cod_CIM\" || ') ' || \"Descrizione\" FROM \"PatologieCIM\" "
+                                      "WHERE \"ID\" = ?"));
+}
+
+// --- Drop-downs ----------------------------------------------------------------------------
+
+// --- ICD-9-CM code box ------------------------------------------------------------------------
+
+CampoCodiceCIM::CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo)
+    : QObject(form), m_form(form), m_casella(casella), m_campo(campo)
+{
+    connect(casella, &QLineEdit::textEdited, this, [this] { m_daControllare = true; });
+    connect(ellissi, &QAbstractButton::clicked, this, &CampoCodiceCIM::ScegliDalCatalogo);
+}
+
+void CampoCodiceCIM::Carica()
+{
+    const auto voce = CatalogoCIM::Voce(DBStandards(), m_form->Tabella()->value(m_campo).toInt());
+    m_casella->setText(voce ? voce->Problema() : QString());
+    m_daControllare = m_form->Nuovo();
+}
+
+bool CampoCodiceCIM::Controlla()
+{
+    if (!m_daControllare)
+        return true;
+    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), CatalogoCIM::CodiceDaTesto(m_casella->text()));
+    if (!voce) {
+        m_casella->clear();
+        m_casella->setFocus();
+        MessaggioDialogo(QStringLiteral("Il codice CIM inserito non è valido!"), mtAttenzione, mbOK);
+        return false;
+    }
+    m_casella->setText(voce->Problema());
+    m_form->Tabella()->setValue(m_campo, voce->ID);
+    m_daControllare = false;
+    return true;
+}
+
+void CampoCodiceCIM::ScegliDalCatalogo()
+{
+    int id = m_form->Tabella()->value(m_campo).toInt();
+    QString codice, descrizione;
+    if (!SelezionaCodiceCIM(id, codice, descrizione, m_form))
+        return;
+    m_form->Tabella()->setValue(m_campo, id);
+    VoceCIM scelta;
+    scelta.Cod_CIM = codice;
+    scelta.Descrizione = descrizione;
+    m_casella->setText(scelta.Problema());
+    m_daControllare = false;
+    m_form->SegnaModificato();
+}

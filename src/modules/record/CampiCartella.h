@@ -1,0 +1,47 @@
+#pragma once
+// The clinical record's pieces on the list pattern: the grid coloured by a problem's
+// state, the problem's catalogue text, the ICD-9-CM code box.
+#include "ui/ListaCartella.h"
+
+class QAbstractButton;
+class QLineEdit;
+
+// A grid over a list's record set whose rows take the colour of their state's text
+// (field campoStato); with no such field the rows stay black.
+class ModelloCartella : public RecordSetModel
+{
+    Q_OBJECT
+public:
+    ModelloCartella(RecordSet *recordSet, const QString &campoStato, QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    QString m_campoStato;
+};
+
+// The catalogue text " (code) description" of a problem, as a looked-up column.
+void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave);
+
+// The ICD-9-CM code box of an edit form with its ellipsis button: it shows
+// "(code) description", a typed code is checked against the diagnoses of the
+// catalogue, a pick from the catalogue picker is stored at once. The key goes to
+// the edit form's row, in campo.
+class CampoCodiceCIM : public QObject
+{
+    Q_OBJECT
+public:
+    CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo);
+
+    // Shows the row's entry; a new row must get a code before it can be confirmed.
+    void Carica();
+    // "Il codice CIM inserito non è valido!" when a code to check is not a diagnosis.
+    bool Controlla();
+    void ScegliDalCatalogo();
+    bool DaControllare() const { return m_daControllare; }
+
+private:
+    FormModifica *m_form;
+    QLineEdit *m_casella;
+    QString m_campo;
+    bool m_daControllare = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Opening the archive and the municipality check as the user meets them: the data
+// module does the work, these say what went wrong.
+class QLineEdit;
+class QWidget;
+class TfrmDatiStile;
+
+// Opens the data module's connections. A failure says "Impossibile stabilire la
+// connessione !" with the reason; a failed upgrade says "DAO Error : " + message and
+// the archive stays open.
+bool ApriArchivio(TfrmDatiStile *dati);
+// The upgrade run again by hand (after a restore, say), with the same message.
+bool AggiornaStrutturaArchivio(TfrmDatiStile *dati);
+// The sorted municipality names for the completions, built after login.
+void PreparaElencoComuni();
+
+// Resolves the municipality typed in the edit; target (a label or an edit) gets
+// its province abbreviation. An unknown name may be added through the patients'
+// new-municipality form, after a question.
+bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune);

@@ -1,0 +1,19 @@
+#include "ui/Servizi.h"
+
+namespace {
+TServiziPazienti *pazienti = nullptr;
+TServiziDocumenti *documenti = nullptr;
+TServiziScadenze *scadenze = nullptr;
+TServiziAppuntamenti *appuntamenti = nullptr;
+}
+
+namespace Servizi {
+TServiziPazienti *Pazienti() { return pazienti; }
+TServiziDocumenti *Documenti() { return documenti; }
+TServiziScadenze *Scadenze() { return scadenze; }
+TServiziAppuntamenti *Appuntamenti() { return appuntamenti; }
+void Registra(TServiziPazienti *servizio) { pazienti = servizio; }
+void Registra(TServiziDocumenti *servizio) { documenti = servizio; }
+void Registra(TServiziScadenze *servizio) { scadenze = servizio; }
+void Registra(TServiziAppuntamenti *servizio) { appuntamenti = servizio; }
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "ui/Servizi.h"
+
+#include <functional>
+
+// Stand-ins for the services the program's module registry installs: each answers
+// through the function a test gives it, and is registered for as long as it lives.
+class ServiziPazientiProva : public TServiziPazienti
+{
+public:
+    ServiziPazientiProva() : m_precedente(Servizi::Pazienti()) { Servizi::Registra(this); }
+    ~ServiziPazientiProva() override { Servizi::Registra(m_precedente); }
+
+    std::function<void()> mostraGestionePazienti;
+    std::function<bool()> gestionePazientiAperta;
+    std::function<void(int)> apriAnagraficaPagina;
+    std::function<int(const QString &)> nuovoComune;
+
+    void MostraGestionePazienti() override { if (mostraGestionePazienti) mostraGestionePazienti(); }
+    bool GestionePazientiAperta() const override { return gestionePazientiAperta && gestionePazientiAperta(); }
+    void ApriAnagraficaPagina(int pagina) override { if (apriAnagraficaPagina) apriAnagraficaPagina(pagina); }
+    int NuovoComune(const QString &nome) override { return nuovoComune ? nuovoComune(nome) : 0; }
+
+private:
+    TServiziPazienti *m_precedente;
+};
+
+class ServiziDocumentiProva : public TServiziDocumenti
+{
+public:
+    ServiziDocumentiProva() : m_precedente(Servizi::Documenti()) { Servizi::Registra(this); }
+    ~ServiziDocumentiProva() override { Servizi::Registra(m_precedente); }
+
+    std::function<bool(QString *)> stampaConsenso;
+    bool StampaConsenso(QString *errore) override { return stampaConsenso ? stampaConsenso(errore) : false; }
+
+private:
+    TServiziDocumenti *m_precedente;
+};
