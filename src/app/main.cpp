@@ -8,6 +8,7 @@
 #include "app/UPrincipale.h"
 #include "data/ArchivioVuoto.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstring>
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
 
     ApplicazioneVelmora app(argc, argv);
     QApplication::setWindowIcon(IconaProgramma());
+    // The menu entry is named as the program it starts: windows are matched to their edition's entry.
+    QGuiApplication::setDesktopFileName(QFileInfo(PercorsoEseguibile()).fileName());
     // No application display name: the window system would append it to every
     // caption ("Lo sapevi che... — Velmora Kestral"), and the captions are the forms' own.
     if (!InizializzaProcesso())

@@ -37,8 +37,10 @@ QString senzaBarraFinale(QString p)
 
 void ImpostaPercorsoEseguibile(const QString &percorso)
 {
+    // A bare name was found by the shell on PATH, not in the current directory.
+    const QString trovato = percorso.contains(QLatin1Char('/')) ? QString() : QStandardPaths::findExecutable(percorso);
     // Absolute, but symlinks are not resolved: the link's name picks the edition.
-    percorsoEseguibile = QDir::cleanPath(QDir::current().absoluteFilePath(percorso));
+    percorsoEseguibile = QDir::cleanPath(QDir::current().absoluteFilePath(trovato.isEmpty() ? percorso : trovato));
 }
 
 QString PercorsoEseguibile()
@@ -92,16 +94,25 @@ QString CartellaDocumenti()
 
 QString CartellaTemp() { return CartellaDocumenti() + QStringLiteral("/Temp"); }
 QString CartellaSchemiDiscoASL() { return CartellaDocumenti() + QStringLiteral("/Schemi Disco ASL"); }
-QString CartellaMMLocali() { return CartellaProgramma() + QStringLiteral("/MMLocali"); }
-QString CartellaPlugins() { return CartellaProgramma() + QStringLiteral("/Plug-ins"); }
-QString CartellaTips() { return CartellaProgramma() + QStringLiteral("/Tips Data"); }
+QString CartellaDatiProgramma()
+{
+    // Installed, the program sits in <prefix>/bin and its files in <prefix>/share/velmora;
+    // in the build tree they are beside it.
+    const QString programma = CartellaProgramma();
+    const QString installata = QDir::cleanPath(programma + QLatin1String("/" VELMORA_DATI_DA_PROGRAMMA));
+    return QFileInfo(installata).isDir() ? installata : programma;
+}
+
+QString CartellaMMLocali() { return CartellaDatiProgramma() + QStringLiteral("/MMLocali"); }
+QString CartellaPlugins() { return CartellaDatiProgramma() + QStringLiteral("/Plug-ins"); }
+QString CartellaTips() { return CartellaDatiProgramma() + QStringLiteral("/Tips Data"); }
 
 QString CartellaArchivioVuoto()
 {
     const QByteArray env = qgetenv("VELMORA_ARCHIVIO_VUOTO");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return CartellaProgramma() + QStringLiteral("/Archivio Vuoto");
+    return CartellaDatiProgramma() + QStringLiteral("/Archivio Vuoto");
 }
 
 QString CartellaArchivi() { return Config ? Config->Archivi : CartellaArchiviPredefinita(); }

@@ -44,6 +44,7 @@ extern QString CartellaModuli;
 
 // Program and per-user folders (no trailing "/").
 QString CartellaProgramma();          // also makes it the current directory
+QString CartellaDatiProgramma();      // the files shipped with the program (build tree or installed)
 QString CartellaUtente();
 QString CartellaDocumenti();
 QString CartellaTemp();

@@ -29,7 +29,7 @@ QPixmap disegna(int lato)
 QIcon IconaProgramma()
 {
     QIcon icona;
-    for (int lato : {16, 24, 32, 48, 64, 128})
+    for (int lato : {16, 24, 32, 48, 64, 128, 256})
         icona.addPixmap(disegna(lato));
     return icona;
 }

@@ -35,6 +35,80 @@ private slots:
                  orlanda ? QStringLiteral("Archivi Velmora Orlanda") : QStringLiteral("Archivi Velmora Kestral"));
     }
 
+    // Started by a bare name, the program was found on PATH: its folder is there, not the
+    // current directory; a link on PATH keeps its own name, and so its edition.
+    void percorsoDaPath()
+    {
+        QTemporaryDir dir;
+        const QString bin = dir.filePath("bin");
+        QDir().mkpath(bin);
+        QFile programma(bin + "/velmora-kestral");
+        QVERIFY(programma.open(QIODevice::WriteOnly));
+        programma.close();
+        QVERIFY(programma.setPermissions(programma.permissions() | QFile::ExeOwner));
+        QVERIFY(QFile::link("velmora-kestral", bin + "/velmora-orlanda"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+        ImpostaPercorsoEseguibile(QStringLiteral("velmora-orlanda"));
+        qputenv("PATH", path);
+        QCOMPARE(PercorsoEseguibile(), bin + "/velmora-orlanda");
+        QVERIFY(EdizioneOrlanda());
+
+        // A relative path is taken from the current directory, as the shell does.
+        QDir::setCurrent(dir.path());
+        ImpostaPercorsoEseguibile(QStringLiteral("bin/velmora-kestral"));
+        QCOMPARE(PercorsoEseguibile(), bin + "/velmora-kestral");
+    }
+
+    // The files shipped with the program: beside it in the build tree, in <prefix>/share/velmora
+    // once installed; VELMORA_ARCHIVIO_VUOTO names another empty archive.
+    void cartelleDelProgramma_data()
+    {
+        QTest::addColumn<QString>("programma");
+        QTest::addColumn<QString>("datiInstallati");   // created when not empty
+        QTest::addColumn<QString>("variabile");        // VELMORA_ARCHIVIO_VUOTO
+        QTest::addColumn<QString>("dati");
+        QTest::addColumn<QString>("archivioVuoto");
+        QTest::newRow("albero di costruzione") << "build/velmora-kestral" << "" << ""
+                                               << "build" << "build/Archivio Vuoto";
+        QTest::newRow("installato") << "usr/bin/velmora-orlanda" << "usr/share/velmora" << ""
+                                    << "usr/share/velmora" << "usr/share/velmora/Archivio Vuoto";
+        QTest::newRow("variabile prima dell'albero") << "build/velmora-kestral" << "" << "Altro Vuoto"
+                                                     << "build" << "Altro Vuoto";
+        QTest::newRow("variabile prima dell'installato") << "usr/bin/velmora-kestral" << "usr/share/velmora" << "Altro Vuoto"
+                                                         << "usr/share/velmora" << "Altro Vuoto";
+    }
+    void cartelleDelProgramma()
+    {
+        QFETCH(QString, programma);
+        QFETCH(QString, datiInstallati);
+        QFETCH(QString, variabile);
+        QFETCH(QString, dati);
+        QFETCH(QString, archivioVuoto);
+        QTemporaryDir dir;
+        const auto percorso = [&](const QString &relativo) { return dir.path() + "/" + relativo; };
+        QDir().mkpath(QFileInfo(percorso(programma)).path());
+        if (!datiInstallati.isEmpty())
+            QDir().mkpath(percorso(datiInstallati));
+        const QByteArray prima = qgetenv("VELMORA_ARCHIVIO_VUOTO");
+        if (variabile.isEmpty())
+            qunsetenv("VELMORA_ARCHIVIO_VUOTO");
+        else
+            qputenv("VELMORA_ARCHIVIO_VUOTO", percorso(variabile).toLocal8Bit());
+        ImpostaPercorsoEseguibile(percorso(programma));
+
+        QCOMPARE(CartellaDatiProgramma(), percorso(dati));
+        QCOMPARE(CartellaArchivioVuoto(), percorso(archivioVuoto));
+        QCOMPARE(CartellaTips(), percorso(dati) + "/Tips Data");
+        QCOMPARE(CartellaPlugins(), percorso(dati) + "/Plug-ins");
+        QCOMPARE(CartellaMMLocali(), percorso(dati) + "/MMLocali");
+        QCOMPARE(CartellaProgramma(), QFileInfo(percorso(programma)).path());
+        if (prima.isEmpty())
+            qunsetenv("VELMORA_ARCHIVIO_VUOTO");
+        else
+            qputenv("VELMORA_ARCHIVIO_VUOTO", prima);
+    }
+
     void stringaVersione_data()
     {
         QTest::addColumn<int>("numero");
