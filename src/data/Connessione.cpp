@@ -81,6 +81,11 @@ QString Piega(const QString &testo)
     return risultato;
 }
 
+QString UgualeAncheNull(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QSQLITE") ? QStringLiteral("IS") : QStringLiteral("IS NOT DISTINCT FROM");
+}
+
 bool RegistraFunzioni(QSqlDatabase &db)
 {
     const QVariant h = db.driver()->handle();

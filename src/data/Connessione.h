@@ -16,6 +16,11 @@ namespace Connessione {
 QSqlDatabase Apri(const QString &nomeConnessione, const QString &file, QString *errore = nullptr);
 void Chiudi(const QString &nomeConnessione);
 
+// The comparison that also finds NULL equal to NULL, in the connection's dialect
+// ("IS" on SQLite, the standard "IS NOT DISTINCT FROM" elsewhere): written between
+// a column and a bound value, it tells whether the column still holds that value.
+QString UgualeAncheNull(const QSqlDatabase &db);
+
 // Registers piega() on an open connection (Apri does it already).
 bool RegistraFunzioni(QSqlDatabase &db);
 

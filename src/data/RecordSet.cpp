@@ -915,10 +915,19 @@ bool RecordSet::commitAll(const QList<RecordSet *> &insieme, const CommitHook &h
     for (RecordSet *rs : insieme)
         if (rs && !sets.contains(rs))
             sets.append(rs);
-    auto esito = [errore](RecordSet *rs, bool ok) {
-        if (!ok && errore)
+    for (RecordSet *rs : sets)
+        rs->m_lastCommitError = CommitError::None;
+    // Every record set of the commit learns how it ended; the one that failed says why.
+    auto esito = [&sets, errore](RecordSet *rs, bool ok) {
+        if (ok)
+            return true;
+        const CommitError tipo =
+            rs->m_lastCommitError == CommitError::Conflict ? CommitError::Conflict : CommitError::Failed;
+        for (RecordSet *s : sets)
+            s->m_lastCommitError = tipo;
+        if (errore)
             *errore = rs->m_lastError;
-        return ok;
+        return false;
     };
     if (sets.isEmpty())
         return true;
@@ -1048,32 +1057,55 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
         return fail(erroreSalvataggio
                     + QStringLiteral("Manca la colonna chiave della tabella \"%1\": impossibile trovare il record.").arg(m_table));
 
+    // The row is found by its key and only while the given columns still hold what was
+    // read: a row another workstation changed or deleted since is left alone.
+    const QString uguale = QLatin1Char(' ') + Connessione::UgualeAncheNull(db) + QStringLiteral(" ?");
+    auto comeLetta = [&](const QVector<int> &campi, QVariantList &valori) {
+        QString condizione = dove;
+        valori << r.original.at(m_info.key);
+        for (int i : campi) {
+            condizione += QStringLiteral(" AND ") + quoteIdentifier(m_info.columns.at(i)) + uguale;
+            valori << r.original.at(i);
+        }
+        return condizione;
+    };
+
     if (r.state == RowState::Deleted) {
-        const QVariant chiave = r.original.at(m_info.key);
-        if (!esegui(QStringLiteral("DELETE FROM ") + tabella + dove, {chiave}))
+        // Every column: a row changed elsewhere is not deleted unseen.
+        QVector<int> campi;
+        for (int i = 0; i < storedCount(); ++i)
+            if (!m_info.columns.at(i).isEmpty() && i != m_info.key)
+                campi << i;
+        QVariantList valori;
+        const QString condizione = comeLetta(campi, valori);
+        if (!esegui(QStringLiteral("DELETE FROM ") + tabella + condizione, valori))
             return false;
-        info.deletedKeys << chiave;
+        if (q.numRowsAffected() == 0)
+            return conflict(db, r.original.at(m_info.key), true);
+        info.deletedKeys << r.original.at(m_info.key);
         return true;
     }
 
     if (r.state == RowState::Modified) {
         QStringList assegnazioni;
         QVariantList valori;
+        QVector<int> campi;
         for (int i = 0; i < storedCount(); ++i) {
             if (m_info.columns.at(i).isEmpty() || matches(r.values.at(i), r.original.at(i)))
                 continue;
             assegnazioni << quoteIdentifier(m_info.columns.at(i)) + QStringLiteral(" = ?");
             valori << r.values.at(i);
+            campi << i;
         }
         if (assegnazioni.isEmpty())
             return true;
-        valori << r.original.at(m_info.key);
-        if (!esegui(QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET ") + assegnazioni.join(QStringLiteral(", ")) + dove,
+        const QString condizione = comeLetta(campi, valori);
+        if (!esegui(QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET ") + assegnazioni.join(QStringLiteral(", "))
+                        + condizione,
                     valori))
             return false;
         if (q.numRowsAffected() == 0)
-            return fail(erroreSalvataggio
-                        + QStringLiteral("Il record da modificare non esiste più: è stato eliminato da un'altra postazione."));
+            return conflict(db, r.original.at(m_info.key), false);
         info.updatedKeys << r.values.at(m_info.key);
         return true;
     }
@@ -1136,6 +1168,22 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
             r.values[campi[k]] = q.value(k);
     q.finish();
     return true;
+}
+
+bool RecordSet::conflict(QSqlDatabase &db, const QVariant &key, bool deleting)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_table) + QStringLiteral(" WHERE ")
+              + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?"));
+    q.addBindValue(key);
+    const bool eliminato = q.exec() && !q.next();
+    const QString perse = QStringLiteral(" Le modifiche fatte qui non sono state salvate.");
+    fail(eliminato ? QStringLiteral("Il record da %1 non esiste più: è stato eliminato da un'altra postazione.")
+                             .arg(deleting ? QStringLiteral("eliminare") : QStringLiteral("modificare"))
+                         + perse
+                   : QStringLiteral("I dati sono stati modificati da un'altra postazione dopo che sono stati letti.") + perse);
+    m_lastCommitError = CommitError::Conflict;
+    return false;
 }
 
 void RecordSet::acceptCommit()

@@ -201,14 +201,26 @@ public:
 
     // --- Writing ----------------------------------------------------------------------------
     // Writes every pending change in one transaction: deletions, then changed rows (only
-    // the changed columns, found by the key), then new rows, whose database keys replace
-    // the temporary negative ones. On failure nothing is written, the pending changes
-    // stay as they were and lastError() says why, so a second commit can follow.
+    // the changed columns), then new rows, whose database keys replace the temporary
+    // negative ones. A changed row is written only where it still holds, in the columns
+    // it changes, the values that were read; a deleted row only where every column still
+    // does. Otherwise another workstation changed or deleted it since: the commit is a
+    // conflict. On failure nothing is written, the pending changes stay as they were,
+    // lastError() says why and lastCommitError() what kind of failure it was, so a
+    // second commit can follow.
     bool commit(const CommitHook &hook = {});
     // Writes several record sets of one connection in one transaction, in the order
     // given; the hook sees the first one's CommitInfo. All or nothing: on failure
-    // every record set keeps its pending changes and errore tells why.
+    // every record set keeps its pending changes and errore tells why; each set's
+    // lastCommitError() tells how the commit ended.
     static bool commitAll(const QList<RecordSet *> &sets, const CommitHook &hook = {}, QString *errore = nullptr);
+    enum class CommitError {
+        None,      // written (or nothing to write)
+        Failed,    // refused by the database, the hook, or a record set that cannot write
+        Conflict,  // a row was changed or deleted by another workstation after it was read
+    };
+    // How the last commit this record set took part in ended.
+    CommitError lastCommitError() const { return m_lastCommitError; }
     // Rows of this record set that belong to a new row of master: before writing, a
     // temporary key of master found in field becomes the key the database gave it.
     void setMasterLink(RecordSet *master, const QString &field);
@@ -275,6 +287,7 @@ private:
     void setPosition(int pos);
     bool writePending(CommitInfo &info);
     bool writeRow(QSqlDatabase &db, RowData &row, CommitInfo &info);
+    bool conflict(QSqlDatabase &db, const QVariant &key, bool deleting);
     void acceptCommit();
     void reindexFields();
 
@@ -307,6 +320,7 @@ private:
     QHash<qint64, qint64> m_newKeys;
     QList<std::shared_ptr<QHash<QString, QVariant>>> m_caches;
     mutable QString m_lastError;
+    CommitError m_lastCommitError = CommitError::None;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RecordSet::LocateOptions)

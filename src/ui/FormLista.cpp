@@ -30,7 +30,10 @@ bool FormLista::Salva()
         return DopoScrittura(info, e);
     }, &errore);
     if (!ok) {
-        MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + errore, mtErrore, mbOK);
+        if (Tabella()->lastCommitError() != RecordSet::CommitError::Conflict)
+            MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + errore, mtErrore, mbOK);
+        else if (DomandaRicaricaDati(errore))
+            RicaricaDati();
         return false;
     }
     m_modificatoExtra = false;
@@ -44,6 +47,19 @@ void FormLista::Scarta()
     for (RecordSet *t : m_tabelle)
         t->discard();
     m_modificatoExtra = false;
+}
+
+bool FormLista::RicaricaDati()
+{
+    m_modificatoExtra = false;
+    for (RecordSet *t : m_tabelle) {
+        if (!t->requery(RecordSet::Pending::Discard)) {
+            MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + t->lastError(), mtErrore, mbOK);
+            return false;
+        }
+    }
+    DopoRicarica();
+    return true;
 }
 
 bool FormLista::Conferma()

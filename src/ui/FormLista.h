@@ -25,8 +25,11 @@ public:
     virtual bool Modificato() const;
     void SegnaModificato(bool modificato = true) { m_modificatoExtra = modificato; }
 
-    bool Salva();        // writes everything; on failure tells the user and keeps it all
+    // Writes everything; on failure tells the user and keeps it all. When another
+    // workstation changed the rows since they were read, the user may reload them.
+    bool Salva();
     void Scarta();       // drops every pending change
+    bool RicaricaDati(); // drops every pending change and reads the rows again
     bool Conferma();     // Salva, then close
     void Annulla();      // Scarta, then close
 
@@ -46,6 +49,8 @@ protected:
     // The close did not happen (Cancel, or the save failed): the list stays open
     // (e.g. to re-apply a filter).
     virtual void ChiusuraAnnullata() {}
+    // The rows were read again (controls that show a record set outside a grid).
+    virtual void DopoRicarica() {}
 
     void closeEvent(QCloseEvent *e) override;
 

@@ -175,3 +175,11 @@ bool DomandaSalvataggio(const std::function<bool()> &salva, const std::function<
         return false;
     }
 }
+
+bool DomandaRicaricaDati(const QString &conflitto)
+{
+    return MessaggioDialogo(conflitto + QStringLiteral("\n\nRicaricare i dati dall'archivio? "
+                                                       "Le modifiche fatte qui andranno perse."),
+                            mtAttenzione, mbYesNo)
+           == mrYes;
+}

@@ -36,6 +36,11 @@ int MessaggioDialogo(const QString &testo, int tipo, PulsantiMessaggio pulsanti,
 // Yes runs salva, No runs scarta; answers whether the form may close.
 bool DomandaSalvataggio(const std::function<bool()> &salva, const std::function<void()> &scarta);
 
+// A write refused because another workstation changed the data after they were read:
+// tells why (conflitto) and asks whether to reload them (Yes/No); answers true for Yes.
+// On No the form keeps the user's changes, and writing them again is refused again.
+bool DomandaRicaricaDati(const QString &conflitto);
+
 namespace Messaggi {
 QString Titolo(int tipo);                       // the caption of a kind
 QString Didascalia(PulsanteMessaggio pulsante);  // "&Si", "&No", ...

@@ -709,6 +709,7 @@ private slots:
         QSignalSpy modificato(&rs, &RecordSet::modificato);
         QVERIFY(!rs.commit(diario));
         QVERIFY2(rs.lastError().contains(errore), qPrintable(rs.lastError()));
+        QCOMPARE(rs.lastCommitError(), RecordSet::CommitError::Failed);
         QCOMPARE(chiamate, diarioFallisce ? 1 : 0);
         QCOMPARE(DatiProva::Contenuto(db), contenuto);
         QCOMPARE(righe(rs), pendenti);
@@ -730,6 +731,7 @@ private slots:
         }
         modificato.clear();
         QVERIFY2(rs.commit(diario), qPrintable(rs.lastError()));
+        QCOMPARE(rs.lastCommitError(), RecordSet::CommitError::None);
         QCOMPARE(modificato.count(), 1);
         QCOMPARE(rs.newKeys().size(), 3);
         QCOMPARE(leggi(db, QStringLiteral("SELECT count(*) FROM \"Anamnesi Remota\" WHERE \"IDPaziente\" = 1")).toInt(), 5);
@@ -756,6 +758,96 @@ private slots:
         QVERIFY(rs.lastError().contains(QStringLiteral("non esiste più")));
         QCOMPARE(DatiProva::Contenuto(db), contenuto);
         QVERIFY(rs.isModified());
+    }
+
+    // Another workstation changes the archive between this one's read and its commit.
+    // A row is written only where it still holds what was read, in the columns this one
+    // changes (in every column, to delete it); otherwise the whole commit is a conflict,
+    // nothing of it is written and the pending changes stay.
+    void conflittoTraPostazioni_data()
+    {
+        QTest::addColumn<QString>("campo");     // empty: this workstation deletes row 3
+        QTest::addColumn<QVariant>("valore");
+        QTest::addColumn<QString>("altra");     // what the other workstation does to row 3
+        QTest::addColumn<QString>("errore");    // empty: no conflict
+        QTest::addColumn<QString>("riga");      // row 3 afterwards (Note|IdStato|Data_Ingresso), empty when gone
+        const QString cambiata = QStringLiteral("modificati da un'altra postazione");
+        const QString eliminata = QStringLiteral("non esiste più");
+        const QString elimina = QStringLiteral("DELETE FROM \"Anamnesi Remota\" WHERE \"ID\" = 3");
+        QTest::newRow("stesso campo") << "Note" << QVariant("diabete tipo 2") << "\"Note\" = 'diabete mellito'" << cambiata
+                                      << "diabete mellito|3|NULL";
+        QTest::newRow("altro campo") << "Note" << QVariant("diabete tipo 2") << "\"IdStato\" = 2" << ""
+                                     << "diabete tipo 2|2|NULL";
+        QTest::newRow("riga eliminata") << "Note" << QVariant("diabete tipo 2") << elimina << eliminata << "";
+        QTest::newRow("nullo da entrambe le parti") << "Data_Ingresso" << QVariant("2024-01-01")
+                                                    << "\"Data_Ingresso\" = NULL, \"Note\" = 'diabete mellito'" << ""
+                                                    << "diabete mellito|3|2024-01-01";
+        QTest::newRow("nullo riempito dall'altra") << "Data_Ingresso" << QVariant("2024-01-01")
+                                                   << "\"Data_Ingresso\" = '2023-05-05'" << cambiata << "diabete|3|2023-05-05";
+        QTest::newRow("svuotato dall'altra") << "Note" << QVariant("diabete tipo 2") << "\"Note\" = NULL" << cambiata
+                                             << "NULL|3|NULL";
+        QTest::newRow("svuotato da questa") << "Note" << QVariant() << "\"IdStato\" = 2" << "" << "NULL|2|NULL";
+        QTest::newRow("eliminazione di riga cambiata") << "" << QVariant() << "\"Eta_insorgenza_MM\" = 4" << cambiata
+                                                       << "diabete|3|NULL";
+        QTest::newRow("eliminazione di riga intatta") << "" << QVariant() << "" << "" << "";
+        QTest::newRow("eliminazione di riga già eliminata") << "" << QVariant() << elimina << eliminata << "";
+    }
+    void conflittoTraPostazioni()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QVariant, valore);
+        QFETCH(QString, altra);
+        QFETCH(QString, errore);
+        QFETCH(QString, riga);
+        // Written by the same "Conferma", before the row that may conflict.
+        RecordSet nuove;
+        nuove.setTable(QStringLiteral("Anamnesi Remota"));
+        QVERIFY(nuove.open(db, sqlAnamnesi, {2}));
+        QVERIFY(nuove.append());
+        QVERIFY(nuove.setValue(QStringLiteral("IDPaziente"), 2));
+        QVERIFY(nuove.setValue(QStringLiteral("Note"), QStringLiteral("stessa conferma")));
+        RecordSet rs;
+        rs.setTable(QStringLiteral("Anamnesi Remota"));
+        QVERIFY(rs.open(db, sqlAnamnesi, {1}));
+        QVERIFY(rs.locate(QStringLiteral("ID"), 3));
+        QVERIFY(campo.isEmpty() ? rs.deleteCurrent() : rs.setValue(campo, valore));
+
+        if (!altra.isEmpty())
+            QVERIFY(DatiProva::EseguiDaAltraPostazione(
+                db.databaseName(), {altra.startsWith(QLatin1String("DELETE"))
+                                        ? altra
+                                        : QStringLiteral("UPDATE \"Anamnesi Remota\" SET ") + altra + QStringLiteral(" WHERE \"ID\" = 3")}));
+        const QString contenuto = DatiProva::Contenuto(db);
+        const QString pendenti = righe(rs);
+
+        QString messaggio;
+        const bool ok = RecordSet::commitAll({&nuove, &rs}, {}, &messaggio);
+        QCOMPARE(ok, errore.isEmpty());
+        const RecordSet::CommitError esito = ok ? RecordSet::CommitError::None : RecordSet::CommitError::Conflict;
+        QCOMPARE(rs.lastCommitError(), esito);
+        QCOMPARE(nuove.lastCommitError(), esito);
+        const QString sqlRiga = QStringLiteral("SELECT ifnull(\"Note\", 'NULL') || '|' || \"IdStato\" || '|' || "
+                                               "ifnull(\"Data_Ingresso\", 'NULL') FROM \"Anamnesi Remota\" WHERE \"ID\" = 3");
+        QCOMPARE(leggi(db, sqlRiga).toString(), riga);
+        const QString sqlNuova = QStringLiteral("SELECT count(*) FROM \"Anamnesi Remota\" WHERE \"Note\" = 'stessa conferma'");
+        if (ok) {
+            QVERIFY(!rs.isModified());
+            QCOMPARE(leggi(db, sqlNuova).toInt(), 1);
+            return;
+        }
+        QVERIFY2(messaggio.contains(errore), qPrintable(messaggio));
+        QCOMPARE(rs.lastError(), messaggio);
+        QCOMPARE(DatiProva::Contenuto(db), contenuto);
+        QCOMPARE(righe(rs), pendenti);
+        QVERIFY(nuove.isModified());
+
+        // The same changes are refused again; read again, the rows are the archive's.
+        QVERIFY(!RecordSet::commitAll({&nuove, &rs}));
+        QCOMPARE(rs.lastCommitError(), RecordSet::CommitError::Conflict);
+        QCOMPARE(DatiProva::Contenuto(db), contenuto);
+        QVERIFY(rs.requery(RecordSet::Pending::Discard));
+        QVERIFY(!rs.isModified());
+        QCOMPARE(rs.locate(QStringLiteral("ID"), 3), !riga.isEmpty());
     }
 
     void tabellaSenzaChiave()

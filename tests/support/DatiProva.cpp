@@ -98,4 +98,21 @@ bool Esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valo
     }
     return true;
 }
+
+bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni, const QVariantList &valori)
+{
+    const QString nome = QStringLiteral("altraPostazione");
+    bool ok = true;
+    {
+        QString errore;
+        const QSqlDatabase db = Connessione::Apri(nome, file, &errore);
+        if (!db.isOpen())
+            qWarning("Altra postazione non aperta: %s", qPrintable(errore));
+        ok = db.isOpen();
+        for (const QString &sql : istruzioni)
+            ok = ok && Esegui(db, sql, valori);
+    }
+    Connessione::Chiudi(nome);
+    return ok;
+}
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // A small clinical archive for the data-layer tests: patients, a lookup list and
@@ -16,4 +17,8 @@ QString Contenuto(const QSqlDatabase &db);
 
 // Runs one statement with bound values; fails the calling test when it fails.
 bool Esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {});
+
+// Runs each statement (with the same values) through a connection of its own to the
+// file, as another workstation sharing the archive would.
+bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni, const QVariantList &valori = {});
 }

@@ -326,7 +326,15 @@ EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
             return esito;
         }
     }
-    // Only "12_..." belongs to patient 12: the "_" keeps patient 1 away from 12's files.
+    if (!db.commit()) {
+        esito.errore = db.lastError().text();
+        db.rollback();
+        return esito;
+    }
+    esito.riuscito = true;
+    // The files go only once the patient is gone from the archive: a deletion that
+    // fails leaves a whole patient, never one without pictures and reports. Only
+    // "12_..." belongs to patient 12: the "_" keeps patient 1 away from 12's files.
     const QString prefisso = QString::number(IDPaziente) + QLatin1Char('_');
     for (const QString &cartella : CartellePaziente()) {
         QStringList nomi;
@@ -337,12 +345,6 @@ EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
                 esito.fileRimasti << file;
         }
     }
-    if (!db.commit()) {
-        esito.errore = db.lastError().text();
-        db.rollback();
-        return esito;
-    }
-    esito.riuscito = true;
     return esito;
 }
 

@@ -129,15 +129,15 @@ private:
     bool m_finito = true;
 };
 
-// Deletes a patient: the register row and the appointments in one transaction, whose
-// commit follows the removal of the patient's files (names beginning with the ID and
-// "_" in the text-report, picture, sound and video folders), so a refused deletion
-// keeps the files. The other patient tables follow the register row by cascade.
+// Deletes a patient: the register row and the appointments in one transaction; once
+// it is committed, the patient's files (names beginning with the ID and "_" in the
+// text-report, picture, sound and video folders) are removed, so a refused deletion
+// keeps every file. The other patient tables follow the register row by cascade.
 struct EsitoEliminazione
 {
     bool riuscito = false;
     QString errore;             // the database's message when it failed
-    QStringList fileRimasti;    // files that could not be removed
+    QStringList fileRimasti;    // files that could not be removed after the deletion
 };
 QStringList CartellePaziente();
 EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente);

@@ -379,12 +379,35 @@ bool TfrmAnagrafica::Salva()
     // The patient's row and phones: all written, or nothing and everything still here.
     QString errore;
     if (!RecordSet::commitAll({Tabella(), m_telefoni}, {}, &errore)) {
-        MessaggioDialogo(errore, mtErrore, mbOK);
+        if (Tabella()->lastCommitError() != RecordSet::CommitError::Conflict)
+            MessaggioDialogo(errore, mtErrore, mbOK);
+        else if (DomandaRicaricaDati(errore))
+            ricarica();
         return false;
     }
     if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0)
         frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
     return true;
+}
+
+void TfrmAnagrafica::ricarica()
+{
+    RecordSet *illeggibile = !Tabella()->requery(RecordSet::Pending::Discard) ? Tabella()
+                             : !m_telefoni->requery(RecordSet::Pending::Discard) ? m_telefoni
+                                                                                 : nullptr;
+    if (illeggibile) {
+        MessaggioDialogo(QStringLiteral("Impossibile leggere i dati del paziente: ") + illeggibile->lastError(), mtErrore,
+                         mbOK);
+        return;
+    }
+    SegnaModificato(false);
+    if (!Trovato()) {
+        // Deleted at the other workstation: there is nothing left to edit.
+        MessaggioDialogo(QStringLiteral("Paziente non trovato!"), mtAttenzione, mbOK);
+        Annulla();
+        return;
+    }
+    CaricaCampi();
 }
 
 void TfrmAnagrafica::Scarta()

@@ -61,6 +61,7 @@ private:
     bool validaStato();
     void imposta(const QString &colonna, const QVariant &valore);
     void apriTelefono(bool nuovo);
+    void ricarica();   // the patient's row and phones as the archive holds them now
 
     Ui::TfrmAnagrafica *ui;
     bool m_creazione;

@@ -71,6 +71,13 @@ void TfrmAnamnesiRemota::DopoModifica(bool confermato)
 
 void TfrmAnamnesiRemota::ChiusuraAnnullata() { m_remota->refresh(); }
 
+void TfrmAnamnesiRemota::DopoRicarica()
+{
+    // Showing the note read again is no change of it.
+    const QSignalBlocker silenzio(ui->DBNota);
+    ui->DBNota->setPlainText(m_note->value(QStringLiteral("Nota")).toString());
+}
+
 TfrmAnamnesiRemota *ApriAnamnesiRemota()
 {
     return MostraFiglio<TfrmAnamnesiRemota>([] { return new TfrmAnamnesiRemota; });

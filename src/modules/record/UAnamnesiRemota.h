@@ -23,6 +23,7 @@ protected:
     FormModifica *CreaModifica(bool nuovo) override;
     void DopoModifica(bool confermato) override;
     void ChiusuraAnnullata() override;
+    void DopoRicarica() override;
 
 private:
     void notaModificata();

@@ -250,15 +250,30 @@ bool TfrmDatiMedico::Conferma()
         return false;
     scriviCampi();
     // The doctor's row and the specialisations are written together or not at all.
-    if (!RecordSet::commitAll({m_medici, m_specializzazioni})) {
-        MessaggioDialogo(m_medici->lastError().isEmpty() ? m_specializzazioni->lastError() : m_medici->lastError(),
-                         mtErrore, mbOK);
+    QString errore;
+    if (!RecordSet::commitAll({m_medici, m_specializzazioni}, {}, &errore)) {
+        if (m_medici->lastCommitError() != RecordSet::CommitError::Conflict)
+            MessaggioDialogo(errore, mtErrore, mbOK);
+        else if (DomandaRicaricaDati(errore))
+            ricarica();
         return false;
     }
     if (frmDatiStile)
         frmDatiStile->SelezionaMedico(IDMedicoCorrente);
     m_modificato = false;
     return true;
+}
+
+void TfrmDatiMedico::ricarica()
+{
+    for (RecordSet *t : {m_medici, m_specializzazioni}) {
+        if (!t->requery(RecordSet::Pending::Discard)) {
+            MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + t->lastError(), mtErrore, mbOK);
+            return;
+        }
+    }
+    if (!m_medici->isEmpty())
+        caricaCampi();
 }
 
 void TfrmDatiMedico::Annulla()

@@ -31,6 +31,7 @@ protected:
 private:
     void caricaCampi();
     void scriviCampi();
+    void ricarica();   // the user's row and specialisations as the archive holds them now
     void riempiProvince();
     bool versoAnnulla() const;
     bool controllaComune(int &idComune);

@@ -265,6 +265,42 @@ private slots:
         }
     }
 
+    // The archive refuses the deletion only when it is committed (a reference checked at
+    // the end of the transaction): the patient stays whole, every file included.
+    void eliminazioneRifiutataAllaConferma()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QVERIFY(a.nuovoPaziente("Uno", "Paziente", {{"IDPaziente", 1}}) == 1);
+        QVERIFY(a.nuovoPaziente("Due", "Paziente", {{"IDPaziente", 2}}) == 2);
+        QVERIFY(a.esegui("INSERT INTO \"Appuntamenti\" (\"Titolo\", \"IDPaziente\") VALUES ('visita', 1)"));
+        QVERIFY(a.esegui("CREATE TABLE \"Riferimento\" (\"IDPaziente\" INTEGER REFERENCES \"Anagrafica\"(\"IDPaziente\") "
+                         "DEFERRABLE INITIALLY DEFERRED)"));
+        QVERIFY(a.esegui("INSERT INTO \"Riferimento\" VALUES (1)"));
+        QStringList file;
+        for (const QString &c : CartellePaziente()) {
+            QVERIFY(QDir().mkpath(c));
+            for (const char *nome : {"/1_1.jpg", "/1_2.ann", "/2_1.jpg"}) {
+                file << c + QString::fromLatin1(nome);
+                creaFile(file.last());
+            }
+        }
+
+        const EsitoEliminazione esito = EliminaPaziente(a.clinica(), 1);
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.errore.contains("FOREIGN KEY"), qPrintable(esito.errore));
+        QVERIFY(esito.fileRimasti.isEmpty());
+        for (const QString &f : std::as_const(file))
+            QVERIFY2(QFile::exists(f), qPrintable(f));
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\" WHERE \"IDPaziente\" IN (1, 2)").toInt(), 2);
+        QCOMPARE(a.valore("SELECT count(*) FROM \"Appuntamenti\" WHERE \"IDPaziente\" = 1").toInt(), 1);
+        // Nothing is left half done: the connection takes the next deletion as usual.
+        QVERIFY(a.esegui("DELETE FROM \"Riferimento\""));
+        QVERIFY(EliminaPaziente(a.clinica(), 1).riuscito);
+        QVERIFY(!QFile::exists(file.first()));
+        QVERIFY(QFile::exists(file.at(2)));
+    }
+
     void stampa()
     {
         std::vector<Riga> righe;

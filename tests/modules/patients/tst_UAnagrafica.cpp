@@ -10,6 +10,7 @@
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UTelefono.h"
 #include "support/ArchivioTest.h"
+#include "support/DatiProva.h"
 #include "ui/Servizi.h"
 #include "support/Modale.h"
 
@@ -430,6 +431,92 @@ private slots:
         QVERIFY(id > 0);
         QCOMPARE(conta(a, "Anagrafica"), pazientiPrima + 1);
         QCOMPARE(a.valore("SELECT count(*) FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ?", {id}).toInt(), 2);
+    }
+
+    // Another workstation changed the patient after the form read it. "Conferma" never
+    // writes over that change: the user is told and the archive keeps it; the form
+    // keeps the user's changes (No) or shows the archive's data (Yes). A change of
+    // another field is no conflict: both are kept.
+    void modificatoDaAltraPostazione_data()
+    {
+        QTest::addColumn<QString>("altra");      // the other workstation's change of the patient (ID bound)
+        QTest::addColumn<bool>("telefono");      // this workstation edits the phone, else the address
+        QTest::addColumn<int>("risposta");       // to the reload question; mrNone: not asked
+        QTest::addColumn<QString>("archivio");   // address|phone|note in the archive afterwards
+        QTest::addColumn<QString>("forma");      // address|phone the form shows afterwards; empty: closed
+        const QString indirizzo =
+            QStringLiteral("UPDATE \"Anagrafica\" SET \"Residenza_indirizzo\" = 'Via Milano' WHERE \"IDPaziente\" = ?");
+        QTest::newRow("stesso campo, senza ricaricare") << indirizzo << false << int(mrNo) << "Via Milano|06 111|"
+                                                        << "Via Napoli|06 111";
+        QTest::newRow("stesso campo, ricaricando") << indirizzo << false << int(mrYes) << "Via Milano|06 111|"
+                                                   << "Via Milano|06 111";
+        QTest::newRow("telefono") << "UPDATE \"AnagraficaTelefono\" SET \"Numero\" = '06 999' WHERE \"IDPaziente\" = ?"
+                                  << true << int(mrNo) << "Via Roma|06 999|" << "Via Roma|06 555";
+        QTest::newRow("altro campo") << "UPDATE \"Anagrafica\" SET \"Note\" = 'allergico' WHERE \"IDPaziente\" = ?"
+                                     << false << int(mrNone) << "Via Napoli|06 111|allergico" << "";
+    }
+    void modificatoDaAltraPostazione()
+    {
+        QFETCH(QString, altra);
+        QFETCH(bool, telefono);
+        QFETCH(int, risposta);
+        QFETCH(QString, archivio);
+        QFETCH(QString, forma);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();   // the start's own notices (no printer here)
+        const QVariantMap dati{{"Data_nascita", "1980-01-01"}, {"ASL_codice_fiscale", "RSSMRA80A01H501U"},
+                               {"Residenza_indirizzo", "Via Roma"}};
+        const int id = a.nuovoPaziente("Rossi", "Mario", dati);
+        const int secondo = a.nuovoPaziente("Bianchi", "Anna", dati);
+        for (int p : {id, secondo})
+            QVERIFY(a.esegui("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"IDTipo\", \"Numero\") VALUES (?, 1, '06 111')",
+                             {p}));
+        if (risposta != mrNone)
+            a.risposte().rispondi(QStringLiteral("Ricaricare i dati"), risposta);
+        TfrmAnagrafica f(id);
+        f.show();
+        QVERIFY(DatiProva::EseguiDaAltraPostazione(a.cartella() + QStringLiteral("/CartellaClinica.db"), {altra}, {id}));
+        if (telefono) {
+            QuandoAperto<TfrmTelefono>([](TfrmTelefono *t) {
+                testo(t, "edNumero", "06 555");
+                campo<QPushButton>(t, "btConferma")->click();
+            });
+            campo<QPushButton>(&f, "btModificaTelefono")->click();
+        } else {
+            testo(&f, "DBIndirizzo", "Via Napoli");
+        }
+
+        campo<QPushButton>(&f, "btConferma")->click();
+        const auto riga = [&](int paziente) {
+            return a.valore("SELECT a.\"Residenza_indirizzo\" || '|' || t.\"Numero\" || '|' || ifnull(a.\"Note\", '') "
+                            "FROM \"Anagrafica\" a JOIN \"AnagraficaTelefono\" t ON t.\"IDPaziente\" = a.\"IDPaziente\" "
+                            "WHERE a.\"IDPaziente\" = ?",
+                            {paziente})
+                .toString();
+        };
+        QCOMPARE(riga(id), archivio);
+        QCOMPARE(riga(secondo), QStringLiteral("Via Roma|06 111|"));
+        if (forma.isEmpty()) {
+            QVERIFY2(a.risposte().mostrati().isEmpty(), qPrintable(a.risposte().testi().join(" | ")));
+            QVERIFY(f.Confermato() && !f.isVisible());
+            return;
+        }
+        QCOMPARE(a.risposte().mostrati().size(), 1);
+        const MessaggioMostrato m = a.risposte().mostrati().first();
+        QVERIFY2(m.testo.contains("modificati da un'altra postazione"), qPrintable(m.testo));
+        QCOMPARE(m.tipo, int(mtAttenzione));
+        QCOMPARE(m.pulsanti, mbYesNo);
+        QVERIFY(f.isVisible() && !f.Confermato());
+        QCOMPARE(campo(&f, "DBIndirizzo")->text() + '|' + f.TabTelefono()->value("Numero").toString(), forma);
+        QCOMPARE(f.Tabanagrafica()->isModified() || f.TabTelefono()->isModified(), risposta == mrNo);
+
+        // Kept changes are refused again; reloaded data are written as they are.
+        a.risposte().azzera();
+        campo<QPushButton>(&f, "btConferma")->click();
+        QCOMPARE(riga(id), archivio);
+        QCOMPARE(f.isVisible(), risposta == mrNo);
+        QCOMPARE(a.risposte().mostrati().size(), risposta == mrNo ? 1 : 0);
     }
 
     // An existing patient: the fields come back from the row, the photo from its

@@ -11,6 +11,7 @@
 #include "modules/record/UModificaAnamnesiRemota.h"
 #include "modules/record/UModificaAnamnesiSport.h"
 #include "support/CartellaTest.h"
+#include "support/DatiProva.h"
 #include "support/Modale.h"
 
 #include <QCheckBox>
@@ -185,6 +186,45 @@ private slots:
         QVERIFY(!figlio<TfrmAnamnesiRemota>());
         QCOMPARE(a().valore("SELECT \"Nota\" FROM \"AnamnesiRemotaNote\" WHERE \"IDPaziente\" = ?", {m_paziente}).toString(),
                  QStringLiteral("Appendicectomia in età scolare"));
+    }
+
+    // Another workstation changed a row and the general note after the list read them:
+    // "Conferma" writes nothing and offers to reload; reloaded, the list and the note
+    // show the archive's data and nothing is pending.
+    void modificatoDaAltraPostazione()
+    {
+        prepara();
+        const int altro = a().nuovoPaziente("Neri", "Ugo");
+        for (int p : {m_paziente, altro}) {
+            QVERIFY(a().esegui("INSERT INTO \"AnamnesiRemota\" (\"IDPaziente\", \"IDStato\", \"Note\") VALUES (?, 1, 'asma')", {p}));
+            QVERIFY(a().esegui("INSERT INTO \"AnamnesiRemotaNote\" (\"IDPaziente\", \"Nota\") VALUES (?, 'prima')", {p}));
+        }
+        TfrmAnamnesiRemota *l = ApriAnamnesiRemota();
+        auto *nota = l->findChild<QPlainTextEdit *>("DBNota");
+        QCOMPARE(nota->toPlainText(), QStringLiteral("prima"));
+        QVERIFY(DatiProva::EseguiDaAltraPostazione(
+            a().cartella() + QStringLiteral("/CartellaClinica.db"),
+            {QStringLiteral("UPDATE \"AnamnesiRemota\" SET \"Note\" = 'asma bronchiale' WHERE \"IDPaziente\" = ?"),
+             QStringLiteral("UPDATE \"AnamnesiRemotaNote\" SET \"Nota\" = 'dopo' WHERE \"IDPaziente\" = ?")},
+            {m_paziente}));
+        QVERIFY(l->TABAnamnesiRemota()->setValue("Note", QStringLiteral("asma allergica")));
+        a().risposte().rispondi(QStringLiteral("Ricaricare i dati"), mrYes);
+        Premi(l, "SBConferma");
+
+        QCOMPARE(a().risposte().mostrati().size(), 1);
+        QVERIFY(a().risposte().mostrati().first().testo.contains("modificati da un'altra postazione"));
+        QCOMPARE(figlio<TfrmAnamnesiRemota>(), l);
+        QCOMPARE(a().valore("SELECT \"Note\" FROM \"AnamnesiRemota\" WHERE \"IDPaziente\" = ?", {m_paziente}).toString(),
+                 QStringLiteral("asma bronchiale"));
+        QCOMPARE(l->TABAnamnesiRemota()->value("Note").toString(), QStringLiteral("asma bronchiale"));
+        QCOMPARE(nota->toPlainText(), QStringLiteral("dopo"));
+        QVERIFY(!l->Modificato());
+        l->close();
+        QVERIFY(!figlio<TfrmAnamnesiRemota>());
+        QCOMPARE(a().risposte().mostrati().size(), 1);
+        QCOMPARE(a().valore("SELECT \"Note\" || \"Nota\" FROM \"AnamnesiRemota\" JOIN \"AnamnesiRemotaNote\" USING (\"IDPaziente\") "
+                            "WHERE \"IDPaziente\" = ?", {altro}).toString(),
+                 QStringLiteral("asmaprima"));
     }
 
     void comuneSvuotato()

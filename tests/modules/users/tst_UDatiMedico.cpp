@@ -4,6 +4,7 @@
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
+#include "support/DatiProva.h"
 #include "support/Modale.h"
 #include "modules/users/Password.h"
 #include "modules/users/UDatiMedico.h"
@@ -189,6 +190,49 @@ private slots:
         QCOMPARE(f.isVisible(), aperto);
         QCOMPARE(colonna(a, "Fax").toString(), scritto ? QStringLiteral("051 654321") : QString());
         QCOMPARE(a.valore("SELECT count(*) FROM \"MediciSpecializzazione\"").toInt(), scritto ? 1 : 0);
+    }
+
+    // Another workstation changed the doctor's data after the form read them: the same
+    // field is not written over (the user is told and may reload them), another field
+    // is kept beside this form's change.
+    void modificatoDaAltraPostazione_data()
+    {
+        QTest::addColumn<QString>("campo");   // what the other workstation changes
+        QTest::addColumn<bool>("conflitto");
+        QTest::newRow("stesso campo") << "Titolo" << true;
+        QTest::newRow("altro campo") << "Email" << false;
+    }
+    void modificatoDaAltraPostazione()
+    {
+        QFETCH(QString, campo);
+        QFETCH(bool, conflitto);
+        ArchivioTemporaneo a(1);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QVERIFY(a.esegui("UPDATE \"Medici\" SET \"Titolo\" = 'Dott.', \"Email\" = 'studio@example.it' WHERE \"IDMedico\" = ?",
+                         {IDMedicoCorrente}));
+        a.risposte().azzera();
+        a.risposte().rispondi(QStringLiteral("Ricaricare i dati"), mrYes);
+        TfrmDatiMedico f(a.clinica());
+        f.show();
+        QVERIFY(DatiProva::EseguiDaAltraPostazione(
+            a.cartella() + QStringLiteral("/CartellaClinica.db"),
+            {QStringLiteral("UPDATE \"Medici\" SET \"%1\" = 'Dott.ssa' WHERE \"IDMedico\" = ?").arg(campo)}, {IDMedicoCorrente}));
+        Figlio<QLineEdit>(&f, "DBTitolo")->setText(QStringLiteral("Prof."));
+        Figlio<QPushButton>(&f, "btConferma")->click();
+
+        QCOMPARE(colonna(a, qPrintable(campo)).toString(), QStringLiteral("Dott.ssa"));
+        if (!conflitto) {
+            QVERIFY2(a.risposte().testi().isEmpty(), qPrintable(a.risposte().testi().join(" | ")));
+            QCOMPARE(colonna(a, "Titolo").toString(), QStringLiteral("Prof."));
+            QVERIFY(!f.isVisible());
+            return;
+        }
+        QCOMPARE(a.risposte().testi().size(), 1);
+        QVERIFY2(a.risposte().testi().first().contains("modificati da un'altra postazione"),
+                 qPrintable(a.risposte().testi().first()));
+        QVERIFY(f.isVisible());
+        QCOMPARE(Figlio<QLineEdit>(&f, "DBTitolo")->text(), QStringLiteral("Dott.ssa"));
+        QVERIFY(!f.TabMedici()->isModified());
     }
 
     void invioInUnCampoNonAggiungeSpecializzazioni()
