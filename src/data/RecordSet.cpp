@@ -1,5 +1,7 @@
 #include "data/RecordSet.h"
 
+#include "data/SqlTransaction.h"
+
 #include "data/Connessione.h"
 #include "core/UCommon.h"
 
@@ -952,8 +954,9 @@ bool RecordSet::commitAll(const QList<RecordSet *> &insieme, const CommitHook &h
     QSqlDatabase db = primo->database();
     if (!db.isValid() || !db.isOpen())
         return esito(primo, primo->fail(QStringLiteral("La connessione all'archivio non è aperta.")));
-    if (!db.transaction())
-        return esito(primo, primo->fail(erroreSalvataggio + errorText(db.lastError())));
+    SqlTransaction transazione(db);
+    if (!transazione.attiva())
+        return esito(primo, primo->fail(erroreSalvataggio + transazione.errore()));
 
     // Everything is written into the rows as it goes; a failure puts the saved copies back.
     struct Stato
@@ -1000,12 +1003,12 @@ bool RecordSet::commitAll(const QList<RecordSet *> &insieme, const CommitHook &h
             fallito = primo;
         }
     }
-    if (!fallito && !db.commit()) {
-        primo->fail(erroreSalvataggio + errorText(db.lastError()));
+    if (!fallito && !transazione.commit()) {
+        primo->fail(erroreSalvataggio + transazione.errore());
         fallito = primo;
     }
     if (fallito)
-        db.rollback();
+        transazione.rollback();
     for (int i = 0; i < sets.size(); ++i) {
         RecordSet *rs = sets[i];
         Stato &st = stati[i];

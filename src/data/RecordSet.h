@@ -96,12 +96,12 @@ public:
     QString keyField() const;
 
     // Replaces whatever was loaded, pending changes included; a failed open keeps it.
-    bool open(const QSqlDatabase &db, const QString &sql, const QVariantList &positional = {});
-    bool open(const QSqlDatabase &db, const QString &sql, const QVariantMap &named);
+    [[nodiscard]] bool open(const QSqlDatabase &db, const QString &sql, const QVariantList &positional = {});
+    [[nodiscard]] bool open(const QSqlDatabase &db, const QString &sql, const QVariantMap &named);
     // Loads again with the same parameters. Pending changes are dropped only when
     // asked with Pending::Discard; otherwise a record set with pending changes is
     // left as it is and false is answered.
-    bool requery(Pending pending = Pending::Refuse);
+    [[nodiscard]] bool requery(Pending pending = Pending::Refuse);
     bool isOpen() const { return m_open; }
     void close();
     bool isReadOnly() const;
@@ -208,12 +208,12 @@ public:
     // conflict. On failure nothing is written, the pending changes stay as they were,
     // lastError() says why and lastCommitError() what kind of failure it was, so a
     // second commit can follow.
-    bool commit(const CommitHook &hook = {});
+    [[nodiscard]] bool commit(const CommitHook &hook = {});
     // Writes several record sets of one connection in one transaction, in the order
     // given; the hook sees the first one's CommitInfo. All or nothing: on failure
     // every record set keeps its pending changes and errore tells why; each set's
     // lastCommitError() tells how the commit ended.
-    static bool commitAll(const QList<RecordSet *> &sets, const CommitHook &hook = {}, QString *errore = nullptr);
+    [[nodiscard]] static bool commitAll(const QList<RecordSet *> &sets, const CommitHook &hook = {}, QString *errore = nullptr);
     enum class CommitError {
         None,      // written (or nothing to write)
         Failed,    // refused by the database, the hook, or a record set that cannot write

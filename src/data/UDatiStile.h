@@ -47,7 +47,7 @@ public:
     // moment; the clinical connection attaches the other three files as "Standards",
     // "Lookups" and "Farmaci". Then loads TabComuni and runs AggiornaStruttura.
     // False when a file is missing or cannot be opened (UltimoErrore tells why).
-    bool ApriConnessioni();
+    [[nodiscard]] bool ApriConnessioni();
     void ChiudiConnessioni();
     QString UltimoErrore() const { return m_errore; }
     QString CartellaConnessioni() const { return m_cartella; }
@@ -64,7 +64,7 @@ public:
     // Copies the clinical database to "CartellaClinica_bak_" + IDMedicoCorrente + ".db"
     // beside it, replacing the previous copy in one step. On failure UltimoErrore has
     // the message for the user.
-    bool CopiaSicurezzaAvvio();
+    [[nodiscard]] bool CopiaSicurezzaAvvio();
 
     // Shared datasets. Each stays positioned on its first row after opening.
     QSqlQuery qAnagrafica;          // the current patient's row

@@ -1,6 +1,7 @@
 #include "modules/patients/RicercaPazienti.h"
 
 #include "data/AggiornaStruttura.h"
+#include "data/SqlTransaction.h"
 
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
@@ -311,8 +312,9 @@ bool CreaIndici(QSqlDatabase &db, QString *errore)
 EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
 {
     EsitoEliminazione esito;
-    if (!db.transaction()) {
-        esito.errore = db.lastError().text();
+    SqlTransaction transazione(db);
+    if (!transazione.attiva()) {
+        esito.errore = transazione.errore();
         return esito;
     }
     QSqlQuery q(db);
@@ -322,13 +324,11 @@ EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
         q.addBindValue(IDPaziente);
         if (!q.exec()) {
             esito.errore = q.lastError().text();
-            db.rollback();
             return esito;
         }
     }
-    if (!db.commit()) {
-        esito.errore = db.lastError().text();
-        db.rollback();
+    if (!transazione.commit()) {
+        esito.errore = transazione.errore();
         return esito;
     }
     esito.riuscito = true;
