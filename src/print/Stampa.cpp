@@ -19,6 +19,7 @@ namespace {
 std::unique_ptr<PageWriter> scrittore;
 QString stampante;
 Stampa::SceltaFile sceltaFile;
+std::function<QStringList()> stampantiInstallate;
 
 QString scegliFile(const QString &titolo, const QString &suffisso, const QString &filtro)
 {
@@ -122,4 +123,11 @@ void AnteprimaStampa()
 
 namespace Stampa {
 void ImpostaSceltaFile(SceltaFile scelta) { sceltaFile = std::move(scelta); }
+
+QStringList StampantiInstallate()
+{
+    return stampantiInstallate ? stampantiInstallate() : QPrinterInfo::availablePrinterNames();
+}
+
+void ImpostaStampantiInstallate(std::function<QStringList()> elenco) { stampantiInstallate = std::move(elenco); }
 }

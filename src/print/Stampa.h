@@ -2,6 +2,7 @@
 #include "print/PageWriter.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Printed output: one document at a time is drawn on the current writer by the
@@ -34,4 +35,9 @@ namespace Stampa {
 // Tests install their own; nullptr restores the save dialog.
 using SceltaFile = std::function<QString(const QString &titolo, const QString &suffisso, const QString &filtro)>;
 void ImpostaSceltaFile(SceltaFile scelta);
+
+// The names of the installed printers. Tests install their own list; nullptr
+// restores the system's.
+QStringList StampantiInstallate();
+void ImpostaStampantiInstallate(std::function<QStringList()> elenco);
 }

@@ -8,6 +8,7 @@
 #include "app/UPrincipale.h"
 #include "core/Orologio.h"
 #include "data/UDatiStile.h"
+#include "print/Stampa.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -93,13 +94,29 @@ bool ImpostaPazienteCorrente(int IDPaziente)
                                            "Stampare il modulo per il consenso ? "),
                             mtConferma, mbYesNo)
                == mrYes) {
-        if (frmPrincipale->StampaConsenso)
-            frmPrincipale->StampaConsenso();
+        StampaModuloConsenso();
         if (frmPrincipale->ApriAnagraficaPagina)
             frmPrincipale->ApriAnagraficaPagina(1);
     }
     AggiornaNumeroEsenzioni();
     return true;
+}
+
+void StampaModuloConsenso()
+{
+    // A "Sì" that prints nothing must say why.
+    if (!frmPrincipale || !frmPrincipale->StampaConsenso) {
+        MessaggioDialogo(QStringLiteral("Il modulo per il consenso non può ancora essere stampato: "
+                                        "la stampa dei documenti non è ancora disponibile."),
+                         mtAttenzione, mbOK);
+        return;
+    }
+    if (Stampa::StampantiInstallate().isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata."),
+                         mtAttenzione, mbOK);
+        return;
+    }
+    frmPrincipale->StampaConsenso();
 }
 
 bool ControllaSelezionePaziente()

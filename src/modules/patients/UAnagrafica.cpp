@@ -146,11 +146,7 @@ void TfrmAnagrafica::collega()
     connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
     connect(ui->grTelefoni, &QAbstractItemView::doubleClicked, this, &TfrmAnagrafica::ModificaTelefono);
     connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
-    ui->btStampaConsenso->setEnabled(frmPrincipale && frmPrincipale->StampaConsenso);
-    connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] {
-        if (frmPrincipale && frmPrincipale->StampaConsenso)
-            frmPrincipale->StampaConsenso();
-    });
+    connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] { StampaModuloConsenso(); });
     connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
     auto comune = [this](QLineEdit *e, QLabel *provincia, bool *cambiato) {
         connect(e, &QLineEdit::textChanged, this, [this, provincia, cambiato](const QString &nome) {

@@ -9,6 +9,7 @@
 #include "modules/patients/UNuovoComune.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UTelefono.h"
+#include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -492,6 +494,45 @@ private slots:
         // Fields left empty stay NULL.
         QVERIFY(q.value(3).isNull());
         QVERIFY(q.value(4).isNull());
+    }
+
+    // The consent's "Stampa" prints the form or says why it cannot; it is never a
+    // button that does nothing.
+    void stampaConsenso_data()
+    {
+        QTest::addColumn<bool>("stampaDocumenti");
+        QTest::addColumn<QStringList>("stampanti");
+        QTest::addColumn<QString>("avviso");
+        QTest::newRow("stampata") << true << QStringList{"Laser"} << QString();
+        QTest::newRow("nessuna stampante") << true << QStringList()
+            << QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
+        QTest::newRow("stampa dei documenti assente") << false << QStringList{"Laser"}
+            << QString::fromUtf8("Il modulo per il consenso non può ancora essere stampato: "
+                                 "la stampa dei documenti non è ancora disponibile.");
+    }
+    void stampaConsenso()
+    {
+        QFETCH(bool, stampaDocumenti);
+        QFETCH(QStringList, stampanti);
+        QFETCH(QString, avviso);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        int stampe = 0;
+        if (stampaDocumenti)
+            principale.StampaConsenso = [&stampe] { ++stampe; };
+        Stampa::ImpostaStampantiInstallate([stampanti] { return stampanti; });
+        const auto ripristina = qScopeGuard([] { Stampa::ImpostaStampantiInstallate(nullptr); });
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", 1}});
+        TfrmAnagrafica f(id);
+        f.show();
+        a.risposte().azzera();
+        QVERIFY(campo<QPushButton>(&f, "btStampaConsenso")->isEnabled());
+        campo<QPushButton>(&f, "btStampaConsenso")->click();
+        QCOMPARE(stampe, avviso.isEmpty() ? 1 : 0);
+        QCOMPARE(a.risposte().testi(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
+        if (!avviso.isEmpty())
+            QCOMPARE(a.risposte().mostrati().first().tipo, int(mtAttenzione));
     }
 
     // The main window's ways in: Ctrl+A, the record tree and the consent question's page.
