@@ -41,7 +41,7 @@ TfrmIntro::~TfrmIntro() = default;
 QString TfrmIntro::TestoVersione()
 {
     return (EdizioneOrlanda() ? QStringLiteral("Versione ") : QStringLiteral("Versione Professional "))
-           + StringaVersione() + QStringLiteral(" per Windows 98-Vista");
+           + StringaVersione() + QStringLiteral(" per Linux");
 }
 
 void TfrmIntro::Mostra(QWidget *parent)

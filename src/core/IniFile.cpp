@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -12,23 +13,30 @@ const char16_t cp1252Alto[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-bool uguali(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Sections and keys are compared without case.
+QString perIndice(const QString &nome) { return nome.toCaseFolded(); }
+
+// Every run of line breaks becomes one blank: what is written stays on its line.
+QString suUnaRiga(const QString &testo)
+{
+    if (!testo.contains(QLatin1Char('\n')) && !testo.contains(QLatin1Char('\r')))
+        return testo;
+    static const QRegularExpression aCapo(QStringLiteral("[\r\n]+"));
+    return QString(testo).replace(aCapo, QStringLiteral(" "));
+}
 }
 
 IniFile::IniFile(const QString &percorso) : m_percorso(percorso) { reload(); }
 
-QString IniFile::decodifica(const QByteArray &dati)
+QString IniFile::decodifica(const QByteArray &riga)
 {
-    QByteArray testo = dati;
-    if (testo.startsWith("\xEF\xBB\xBF"))
-        testo.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString risultato = utf8.decode(testo);
+    QString risultato = utf8.decode(riga);
     if (!utf8.hasError())
         return risultato;
     risultato.clear();
-    risultato.reserve(testo.size());
-    for (unsigned char c : testo)
+    risultato.reserve(riga.size());
+    for (unsigned char c : riga)
         risultato.append(c >= 0x80 && c < 0xA0 ? QChar(cp1252Alto[c - 0x80]) : QChar(c));
     return risultato;
 }
@@ -36,15 +44,20 @@ QString IniFile::decodifica(const QByteArray &dati)
 bool IniFile::reload()
 {
     m_sezioni.clear();
+    m_posizioni.clear();
     QFile f(m_percorso);
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QString testo = decodifica(f.readAll());
+    QByteArray dati = f.readAll();
+    if (dati.startsWith("\xEF\xBB\xBF"))
+        dati.remove(0, 3);
+    // Each line is decoded on its own: an older program may have added a CP1252
+    // line to a UTF-8 file, and that must not change how the other lines read.
     Sezione *corrente = nullptr;
-    for (QString riga : testo.split(QLatin1Char('\n'))) {
-        riga = riga.trimmed();
+    for (const QByteArray &grezza : dati.split('\n')) {
+        const QString riga = decodifica(grezza).trimmed();
         if (riga.isEmpty() || riga.startsWith(QLatin1Char(';')))
             continue;
         if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
@@ -53,20 +66,15 @@ bool IniFile::reload()
         }
         if (!corrente)
             continue;
-        const int uguale = riga.indexOf(QLatin1Char('='));
+        const qsizetype uguale = riga.indexOf(QLatin1Char('='));
         if (uguale <= 0)
             continue;
-        const QString chiave = riga.left(uguale).trimmed();
         QString valore = riga.mid(uguale + 1).trimmed();
         // As Windows does, a value enclosed in matching quotes loses them.
         if (valore.size() >= 2 && (valore.front() == QLatin1Char('"') || valore.front() == QLatin1Char('\''))
             && valore.back() == valore.front())
             valore = valore.mid(1, valore.size() - 2);
-        bool trovata = false;
-        for (Voce &v : corrente->voci)
-            if (uguali(v.chiave, chiave)) { v.valore = valore; trovata = true; break; }
-        if (!trovata)
-            corrente->voci.append({chiave, valore});
+        imposta(*corrente, riga.left(uguale).trimmed(), valore);
     }
     return true;
 }
@@ -89,28 +97,41 @@ bool IniFile::save() const
 
 const IniFile::Sezione *IniFile::trovaSezione(const QString &nome) const
 {
-    for (const Sezione &s : m_sezioni)
-        if (uguali(s.nome, nome))
-            return &s;
-    return nullptr;
+    const qsizetype i = m_posizioni.value(perIndice(nome), -1);
+    return i < 0 ? nullptr : &m_sezioni[i];
 }
 
+// The reference stays valid until the next section is added.
 IniFile::Sezione &IniFile::sezionePerScrittura(const QString &nome)
 {
-    for (Sezione &s : m_sezioni)
-        if (uguali(s.nome, nome))
-            return s;
-    m_sezioni.append({nome, {}});
+    const QString indice = perIndice(nome);
+    const qsizetype i = m_posizioni.value(indice, -1);
+    if (i >= 0)
+        return m_sezioni[i];
+    m_posizioni.insert(indice, m_sezioni.size());
+    m_sezioni.append({nome, {}, {}});
     return m_sezioni.last();
+}
+
+void IniFile::imposta(Sezione &sezione, const QString &chiave, const QString &valore)
+{
+    const QString indice = perIndice(chiave);
+    const qsizetype i = sezione.posizioni.value(indice, -1);
+    if (i >= 0) {
+        sezione.voci[i].valore = valore;
+        return;
+    }
+    sezione.posizioni.insert(indice, sezione.voci.size());
+    sezione.voci.append({chiave, valore});
 }
 
 const IniFile::Voce *IniFile::trovaVoce(const QString &sezione, const QString &chiave) const
 {
-    if (const Sezione *s = trovaSezione(sezione))
-        for (const Voce &v : s->voci)
-            if (uguali(v.chiave, chiave))
-                return &v;
-    return nullptr;
+    const Sezione *s = trovaSezione(sezione);
+    if (!s)
+        return nullptr;
+    const qsizetype i = s->posizioni.value(perIndice(chiave), -1);
+    return i < 0 ? nullptr : &s->voci[i];
 }
 
 QString IniFile::readString(const QString &sezione, const QString &chiave, const QString &predefinito) const
@@ -155,10 +176,7 @@ double IniFile::readFloat(const QString &sezione, const QString &chiave, double 
 
 void IniFile::writeString(const QString &sezione, const QString &chiave, const QString &valore)
 {
-    Sezione &s = sezionePerScrittura(sezione);
-    for (Voce &v : s.voci)
-        if (uguali(v.chiave, chiave)) { v.valore = valore; return; }
-    s.voci.append({chiave, valore});
+    imposta(sezionePerScrittura(suUnaRiga(sezione)), suUnaRiga(chiave), suUnaRiga(valore));
 }
 
 void IniFile::writeInteger(const QString &sezione, const QString &chiave, int valore)
@@ -202,14 +220,26 @@ QStringList IniFile::keys(const QString &sezione) const
 
 void IniFile::eraseSection(const QString &sezione)
 {
-    for (int i = 0; i < m_sezioni.size(); ++i)
-        if (uguali(m_sezioni[i].nome, sezione)) { m_sezioni.removeAt(i); return; }
+    const qsizetype i = m_posizioni.value(perIndice(sezione), -1);
+    if (i < 0)
+        return;
+    m_sezioni.removeAt(i);
+    m_posizioni.clear();
+    for (qsizetype j = 0; j < m_sezioni.size(); ++j)
+        m_posizioni.insert(perIndice(m_sezioni[j].nome), j);
 }
 
 void IniFile::deleteKey(const QString &sezione, const QString &chiave)
 {
-    for (Sezione &s : m_sezioni)
-        if (uguali(s.nome, sezione))
-            for (int i = 0; i < s.voci.size(); ++i)
-                if (uguali(s.voci[i].chiave, chiave)) { s.voci.removeAt(i); return; }
+    const qsizetype i = m_posizioni.value(perIndice(sezione), -1);
+    if (i < 0)
+        return;
+    Sezione &s = m_sezioni[i];
+    const qsizetype k = s.posizioni.value(perIndice(chiave), -1);
+    if (k < 0)
+        return;
+    s.voci.removeAt(k);
+    s.posizioni.clear();
+    for (qsizetype j = 0; j < s.voci.size(); ++j)
+        s.posizioni.insert(perIndice(s.voci[j].chiave), j);
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QList>
 
 // Windows-style ini file: sections and keys without case, values as written
-// (no escaping), order kept, booleans 1/0. Reads UTF-8 and also CP1252 files
+// (no escaping), order kept, booleans 1/0. Reads UTF-8 and also CP1252 lines
 // written by older installations; writes UTF-8. Numbers are read with "," or ".".
+// A value is one line: line breaks written into it become a blank, so a value can
+// never add a key or a section of its own.
 class IniFile
 {
 public:
@@ -32,17 +35,21 @@ public:
     void eraseSection(const QString &sezione);
     void deleteKey(const QString &sezione, const QString &chiave);
 
-    // Decodes bytes as UTF-8 when valid, otherwise as Windows-1252.
-    static QString decodifica(const QByteArray &dati);
+    // Decodes one line: as UTF-8 when valid, otherwise as Windows-1252.
+    static QString decodifica(const QByteArray &riga);
 
 private:
     struct Voce { QString chiave; QString valore; };
-    struct Sezione { QString nome; QList<Voce> voci; };
+    // Keys and sections are also indexed by their case-folded name, so that reading
+    // and writing many keys stays linear.
+    struct Sezione { QString nome; QList<Voce> voci; QHash<QString, qsizetype> posizioni; };
 
     const Sezione *trovaSezione(const QString &nome) const;
     Sezione &sezionePerScrittura(const QString &nome);
+    static void imposta(Sezione &sezione, const QString &chiave, const QString &valore);
     const Voce *trovaVoce(const QString &sezione, const QString &chiave) const;
 
     QString m_percorso;
     QList<Sezione> m_sezioni;
+    QHash<QString, qsizetype> m_posizioni;
 };

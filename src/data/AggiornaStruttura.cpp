@@ -2,6 +2,7 @@
 
 #include "data/SqlTransaction.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -157,6 +158,16 @@ bool TipoTesto(const QString &tipoDichiarato)
     const QString t = tipoDichiarato.toUpper();
     return t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))
            || t.contains(QLatin1String("CLOB"));
+}
+
+int LunghezzaColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna, const QString &schema)
+{
+    const std::optional<QString> tipo = TipoColonna(db, tabella, colonna, schema);
+    if (!tipo || !TipoTesto(*tipo))
+        return 0;
+    static const QRegularExpression lunghezza(QStringLiteral("\\(\\s*([0-9]+)\\s*\\)"));
+    const QRegularExpressionMatch m = lunghezza.match(*tipo);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 int Versione(QSqlDatabase &db)

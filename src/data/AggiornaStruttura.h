@@ -18,6 +18,10 @@ bool EsisteTabella(QSqlDatabase &db, const QString &tabella, const QString &sche
 std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
                     const QString &schema = QStringLiteral("main"));
 bool TipoTesto(const QString &tipoDichiarato);   // VARCHAR, TEXT, CHAR, CLOB ...
+// The length a text column declares ("VARCHAR(50)": 50); 0 when it declares none
+// (TEXT, numbers, dates) or the column is missing.
+int LunghezzaColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
+                     const QString &schema = QStringLiteral("main"));
 
 int Versione(QSqlDatabase &db);
 [[nodiscard]] bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore = nullptr);

@@ -11,6 +11,7 @@
 namespace {
 std::unique_ptr<PageWriter> scrittore;
 QString stampante;
+std::function<QStringList()> stampantiInstallate;
 }
 
 std::unique_ptr<QPrinter> StampanteScelta()
@@ -70,3 +71,11 @@ bool StampaSuStampante(bool stampa)
     return printer && PrintDocument(*documento, *printer);
 }
 
+namespace Stampa {
+QStringList StampantiInstallate()
+{
+    return stampantiInstallate ? stampantiInstallate() : QPrinterInfo::availablePrinterNames();
+}
+
+void ImpostaStampantiInstallate(std::function<QStringList()> elenco) { stampantiInstallate = std::move(elenco); }
+}

@@ -2,6 +2,7 @@
 #include "print/PageWriter.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -31,3 +32,10 @@ QString StampantePredefinitaSistema();
 std::unique_ptr<PageWriter> PrendiDocumento();
 // The current printer (or the system's default); nullptr when no printer is installed.
 std::unique_ptr<QPrinter> StampanteScelta();
+
+namespace Stampa {
+// The names of the installed printers. Tests install their own list; nullptr
+// restores the system's.
+QStringList StampantiInstallate();
+void ImpostaStampantiInstallate(std::function<QStringList()> elenco);
+}

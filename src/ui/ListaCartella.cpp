@@ -11,6 +11,7 @@
 #include "data/UDatiStile.h"
 
 #include "ui/CampoData.h"
+#include "ui/LimiteColonna.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -101,9 +102,10 @@ void CaricaControlli(QWidget *form, const RecordSet *rs)
         const QVariant v = rs->value(campo);
         if (auto *d = qobject_cast<CampoData *>(w))
             d->impostaData(RecordSet::toDate(v));
-        else if (auto *e = qobject_cast<QLineEdit *>(w))
+        else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             e->setText(v.isNull() ? QString() : v.toString());
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            LimitaAllaColonna(e, DBCartella(), rs->table(), campo);
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setPlainText(v.toString());
         else if (auto *n = qobject_cast<QSpinBox *>(w))
             n->setValue(v.toInt());

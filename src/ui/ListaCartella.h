@@ -33,7 +33,8 @@ void ImpostaCompletamentoComuni(QLineEdit *edit);
 
 // Edit-form controls bound to the row's columns: a control named "DB" + column (line,
 // memo, spin box) or carrying the property "campo" (drop-down, date box). A line
-// with a number validator holds a number; left empty it stores no value.
+// with a number validator holds a number; left empty it stores no value. A text line
+// takes at most its column's declared length.
 QString CampoControllo(const QWidget *controllo);
 void CaricaControlli(QWidget *form, const RecordSet *rs);
 // Writes every bound control but the date boxes, which go through ScriviData.

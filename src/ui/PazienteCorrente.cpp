@@ -10,6 +10,7 @@
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/Servizi.h"
+#include "print/Stampa.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -54,16 +55,31 @@ bool ImpostaPazienteCorrente(int IDPaziente)
                                            "Stampare il modulo per il consenso ? "),
                             mtConferma, mbYesNo)
                == mrYes) {
-        if (TServiziDocumenti *documenti = Servizi::Documenti()) {
-            QString errore;
-            if (!documenti->StampaConsenso(&errore) && !errore.isEmpty())
-                MessaggioDialogo(errore, mtErrore, mbOK);
-        }
+        StampaModuloConsenso();
         if (TServiziPazienti *pazienti = Servizi::Pazienti())
             pazienti->ApriAnagraficaPagina(1);
     }
     AggiornaNumeroEsenzioni();
     return true;
+}
+
+void StampaModuloConsenso()
+{
+    // A "Sì" that prints nothing must say why.
+    TServiziDocumenti *documenti = Servizi::Documenti();
+    if (!documenti) {
+        MessaggioDialogo(QStringLiteral("Il modulo per il consenso non può ancora essere stampato: "
+                                        "la stampa dei documenti non è ancora disponibile."),
+                         mtAttenzione, mbOK);
+        return;
+    }
+    if (Stampa::StampantiInstallate().isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata."),
+                         mtAttenzione, mbOK);
+        return;
+    }
+    if (QString errore; !documenti->StampaConsenso(&errore) && !errore.isEmpty())
+        MessaggioDialogo(errore, mtErrore, mbOK);
 }
 
 bool ControllaSelezionePaziente()

@@ -31,6 +31,8 @@ private:
 // afterwards.
 bool ImpostaPazienteCorrente(int IDPaziente);
 bool ControllaSelezionePaziente();
+// Prints the consent form of the current patient, or says why it cannot.
+void StampaModuloConsenso();
 // A modal form working for another (a picker over the appointment editor) names
 // itself in resta: it and the windows it belongs to stay open. False when a form
 // stayed open (its changes could not be saved, and it said why): the patient must

@@ -20,8 +20,8 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QString>("guida");
         QTest::newRow("generale") << "velmora-kestral" << 140
-                                  << "Versione Professional 1.40 per Windows 98-Vista" << "VelmoraKestral.chm";
-        QTest::newRow("lavoro") << "velmora-orlanda" << 109 << "Versione 1.09 per Windows 98-Vista"
+                                  << "Versione Professional 1.40 per Linux" << "VelmoraKestral.chm";
+        QTest::newRow("lavoro") << "velmora-orlanda" << 109 << "Versione 1.09 per Linux"
                                 << "VelmoraOrlanda.chm";
     }
     void versioneEFileDellaGuida()

@@ -62,6 +62,101 @@ private slots:
         QCOMPARE(nuovo.readString("S", "Nome"), QString::fromUtf8("Città €"));
     }
 
+    // The encoding is decided line by line: one stray byte elsewhere must not
+    // garble the UTF-8 lines.
+    void codificaPerRiga_data()
+    {
+        QTest::addColumn<QByteArray>("contenuto");
+        QTest::addColumn<QString>("archivi");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("utf8 con una riga cp1252")
+            << QByteArray("[S]\nArchivi=/home/studio/Citt\xC3\xA0\nNome=Citt\xE0\n")
+            << QString::fromUtf8("/home/studio/Città") << QString::fromUtf8("Città");
+        QTest::newRow("byte isolato prima")
+            << QByteArray("[S]\nNome=Citt\xE0\r\nArchivi=/home/studio/Citt\xC3\xA0\r\n")
+            << QString::fromUtf8("/home/studio/Città") << QString::fromUtf8("Città");
+        QTest::newRow("bom utf8")
+            << QByteArray("\xEF\xBB\xBF[S]\nArchivi=/Citt\xC3\xA0\nNome=\x80\n")
+            << QString::fromUtf8("/Città") << QString::fromUtf8("€");
+        QTest::newRow("byte in un commento")
+            << QByteArray("; vecchio commento \xE0\n[S]\nArchivi=/Citt\xC3\xA0\nNome=\xC3\xA8\n")
+            << QString::fromUtf8("/Città") << QString::fromUtf8("è");
+    }
+    void codificaPerRiga()
+    {
+        QFETCH(QByteArray, contenuto);
+        QFETCH(QString, archivi);
+        QFETCH(QString, nome);
+        IniFile ini(scrivi(contenuto));
+        QCOMPARE(ini.readString("S", "Archivi"), archivi);
+        QCOMPARE(ini.readString("S", "Nome"), nome);
+    }
+
+    // A value is written on one line: whatever it holds, it cannot add a key or a
+    // section, and the file stays readable as before.
+    void aCapoNeiValori_data()
+    {
+        QTest::addColumn<QString>("valore");
+        QTest::addColumn<QString>("letto");
+        QTest::newRow("crlf") << QStringLiteral("Studio\r\n[Impostazioni]\r\nArchivi=/altrove")
+                              << QStringLiteral("Studio [Impostazioni] Archivi=/altrove");
+        QTest::newRow("lf") << QStringLiteral("Studio\n[Impostazioni]\nArchivi=/altrove")
+                            << QStringLiteral("Studio [Impostazioni] Archivi=/altrove");
+        QTest::newRow("cr") << QStringLiteral("Studio\r[Impostazioni]\rArchivi=/altrove")
+                            << QStringLiteral("Studio [Impostazioni] Archivi=/altrove");
+        QTest::newRow("righe vuote") << QStringLiteral("Studio\r\n\r\n\nArchivi=/altrove")
+                                     << QStringLiteral("Studio Archivi=/altrove");
+        QTest::newRow("a capo in fondo") << QStringLiteral("Studio\r\nArchivi=/altrove\r\n")
+                                         << QStringLiteral("Studio Archivi=/altrove ");
+    }
+    void aCapoNeiValori()
+    {
+        QFETCH(QString, valore);
+        QFETCH(QString, letto);
+        const QString p = scrivi("[Impostazioni]\r\nArchivi=/dati\r\n");
+        IniFile ini(p);
+        ini.writeString("Impostazioni", "StampanteCertificati", valore);
+        QCOMPARE(ini.readString("Impostazioni", "StampanteCertificati"), letto);
+        QVERIFY(ini.save());
+        IniFile riletto(p);
+        QCOMPARE(riletto.sections(), QStringList({"Impostazioni"}));
+        QCOMPARE(riletto.keys("Impostazioni"), QStringList({"Archivi", "StampanteCertificati"}));
+        QCOMPARE(riletto.readString("Impostazioni", "Archivi"), QStringLiteral("/dati"));
+        QCOMPARE(riletto.readString("Impostazioni", "StampanteCertificati"), letto.trimmed());
+    }
+
+    // Many keys: every one is found again, in its order, after a write and a read.
+    void moltiChiavi()
+    {
+        const int quante = 40000;
+        const QString p = dir.filePath(QStringLiteral("molte.ini"));
+        QFile::remove(p);
+        {
+            IniFile ini(p);
+            for (int i = 0; i < quante; ++i)
+                ini.writeInteger(QStringLiteral("S%1").arg(i % 4), QStringLiteral("Chiave%1").arg(i), i);
+            // Rewriting keeps one key, whatever the case.
+            for (int i = 0; i < quante; i += 1000)
+                ini.writeInteger(QStringLiteral("s%1").arg(i % 4), QStringLiteral("CHIAVE%1").arg(i), -i);
+            ini.deleteKey(QStringLiteral("S1"), QStringLiteral("chiave1"));
+            QVERIFY(ini.save());
+        }
+        IniFile riletto(p);
+        QCOMPARE(riletto.sections(), QStringList({"S0", "S1", "S2", "S3"}));
+        QCOMPARE(riletto.keys("S1").size(), quante / 4 - 1);
+        QCOMPARE(riletto.keys("S2").first(), QStringLiteral("Chiave2"));
+        QCOMPARE(riletto.keys("S2").last(), QStringLiteral("Chiave%1").arg(quante - 2));
+        QVERIFY(!riletto.valueExists("S1", "Chiave1"));
+        QCOMPARE(riletto.readInteger("S1", "chiave5", -1), 5);
+        QCOMPARE(riletto.readInteger("S0", "chiave4000", -1), -4000);
+        QCOMPARE(riletto.readInteger("S3", "Chiave39999", -1), 39999);
+        riletto.eraseSection("s0");
+        QCOMPARE(riletto.sections(), QStringList({"S1", "S2", "S3"}));
+        QCOMPARE(riletto.readInteger("S3", "Chiave7", -1), 7);
+        riletto.writeInteger("S0", "Nuova", 1);
+        QCOMPARE(riletto.sections(), QStringList({"S1", "S2", "S3", "S0"}));
+    }
+
     void salvataggioMantieneOrdineESezioni()
     {
         const QString p = scrivi("[B]\nZ=1\nA=2\n[A]\nX=\"tra virgolette\"\n");

@@ -230,6 +230,30 @@ private slots:
         TerminaProcesso();
     }
 
+    // A printer name with line breaks in it cannot move the archive folder at the
+    // next start.
+    void valoreSuPiuRighe()
+    {
+        AmbienteTemporaneo amb;
+        RispostaMessaggi risposte;
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+        QVERIFY(InizializzaProcesso());
+        const QString archivio = amb.percorso() + "/archivio";
+        const QString altrove = amb.percorso() + "/altrove";
+        QDir().mkpath(archivio);
+        QDir().mkpath(altrove);
+        TConfig c;
+        c.Leggi();
+        c.Archivi = archivio;
+        c.StampanteCertificati = "Studio\r\n[Impostazioni]\r\nArchivi=" + altrove;
+        QVERIFY(c.Salva());
+        TConfig r;
+        r.Leggi();
+        QCOMPARE(r.Archivi, archivio);
+        QCOMPARE(r.StampanteCertificati, "Studio [Impostazioni] Archivi=" + altrove);
+        TerminaProcesso();
+    }
+
     void risponditoreMessaggi()
     {
         RispostaMessaggi risposte;

@@ -1,3 +1,4 @@
+#include "data/AggiornaStruttura.h"
 #include "data/Connessione.h"
 
 #include <QFile>
@@ -198,6 +199,46 @@ private slots:
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         QVERIFY2(q.next(), "colonna mancante");
         QCOMPARE(q.value(0).toString().toUpper(), tipo);
+    }
+
+    // Text boxes take at most what their column declares: the length is read from the
+    // declared type of the archive at hand.
+    void lunghezzaColonne_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<int>("lunghezza");
+        QTest::newRow("cognome") << "main" << "Anagrafica" << "Cognome" << 50;
+        QTest::newRow("nome, senza maiuscole") << "main" << "anagrafica" << "NOME" << 50;
+        QTest::newRow("indirizzo") << "main" << "Anagrafica" << "Residenza_indirizzo" << 100;
+        QTest::newRow("cap") << "main" << "Anagrafica" << "Residenza_CAP" << 6;
+        QTest::newRow("azienda") << "main" << "AnamnesiLavorativa" << "Azienda" << 50;
+        QTest::newRow("reperibilita") << "main" << "AnagraficaTelefono" << "Reperibile" << 255;
+        QTest::newRow("testo libero") << "main" << "Anagrafica" << "Note" << 0;
+        QTest::newRow("booleano") << "main" << "Anagrafica" << "Maschio" << 0;
+        QTest::newRow("data") << "main" << "Anagrafica" << "Data_nascita" << 0;
+        QTest::newRow("intero") << "main" << "Anagrafica" << "IDMedico" << 0;
+        QTest::newRow("colonna mancante") << "main" << "Anagrafica" << "Manca" << 0;
+        QTest::newRow("tabella mancante") << "main" << "Manca" << "Cognome" << 0;
+        QTest::newRow("file collegato") << "Farmaci" << "Farmaci" << "TemperaturaConservazione" << 2;
+        QTest::newRow("char") << "temp" << "Tipi" << "Sigla" << 3;
+        QTest::newRow("nvarchar con spazi") << "temp" << "Tipi" << "Nome" << 12;
+        QTest::newRow("decimale") << "temp" << "Tipi" << "Importo" << 0;
+        QTest::newRow("varchar senza lunghezza") << "temp" << "Tipi" << "Libero" << 0;
+    }
+    void lunghezzaColonne()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, tabella);
+        QFETCH(QString, colonna);
+        QFETCH(int, lunghezza);
+        QSqlDatabase d = db("CartellaClinica");
+        QSqlQuery q(d);
+        QVERIFY2(q.exec("CREATE TABLE IF NOT EXISTS temp.\"Tipi\" (\"Sigla\" CHAR(3), \"Nome\" NVARCHAR( 12 ), "
+                        "\"Importo\" DECIMAL(10,2), \"Libero\" VARCHAR)"),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(Struttura::LunghezzaColonna(d, tabella, colonna, schema), lunghezza);
     }
 
     void righeFisse_data()

@@ -1,12 +1,16 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 #include "support/ServiziProva.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <optional>
 
 // Smoke test of the shared test archive and of making a patient current.
 class TestPazienteCorrente : public QObject
@@ -37,47 +41,87 @@ private slots:
         QCOMPARE(principale.AlberoDiario()->topLevelItemCount(), 0);
     }
 
+    // "Sì" prints the form, or says why it cannot; the demographics then open on the
+    // consent's page either way.
     void consenso_data()
     {
         QTest::addColumn<int>("tdp");
         QTest::addColumn<int>("risposta");
+        QTest::addColumn<bool>("stampaDocumenti");   // the document printer exists
+        QTest::addColumn<QStringList>("stampanti");
         QTest::addColumn<bool>("domanda");
         QTest::addColumn<bool>("stampa");
-        QTest::newRow("non registrato, si") << 0 << int(mrYes) << true << true;
-        QTest::newRow("non registrato, no") << 0 << int(mrNo) << true << false;
-        QTest::newRow("registrato") << 1 << int(mrYes) << false << false;
+        QTest::addColumn<bool>("anagrafica");
+        QTest::addColumn<QString>("avviso");
+        const QStringList laser{"Laser"};
+        const QString nonAncora = QString::fromUtf8("Il modulo per il consenso non può ancora essere stampato: "
+                                                    "la stampa dei documenti non è ancora disponibile.");
+        const QString nessuna =
+            QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
+        QTest::newRow("non registrato, si") << 0 << int(mrYes) << true << laser << true << true << true << QString();
+        QTest::newRow("non registrato, si, nessuna stampante")
+            << 0 << int(mrYes) << true << QStringList() << true << false << true << nessuna;
+        QTest::newRow("non registrato, si, stampa dei documenti assente")
+            << 0 << int(mrYes) << false << laser << true << false << true << nonAncora;
+        QTest::newRow("non registrato, si, niente di pronto")
+            << 0 << int(mrYes) << false << QStringList() << true << false << true << nonAncora;
+        QTest::newRow("non registrato, no") << 0 << int(mrNo) << true << laser << true << false << false << QString();
+        QTest::newRow("registrato") << 1 << int(mrYes) << true << laser << false << false << false << QString();
     }
     void consenso()
     {
         QFETCH(int, tdp);
         QFETCH(int, risposta);
+        QFETCH(bool, stampaDocumenti);
+        QFETCH(QStringList, stampanti);
         QFETCH(bool, domanda);
         QFETCH(bool, stampa);
+        QFETCH(bool, anagrafica);
+        QFETCH(QString, avviso);
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
+        Stampa::ImpostaStampantiInstallate([stampanti] { return stampanti; });
+        const auto ripristina = qScopeGuard([] { Stampa::ImpostaStampantiInstallate(nullptr); });
         QStringList chiamate;
-        ServiziDocumentiProva documenti;
-        documenti.stampaConsenso = [&](QString *) {
-            chiamate << QStringLiteral("stampa");
-            return true;
-        };
+        std::optional<ServiziDocumentiProva> documenti;
+        if (stampaDocumenti) {
+            documenti.emplace();
+            documenti->stampaConsenso = [&](QString *) {
+                chiamate << QStringLiteral("stampa");
+                return true;
+            };
+        }
         ServiziPazientiProva pazienti;
         pazienti.apriAnagraficaPagina = [&](int pagina) {
             chiamate << QStringLiteral("anagrafica %1 di %2").arg(pagina).arg(InfoPaziente->IDPaziente);
         };
         const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", tdp}});
-        a.risposte().rispondi(QStringLiteral("consenso"), risposta);
+        a.risposte().azzera();
+        a.risposte().rispondi(QStringLiteral("Stampare il modulo"), risposta);
         QVERIFY(ImpostaPazienteCorrente(id));
         const QString testo = QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. "
                                              "Stampare il modulo per il consenso ? ");
-        QCOMPARE(a.risposte().testi(), domanda ? QStringList{testo} : QStringList());
+        QStringList messaggi;
+        if (domanda)
+            messaggi << testo;
+        if (!avviso.isEmpty())
+            messaggi << avviso;
+        QCOMPARE(a.risposte().testi(), messaggi);
         if (domanda) {
             QCOMPARE(a.risposte().mostrati().first().tipo, int(mtConferma));
             QCOMPARE(a.risposte().mostrati().first().pulsanti, PulsantiMessaggio(mbYesNo));
         }
-        const QStringList attese = {QStringLiteral("stampa"), QStringLiteral("anagrafica 1 di %1").arg(id)};
-        QCOMPARE(chiamate, stampa ? attese : QStringList());
+        if (!avviso.isEmpty()) {
+            QCOMPARE(a.risposte().mostrati().last().tipo, int(mtAttenzione));
+            QCOMPARE(a.risposte().mostrati().last().pulsanti, PulsantiMessaggio(mbOK));
+        }
+        QStringList attese;
+        if (stampa)
+            attese << QStringLiteral("stampa");
+        if (anagrafica)
+            attese << QStringLiteral("anagrafica 1 di %1").arg(id);
+        QCOMPARE(chiamate, attese);
     }
 
     void stessoGiornoOreDiverse()

@@ -86,10 +86,15 @@ Filtro CostruisciFiltro(const Criteri &c)
                 aggiungi(QStringLiteral("\"Data_nascita\" >= ?"), {inizioAnno(anno - *a)});
         }
     }
-    const bool cerca = !c.testo.trimmed().isEmpty();
-    if (cerca) {
+    // A blank typed before the text is a slip; a blank after it is not: "rossi " is
+    // the surname Rossi, not Rossini.
+    qsizetype inizio = 0;
+    while (inizio < c.testo.size() && c.testo.at(inizio).isSpace())
+        ++inizio;
+    const QString testo = c.testo.mid(inizio);
+    if (!testo.isEmpty()) {
         const QString chiave = c.campo == Campo::Nominativo ? ChiaveNominativo : ChiaveCodiceFiscale;
-        const QString prefisso = Connessione::Piega(c.testo);
+        const QString prefisso = Connessione::Piega(testo);
         aggiungi(chiave + QStringLiteral(" >= ? AND ") + chiave + QStringLiteral(" < ?"),
                  {prefisso, LimiteSuperiore(prefisso)});
     }

@@ -6,6 +6,7 @@
 #include "modules/patients/UCodiceFiscale.h"
 #include "modules/patients/UTelefono.h"
 #include "ui/Aiuto.h"
+#include "ui/LimiteColonna.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
@@ -150,13 +151,7 @@ void TfrmAnagrafica::collega()
     connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
     connect(ui->grTelefoni, &QAbstractItemView::doubleClicked, this, &TfrmAnagrafica::ModificaTelefono);
     connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
-    ui->btStampaConsenso->setEnabled(Servizi::Documenti() != nullptr);
-    connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] {
-        QString errore;
-        if (TServiziDocumenti *documenti = Servizi::Documenti(); documenti && !documenti->StampaConsenso(&errore)
-                                                                 && !errore.isEmpty())
-            MessaggioDialogo(errore, mtErrore, mbOK);
-    });
+    connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] { StampaModuloConsenso(); });
     connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
     auto comune = [this](QLineEdit *e, QLabel *provincia, bool *cambiato) {
         connect(e, &QLineEdit::textChanged, this, [this, provincia, cambiato](const QString &nome) {
@@ -191,8 +186,6 @@ void TfrmAnagrafica::CaricaCampi()
         return;
     m_caricamento = true;
     auto testo = [t](const char *colonna) { return t->value(QString::fromLatin1(colonna)).toString(); };
-    ui->DBNome->setText(testo("Nome"));
-    ui->DBCognome->setText(testo("Cognome"));
     (t->valueBool(QStringLiteral("Maschio")) ? ui->rbMaschio : ui->rbFemmina)->setChecked(true);
     ui->edDataNascita->impostaData(t->valueDate(QStringLiteral("Data_nascita")));
     aggiornaEta();
@@ -210,20 +203,15 @@ void TfrmAnagrafica::CaricaCampi()
             provincia->setText(sigla);
         }
     }
-    ui->DBIndirizzo->setText(testo("Residenza_indirizzo"));
-    ui->DBNumero->setText(testo("Residenza_numero"));
-    ui->DBCAP->setText(testo("Residenza_CAP"));
-    ui->DBNomePadre->setText(testo("Nome_padre"));
-    ui->DBNomeMadre->setText(testo("Nome_madre"));
-    ui->DBCognomeMadre->setText(testo("Cognome_madre"));
-    ui->DBASLNumero->setText(testo("ASL_numero"));
-    ui->DBASLDSS->setText(testo("ASL_DSS"));
-    ui->DBCodiceFiscale->setText(testo("ASL_codice_fiscale"));
     ui->edDataIscrizione->impostaData(t->valueDate(QStringLiteral("ASL_data_iscrizione")));
     ui->edDataRevoca->impostaData(t->valueDate(QStringLiteral("ASL_data_revoca")));
     ui->edDataDecesso->impostaData(t->valueDate(QStringLiteral("Data_decesso")));
     ui->DBNote->setPlainText(testo("Note"));
-    ui->DBProfessione->setText(testo("Professione"));
+    for (const auto &[colonna, casella] : campiTesto()) {
+        casella->setText(testo(colonna));
+        LimitaAllaColonna(casella, connessione(TfrmDatiStile::cnCartellaClinica), QStringLiteral("Anagrafica"),
+                          QString::fromLatin1(colonna));
+    }
     const int consenso = t->value(QStringLiteral("TDP")).toInt();
     (consenso == 1 ? ui->rbTDPConcesso : consenso == 2 ? ui->rbTDPNonConcesso : ui->rbTDPNonRegistrato)->setChecked(true);
     scegli(ui->cbProvASL, t->value(QStringLiteral("ASL_IDProv")));
@@ -348,14 +336,17 @@ bool TfrmAnagrafica::Valida()
            && validaData(ui->edDataRevoca, QStringLiteral("data della revoca"), QStringLiteral("ASL_data_revoca"), DatiSSN);
 }
 
+QList<QPair<const char *, QLineEdit *>> TfrmAnagrafica::campiTesto() const
+{
+    return {{"Nome", ui->DBNome}, {"Cognome", ui->DBCognome}, {"Residenza_indirizzo", ui->DBIndirizzo},
+            {"Residenza_numero", ui->DBNumero}, {"Residenza_CAP", ui->DBCAP}, {"Nome_padre", ui->DBNomePadre},
+            {"Nome_madre", ui->DBNomeMadre}, {"Cognome_madre", ui->DBCognomeMadre}, {"ASL_numero", ui->DBASLNumero},
+            {"ASL_DSS", ui->DBASLDSS}, {"ASL_codice_fiscale", ui->DBCodiceFiscale}, {"Professione", ui->DBProfessione}};
+}
+
 void TfrmAnagrafica::ScriviCampi()
 {
-    const QList<QPair<const char *, QLineEdit *>> testi = {
-        {"Nome", ui->DBNome}, {"Cognome", ui->DBCognome}, {"Residenza_indirizzo", ui->DBIndirizzo},
-        {"Residenza_numero", ui->DBNumero}, {"Residenza_CAP", ui->DBCAP}, {"Nome_padre", ui->DBNomePadre},
-        {"Nome_madre", ui->DBNomeMadre}, {"Cognome_madre", ui->DBCognomeMadre}, {"ASL_numero", ui->DBASLNumero},
-        {"ASL_DSS", ui->DBASLDSS}, {"ASL_codice_fiscale", ui->DBCodiceFiscale}, {"Professione", ui->DBProfessione}};
-    for (const auto &t : testi)
+    for (const auto &t : campiTesto())
         imposta(QString::fromLatin1(t.first), t.second->text());
     imposta(QStringLiteral("Note"), ui->DBNote->toPlainText());
     imposta(QStringLiteral("ASL_revoca"), ui->DBRevoca->isChecked());

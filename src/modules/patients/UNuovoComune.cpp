@@ -1,6 +1,7 @@
 #include "modules/patients/UNuovoComune.h"
 #include "ui_UNuovoComune.h"
 
+#include "ui/LimiteColonna.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
 #include "ui/UCommonUI.h"
@@ -19,6 +20,7 @@ TfrmNuovoComune::TfrmNuovoComune(const QString &nome, QWidget *parent) : QDialog
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmNuovoComune"));
     ui->edNome->setText(nome);
+    LimitaAllaColonna(ui->edNome, standards(), QStringLiteral("Comuni"), QStringLiteral("Descrizione"));
     RiempiElenco(ui->cbRegione, standards(), QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Regioni\" ORDER BY \"Regione\""));
     ui->cbRegione->addItem(QStringLiteral("Altro"), 0);
     elencaProvince();

@@ -4,7 +4,7 @@
 #include "core/UCommon.h"
 #include "ui/UCommonUI.h"
 #include "data/UDatiStile.h"
-
+#include "ui/LimiteColonna.h"
 
 TfrmTelefono::TfrmTelefono(const QString &numero, const QString &tipo, const QString &reperibile, QWidget *parent)
     : QDialog(parent), ui(new Ui::TfrmTelefono)
@@ -18,6 +18,9 @@ TfrmTelefono::TfrmTelefono(const QString &numero, const QString &tipo, const QSt
     ui->cbTipo->setCurrentIndex(i >= 0 ? i : 0);
     ui->edNumero->setText(numero);
     ui->edReperibile->setText(reperibile);
+    const QSqlDatabase clinica = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false);
+    LimitaAllaColonna(ui->edNumero, clinica, QStringLiteral("AnagraficaTelefono"), QStringLiteral("Numero"));
+    LimitaAllaColonna(ui->edReperibile, clinica, QStringLiteral("AnagraficaTelefono"), QStringLiteral("Reperibile"));
     connect(ui->btConferma, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     CentraForm(this);

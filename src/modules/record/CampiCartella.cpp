@@ -52,7 +52,15 @@ bool CampoCodiceCIM::Controlla()
 {
     if (!m_daControllare)
         return true;
-    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), CatalogoCIM::CodiceDaTesto(m_casella->text()));
+    // A word is not a wrong code: the user is looking for a diagnosis by its name.
+    const QString codice = CatalogoCIM::CodiceDaTesto(m_casella->text());
+    if (!codice.isEmpty() && !CatalogoCIM::SembraCodice(codice)) {
+        if (scegli(m_casella->text().trimmed()))
+            return true;
+        m_casella->setFocus();
+        return false;
+    }
+    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), codice);
     if (!voce) {
         m_casella->clear();
         m_casella->setFocus();
@@ -65,12 +73,14 @@ bool CampoCodiceCIM::Controlla()
     return true;
 }
 
-void CampoCodiceCIM::ScegliDalCatalogo()
+void CampoCodiceCIM::ScegliDalCatalogo() { scegli(QString()); }
+
+bool CampoCodiceCIM::scegli(const QString &cerca)
 {
     int id = m_form->Tabella()->value(m_campo).toInt();
     QString codice, descrizione;
-    if (!SelezionaCodiceCIM(id, codice, descrizione, m_form))
-        return;
+    if (!SelezionaCodiceCIM(id, codice, descrizione, m_form, cerca))
+        return false;
     m_form->Tabella()->setValue(m_campo, id);
     VoceCIM scelta;
     scelta.Cod_CIM = codice;
@@ -78,4 +88,5 @@ void CampoCodiceCIM::ScegliDalCatalogo()
     m_casella->setText(scelta.Problema());
     m_daControllare = false;
     m_form->SegnaModificato();
+    return true;
 }

@@ -24,8 +24,8 @@ void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave);
 
 // The ICD-9-CM code box of an edit form with its ellipsis button: it shows
 // "(code) description", a typed code is checked against the diagnoses of the
-// catalogue, a pick from the catalogue picker is stored at once. The key goes to
-// the edit form's row, in campo.
+// catalogue, a typed word opens the catalogue picker's search list on it, a pick
+// from the picker is stored at once. The key goes to the edit form's row, in campo.
 class CampoCodiceCIM : public QObject
 {
     Q_OBJECT
@@ -34,12 +34,15 @@ public:
 
     // Shows the row's entry; a new row must get a code before it can be confirmed.
     void Carica();
-    // "Il codice CIM inserito non è valido!" when a code to check is not a diagnosis.
+    // "Il codice CIM inserito non è valido!" when a code to check is not a diagnosis;
+    // a word is looked for in the picker instead, and passes once a diagnosis is chosen.
     bool Controlla();
     void ScegliDalCatalogo();
     bool DaControllare() const { return m_daControllare; }
 
 private:
+    bool scegli(const QString &cerca);
+
     FormModifica *m_form;
     QLineEdit *m_casella;
     QString m_campo;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -122,6 +123,13 @@ QString NotaSuUnaRiga(const QString &nota)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
     return riga;
+}
+
+bool SembraCodice(const QString &testo)
+{
+    static const QRegularExpression codice(QStringLiteral("^[VE]?[0-9]+(\\.[0-9]*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return codice.match(testo.trimmed()).hasMatch();
 }
 
 QString CodiceDaTesto(const QString &testo)

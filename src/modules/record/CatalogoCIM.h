@@ -50,6 +50,10 @@ QString NotaSuUnaRiga(const QString &nota);
 // The code a code box holds: the text between "(" and ")" when it shows
 // "(code) description", otherwise the trimmed text.
 QString CodiceDaTesto(const QString &testo);
+// Whether a text is written like an ICD-9-CM code (digits with an optional decimal
+// part, V or E before them: "042", "250.01", "V22.1", "E850"), rather than being a
+// word to look for in the catalogue.
+bool SembraCodice(const QString &testo);
 }
 
 enum class ModoRicercaCIM { Contiene, IniziaPer };

@@ -75,6 +75,11 @@ void TfrmPatologieCIM::showEvent(QShowEvent *e)
         aggiungiNodo(nullptr, capitolo);
     ui->btSeleziona->setEnabled(false);
     posiziona(m_idIniziale);
+    if (!m_ricercaIniziale.isEmpty()) {
+        ui->edRicerca->setText(m_ricercaIniziale);
+        ui->pcPatologie->setCurrentWidget(ui->tsLista);
+        ui->edRicerca->setFocus();
+    }
 }
 
 QTreeWidgetItem *TfrmPatologieCIM::aggiungiNodo(QTreeWidgetItem *padre, const VoceCIM &voce)
@@ -194,10 +199,11 @@ void TfrmPatologieCIM::Seleziona()
     accept();
 }
 
-bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent)
+bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent, const QString &cerca)
 {
     TfrmPatologieCIM f(parent ? parent : QApplication::activeWindow());
     f.ImpostaIDIniziale(ID);
+    f.ImpostaRicerca(cerca);
     return EseguiSelettore(f, ID, codice, descrizione);
 }
 

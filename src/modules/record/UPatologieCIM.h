@@ -30,6 +30,8 @@ public:
 
     // The entry the tree opens on (0: only the chapters); set before showing.
     void ImpostaIDIniziale(int ID) { m_idIniziale = ID; }
+    // A word to look for: the picker opens on the search list with it.
+    void ImpostaRicerca(const QString &testo) { m_ricercaIniziale = testo; }
 
     bool Scelto() const { return m_scelto; }
     int IDScelto() const { return m_scelta.ID; }
@@ -55,6 +57,7 @@ private:
     Ui::TfrmPatologieCIM *ui;
     ModelloRicercaCIM *m_modello;
     int m_idIniziale = 0;
+    QString m_ricercaIniziale;
     bool m_costruito = false;
     bool m_listaPronta = false;
     bool m_scelto = false;
@@ -76,9 +79,10 @@ bool EseguiSelettore(Selettore &f, int &ID, QString &codice, QString &descrizion
     return true;
 }
 
-// Opens the picker on ID; on a choice answers true with the entry's key, code and
-// description.
-bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent = nullptr);
+// Opens the picker on ID, or on its search list with the word cerca; on a choice
+// answers true with the entry's key, code and description.
+bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent = nullptr,
+                        const QString &cerca = QString());
 // The display text " (code) description", the code and the description of a catalogue
 // key; false, with all three emptied, when there is no such entry.
 bool DescrizioneCodiceCIM(int ID, QString &testo, QString &codice, QString &descrizione);

@@ -205,10 +205,10 @@ bool TfrmDatiMedico::controllaComune(int &idComune)
 
 bool TfrmDatiMedico::versoAnnulla() const { return ui->btAnnulla->underMouse() || ui->btAnnulla->isDown(); }
 
+// "Conferma" and the save question always check; only leaving a field for
+// "Annulla" does not (see eventFilter).
 bool TfrmDatiMedico::Valida()
 {
-    if (versoAnnulla())
-        return true;
     if (ui->DBNome->text().trimmed().isEmpty()) {
         MessaggioDialogo(QStringLiteral("Non è stato inserito il nome del medico."), mtPersonalizzato, mbOK);
         ui->DBNome->setFocus();

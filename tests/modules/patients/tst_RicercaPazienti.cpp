@@ -101,6 +101,12 @@ private slots:
             << QString("Anagrafica_Nominativo_Piegato");
         QTest::newRow("cognome, spazio") << criteri("rossi ", false) << QStringList{"Rossi Mario"} << QString();
         QTest::newRow("cognome e nome") << criteri("rossi m", false) << QStringList{"Rossi Mario"} << QString();
+        QTest::newRow("spazio iniziale") << criteri(" rossi", false) << QStringList{"Rossi Mario", "rossini Anna"}
+                                         << QString();
+        QTest::newRow("spazi e tabulazione iniziali") << criteri(" \t rossi m", false) << QStringList{"Rossi Mario"}
+                                                      << QString();
+        QTest::newRow("codice fiscale, spazio iniziale") << criteri("  rssm", false, {}, {}, {}, Campo::CodiceFiscale)
+                                                         << QStringList{"Rossi Mario"} << QString();
         QTest::newRow("apostrofo") << criteri("d'a", false) << QStringList{"D'Angelo Zoè"} << QString();
         QTest::newRow("apostrofo tipografico") << criteri("D’A", false) << QStringList{"D'Angelo Zoè"} << QString();
         QTest::newRow("accento ignorato") << criteri("anf", false) << QStringList{"Ànfossi Luca"} << QString();

@@ -9,6 +9,7 @@
 #include "modules/patients/UNuovoComune.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UTelefono.h"
+#include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 #include "support/DatiProva.h"
 #include "ui/Servizi.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -580,6 +582,123 @@ private slots:
         // Fields left empty stay NULL.
         QVERIFY(q.value(3).isNull());
         QVERIFY(q.value(4).isNull());
+    }
+
+    // A box takes at most its column's declared length: the character after it is
+    // refused as it is typed. A text already stored longer is shown whole, never cut.
+    void lunghezzaDelleColonne_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<int>("lunghezza");
+        QTest::newRow("cognome") << "anagrafica" << "DBCognome" << "Cognome" << 50;
+        QTest::newRow("nome") << "anagrafica" << "DBNome" << "Nome" << 50;
+        QTest::newRow("indirizzo") << "anagrafica" << "DBIndirizzo" << "Residenza_indirizzo" << 100;
+        QTest::newRow("professione") << "anagrafica" << "DBProfessione" << "Professione" << 50;
+        QTest::newRow("cap") << "anagrafica" << "DBCAP" << "Residenza_CAP" << 6;
+        QTest::newRow("codice fiscale, piu stretto della colonna") << "anagrafica" << "DBCodiceFiscale" << "" << 16;
+        QTest::newRow("numero di telefono") << "telefono" << "edNumero" << "" << 50;
+        QTest::newRow("reperibilita") << "telefono" << "edReperibile" << "" << 255;
+        QTest::newRow("nuovo comune") << "comune" << "edNome" << "" << 100;
+    }
+    void lunghezzaDelleColonne()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, casella);
+        QFETCH(QString, colonna);
+        QFETCH(int, lunghezza);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        auto apri = [&](const QString &valore) -> std::unique_ptr<QWidget> {
+            std::unique_ptr<QWidget> f;
+            if (form == "anagrafica") {
+                QVariantMap campi{{"Cognome", "Rossi"}, {"Nome", "Mario"}};
+                if (!colonna.isEmpty())
+                    campi[colonna] = valore;
+                f = std::make_unique<TfrmAnagrafica>(
+                    a.nuovoPaziente(campi["Cognome"].toString(), campi["Nome"].toString(), campi));
+            } else if (form == "telefono") {
+                f = std::make_unique<TfrmTelefono>(casella == "edNumero" ? valore : QString(), QStringLiteral("Casa"),
+                                                   casella == "edNumero" ? QString() : valore);
+            } else {
+                f = std::make_unique<TfrmNuovoComune>(valore);
+            }
+            f->show();
+            return f;
+        };
+        // Typed: the character after the column's length is refused.
+        {
+            const auto f = apri(QString());
+            QLineEdit *e = campo(f.get(), qPrintable(casella));
+            QTest::keyClicks(e, QString(lunghezza + 1, QLatin1Char('B')));
+            QCOMPARE(e->text(), QString(lunghezza, QLatin1Char('B')));
+        }
+        // Stored longer: shown whole.
+        if (!colonna.isEmpty() || form != "anagrafica") {
+            const QString lungo = QString(lunghezza + 10, QLatin1Char('A'));
+            const auto f = apri(lungo);
+            QCOMPARE(campo(f.get(), qPrintable(casella))->text(), lungo);
+        }
+    }
+
+    // A name stored longer than its column (an older program, an import) is written
+    // back whole, not cut at the column's length.
+    void testoLungoRiscrittoIntero()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const QString cognome = QStringLiteral("Della Valle Montecuccoli Bentivoglio Sforza Visconti di Modrone");
+        QVERIFY(cognome.size() > 50);
+        const int id = a.nuovoPaziente(cognome, "Mario", {{"Data_nascita", "1980-01-01"},
+                                                          {"ASL_codice_fiscale", "DLLMRA80A01H501X"}});
+        TfrmAnagrafica f(id);
+        f.show();
+        testo(&f, "DBProfessione", "Insegnante");
+        QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
+        QCOMPARE(a.valore("SELECT \"Cognome\" || '|' || \"Professione\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id})
+                     .toString(),
+                 cognome + QStringLiteral("|Insegnante"));
+    }
+
+    // The consent's "Stampa" prints the form or says why it cannot; it is never a
+    // button that does nothing.
+    void stampaConsenso_data()
+    {
+        QTest::addColumn<bool>("stampaDocumenti");
+        QTest::addColumn<QStringList>("stampanti");
+        QTest::addColumn<QString>("avviso");
+        QTest::newRow("stampata") << true << QStringList{"Laser"} << QString();
+        QTest::newRow("nessuna stampante") << true << QStringList()
+            << QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
+        QTest::newRow("stampa dei documenti assente") << false << QStringList{"Laser"}
+            << QString::fromUtf8("Il modulo per il consenso non può ancora essere stampato: "
+                                 "la stampa dei documenti non è ancora disponibile.");
+    }
+    void stampaConsenso()
+    {
+        QFETCH(bool, stampaDocumenti);
+        QFETCH(QStringList, stampanti);
+        QFETCH(QString, avviso);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        int stampe = 0;
+        if (stampaDocumenti)
+            principale.StampaConsenso = [&stampe] { ++stampe; };
+        Stampa::ImpostaStampantiInstallate([stampanti] { return stampanti; });
+        const auto ripristina = qScopeGuard([] { Stampa::ImpostaStampantiInstallate(nullptr); });
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", 1}});
+        TfrmAnagrafica f(id);
+        f.show();
+        a.risposte().azzera();
+        QVERIFY(campo<QPushButton>(&f, "btStampaConsenso")->isEnabled());
+        campo<QPushButton>(&f, "btStampaConsenso")->click();
+        QCOMPARE(stampe, avviso.isEmpty() ? 1 : 0);
+        QCOMPARE(a.risposte().testi(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
+        if (!avviso.isEmpty())
+            QCOMPARE(a.risposte().mostrati().first().tipo, int(mtAttenzione));
     }
 
     // The main window's ways in: Ctrl+A, the record tree and the consent question's page.

@@ -329,6 +329,67 @@ private slots:
         QCOMPARE(m_cartella->conta(tabella), 0);
     }
 
+    // The edit forms' text boxes take at most their column's declared length; a text
+    // stored longer (an older program, an import) is shown and written back whole.
+    void lunghezzaDelleColonne_data()
+    {
+        QTest::addColumn<int>("voce");
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<QString>("altre");   // what the form needs to be confirmed
+        QTest::addColumn<int>("lunghezza");
+        QTest::newRow("azienda") << int(VoceCartella::Lavorativa) << "AnamnesiLavorativa" << "Azienda"
+                                 << "\"Professione\" = 'Falegname'" << 50;
+        QTest::newRow("professione") << int(VoceCartella::Lavorativa) << "AnamnesiLavorativa" << "Professione" << ""
+                                     << 50;
+        QTest::newRow("handicap") << int(VoceCartella::Handicap) << "AnamnesiHandicap" << "Descrizione" << "" << 50;
+        QTest::newRow("medico referente") << int(VoceCartella::PatologicaRemota) << "AnamnesiRemota"
+                                          << "Cognome_medico_referente" << "\"IDStato\" = 1" << 50;
+    }
+    void lunghezzaDelleColonne()
+    {
+        QFETCH(int, voce);
+        QFETCH(QString, tabella);
+        QFETCH(QString, colonna);
+        QFETCH(QString, altre);
+        QFETCH(int, lunghezza);
+        prepara();
+        const QString lungo = QString(lunghezza + 10, QLatin1Char('a'));
+        QVERIFY(a().esegui(QStringLiteral("INSERT INTO \"%1\" (\"IDPaziente\", \"%2\") VALUES (?, ?)").arg(tabella, colonna),
+                           {m_paziente, lungo}));
+        if (!altre.isEmpty())
+            QVERIFY(a().esegui(QStringLiteral("UPDATE \"%1\" SET %2").arg(tabella, altre)));
+        m_cartella->principale().ApriVoce(VoceCartella(voce));
+        auto *l = qobject_cast<ListaCartella *>(m_cartella->principale().AreaMDI()->subWindowList().first()->widget());
+        QVERIFY(l);
+        const QByteArray casella = "DB" + colonna.toLatin1();
+        QString mostrato, scritto;
+        bool chiuso = false;
+        QuandoAperto<FormModifica>([&](FormModifica *f) {
+            mostrato = f->findChild<QLineEdit *>(casella)->text();
+            Premi(f, "btConferma");
+            chiuso = !f->isVisible();
+        });
+        Premi(l, "SBApri");
+        QCOMPARE(mostrato, lungo);
+        QVERIFY2(chiuso, qPrintable(a().risposte().testi().join(" | ")));
+        Premi(l, "SBConferma");
+        QCOMPARE(a().valore(QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(colonna, tabella)).toString(), lungo);
+
+        // A new row: the character after the column's length is refused.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_cartella->principale().ApriVoce(VoceCartella(voce));
+        l = qobject_cast<ListaCartella *>(m_cartella->principale().AreaMDI()->subWindowList().last()->widget());
+        QVERIFY(l);
+        QuandoAperto<FormModifica>([&](FormModifica *f) {
+            Scrivi(f, casella.constData(), QString(lunghezza + 1, QLatin1Char('b')));
+            scritto = f->findChild<QLineEdit *>(casella)->text();
+            Premi(f, "btAnnulla");
+        });
+        Premi(l, "SBNuovo");
+        QCOMPARE(scritto, QString(lunghezza, QLatin1Char('b')));
+    }
+
     void dataErrataNonSalva()
     {
         prepara();

@@ -169,7 +169,8 @@ private slots:
         QTest::addColumn<QString>("scritto");
         QTest::addColumn<bool>("puntatoreSuAnnulla");
         QTest::newRow("nessun codice") << "" << false;
-        QTest::newRow("codice inesistente") << "ABC" << false;
+        QTest::newRow("codice inesistente") << "001.7" << false;
+        QTest::newRow("codice V inesistente") << "V99.9" << false;
         QTest::newRow("intestazione") << "250" << false;
         // "Conferma" from the keyboard while the pointer rests on "Annulla" still checks.
         QTest::newRow("puntatore fermo su Annulla") << "" << true;
@@ -199,6 +200,62 @@ private slots:
         QVERIFY(a().risposte().mostrato("Il codice CIM inserito non è valido!"));
         QCOMPARE(l->TABProblemiCorrenti()->count(), 1);
         QCOMPARE(l->TABProblemiCorrenti()->value("IDCodiceCIM").toInt(), idDiagnosi("042"));
+    }
+
+    // A word in the code box is a search, not a wrong code: the catalogue's search
+    // list opens on it, and the diagnosis chosen there is the problem's.
+    void parolaCercataNelCatalogo_data()
+    {
+        QTest::addColumn<QString>("scritto");
+        QTest::addColumn<QString>("cercato");
+        QTest::addColumn<bool>("sceglie");
+        QTest::newRow("parola, scelta") << "asma" << "asma" << true;
+        QTest::newRow("spazi intorno, scelta") << "  Asma  " << "Asma" << true;
+        QTest::newRow("due parole, scelta") << "diabete mellito" << "diabete mellito" << true;
+        QTest::newRow("parola, ricerca annullata") << "asma" << "asma" << false;
+    }
+    void parolaCercataNelCatalogo()
+    {
+        QFETCH(QString, scritto);
+        QFETCH(QString, cercato);
+        QFETCH(bool, sceglie);
+        bool restaAperto = true, apertaSullaLista = false;
+        QString ricerca, casella;
+        int risultati = 0, scelto = 0;
+        QuandoAperto<TfrmModificaProblemaCorrente>([&](TfrmModificaProblemaCorrente *f) {
+            QuandoAperto<TfrmPatologieCIM>([&](TfrmPatologieCIM *p) {
+                apertaSullaLista = p->findChild<QTabWidget *>("pcPatologie")->currentWidget()
+                                   == p->findChild<QWidget *>("tsLista");
+                ricerca = p->findChild<QLineEdit *>("edRicerca")->text();
+                risultati = p->ModelloLista()->rowCount();
+                if (!sceglie)
+                    return;
+                Premi(p, "btSeleziona");
+                scelto = p->IDScelto();
+            });
+            scriviCodice(f, scritto);
+            Premi(f, "btConferma");
+            restaAperto = f->isVisible();
+            casella = f->findChild<QLineEdit *>("edCodiceCIM")->text();
+            if (restaAperto)
+                Premi(f, "btAnnulla");
+        });
+        TfrmProblemiCorrenti *l = ApriProblemiCorrenti(0);
+        l->Nuovo();
+        QVERIFY(apertaSullaLista);
+        QCOMPARE(ricerca, cercato);
+        QVERIFY(risultati > 0);
+        QVERIFY(!a().risposte().mostrato("Il codice CIM inserito non è valido!"));
+        QCOMPARE(restaAperto, !sceglie);
+        if (sceglie) {
+            QVERIFY(scelto > 0);
+            QCOMPARE(l->TABProblemiCorrenti()->count(), 1);
+            QCOMPARE(l->TABProblemiCorrenti()->value("IDCodiceCIM").toInt(), scelto);
+        } else {
+            // The word stays, to be corrected or searched again.
+            QCOMPARE(casella, scritto);
+            QCOMPARE(l->TABProblemiCorrenti()->count(), 0);
+        }
     }
 
     void chiusuraDellaLista_data()

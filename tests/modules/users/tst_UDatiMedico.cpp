@@ -76,10 +76,16 @@ private slots:
         QTest::addColumn<QString>("cognome");
         QTest::addColumn<QString>("messaggio");
         QTest::addColumn<QString>("campo");
+        QTest::addColumn<bool>("puntatoreSuAnnulla");
         QTest::newRow("senza nome") << "" << "Verdi" << QString::fromUtf8("Non è stato inserito il nome del medico.")
-                                    << "DBNome";
+                                    << "DBNome" << false;
         QTest::newRow("senza cognome") << "Anna" << " " << QString::fromUtf8("Non è stato inserito il cognome del medico.")
-                                       << "DBCognome";
+                                       << "DBCognome" << false;
+        // "Conferma" from the keyboard while the pointer rests on "Annulla" still checks.
+        QTest::newRow("senza nome, puntatore su Annulla")
+            << "" << "Verdi" << QString::fromUtf8("Non è stato inserito il nome del medico.") << "DBNome" << true;
+        QTest::newRow("senza cognome, puntatore su Annulla")
+            << "Anna" << "" << QString::fromUtf8("Non è stato inserito il cognome del medico.") << "DBCognome" << true;
     }
     void nomiObbligatori()
     {
@@ -87,6 +93,7 @@ private slots:
         QFETCH(QString, cognome);
         QFETCH(QString, messaggio);
         QFETCH(QString, campo);
+        QFETCH(bool, puntatoreSuAnnulla);
         ArchivioTemporaneo a(1);
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmDatiMedico f(a.clinica());
@@ -94,6 +101,8 @@ private slots:
         QCOMPARE(Figlio<QLineEdit>(&f, "DBCognome")->text(), QStringLiteral("Bianchi"));
         Figlio<QLineEdit>(&f, "DBNome")->setText(nome);
         Figlio<QLineEdit>(&f, "DBCognome")->setText(cognome);
+        if (puntatoreSuAnnulla)
+            Figlio<QPushButton>(&f, "btAnnulla")->setAttribute(Qt::WA_UnderMouse);
         Figlio<QPushButton>(&f, "btConferma")->click();
         QVERIFY(f.isVisible());
         QCOMPARE(a.risposte().testi(), QStringList{messaggio});
