@@ -12,6 +12,7 @@
 #include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 #include "support/DatiProva.h"
+#include "support/ServiziProva.h"
 #include "ui/Servizi.h"
 #include "support/Modale.h"
 
@@ -26,6 +27,8 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 template <class T = QLineEdit>
@@ -685,8 +688,14 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         TfrmPrincipale principale;
         int stampe = 0;
-        if (stampaDocumenti)
-            principale.StampaConsenso = [&stampe] { ++stampe; };
+        std::optional<ServiziDocumentiProva> documenti;
+        if (stampaDocumenti) {
+            documenti.emplace();
+            documenti->stampaConsenso = [&stampe](QString *) {
+                ++stampe;
+                return true;
+            };
+        }
         Stampa::ImpostaStampantiInstallate([stampanti] { return stampanti; });
         const auto ripristina = qScopeGuard([] { Stampa::ImpostaStampantiInstallate(nullptr); });
         const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", 1}});
