@@ -2,6 +2,7 @@
 
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "data/ControlloArchivio.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
 #include "core/UConfig.h"
@@ -68,21 +69,40 @@ TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent)
 
 TfrmDatiStile::~TfrmDatiStile() { ChiudiConnessioni(); }
 
-bool TfrmDatiStile::apri(const QString &nome, const QString &file)
+bool TfrmDatiStile::controlla(const QString &file)
 {
-    Connessione::Chiudi(nome);
     // SQLite would create a missing file: an archive without it is not an archive.
     if (!QFileInfo(file).isFile()) {
         m_errore = QStringLiteral("File \"%1\" non trovato.").arg(QDir::toNativeSeparators(file));
         return false;
     }
-    return Connessione::Apri(nome, file, &m_errore).isOpen();
+    const QString difetto = ControlloArchivio::DifettoFile(file);
+    if (difetto.isEmpty())
+        return true;
+    m_fileDifettoso = QFileInfo(file).fileName();
+    m_errore = QStringLiteral("Il file \"%1\" %2: l'archivio non è stato aperto e il file non è stato modificato.")
+                   .arg(QDir::toNativeSeparators(file), difetto);
+    if (m_fileDifettoso != QLatin1String("CartellaClinica.db")) {
+        m_errore += QStringLiteral("\nRipristinare il file da una copia di sicurezza (backup) dell'archivio.");
+        return false;
+    }
+    const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(m_cartella);
+    if (copie.isEmpty())
+        m_errore += QStringLiteral("\nNella cartella dell'archivio non ci sono copie di sicurezza dell'archivio clinico: "
+                                   "ripristinare il file dall'ultima copia di sicurezza (backup) dell'archivio.");
+    else
+        m_errore += QStringLiteral("\nLe copie di sicurezza dell'archivio clinico sono nella cartella \"%1\"; la più recente "
+                                   "è \"%2\" del %3.")
+                        .arg(QDir::toNativeSeparators(m_cartella), QFileInfo(copie.first().file).fileName(),
+                             ControlloArchivio::DataCopia(copie.first().data));
+    return false;
 }
 
 bool TfrmDatiStile::ApriConnessioni()
 {
     ChiudiConnessioni();
     m_errore.clear();
+    m_fileDifettoso.clear();
     m_cartella = CartellaArchivi();
     // The clinical database's password setting (Config->PasswordArchivio) is not used:
     // the SQLite files are not encrypted yet. It stays a setting so that the value is
@@ -91,8 +111,13 @@ bool TfrmDatiStile::ApriConnessioni()
                                               {cnCartellaClinica, QStringLiteral("CartellaClinica.db")},
                                               {cnFarmaci, QStringLiteral("Farmaci.db")},
                                               {cnStandards, QStringLiteral("Standards.db")}};
+    // All four are checked before any is opened: opening writes (the journal mode, then
+    // the upgrade), and a damaged or foreign file must be left as it was.
+    for (const auto &c : ordine)
+        if (!controlla(m_cartella + QLatin1Char('/') + c.second))
+            return false;
     for (const auto &c : ordine) {
-        if (!apri(c.first, m_cartella + QLatin1Char('/') + c.second)) {
+        if (!Connessione::Apri(c.first, m_cartella + QLatin1Char('/') + c.second, &m_errore).isOpen()) {
             ChiudiConnessioni();
             return false;
         }

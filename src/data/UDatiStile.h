@@ -46,10 +46,14 @@ public:
     // Opens Lookups, CartellaClinica, Farmaci, Standards from the archive folder of the
     // moment; the clinical connection attaches the other three files as "Standards",
     // "Lookups" and "Farmaci". Then loads TabComuni and runs AggiornaStruttura.
-    // False when a file is missing or cannot be opened (UltimoErrore tells why).
+    // False when a file is missing or cannot be opened (UltimoErrore tells why). Every
+    // file is checked first (ControlloArchivio::DifettoFile): when one is refused, none
+    // is opened or changed, FileDifettoso names it and UltimoErrore says why and where
+    // the copies are.
     bool ApriConnessioni();
     void ChiudiConnessioni();
     QString UltimoErrore() const { return m_errore; }
+    QString FileDifettoso() const { return m_fileDifettoso; }
     QString CartellaConnessioni() const { return m_cartella; }
 
     // The schema upgrade; a failure answers false and leaves the database's message in
@@ -107,13 +111,14 @@ public:
     QString AggiungiComune(int IDComune);
 
 private:
-    bool apri(const QString &nome, const QString &file);
+    bool controlla(const QString &file);
     bool caricaComuni();
     void chiudiQuery();
     QVariant valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione = cnStandards) const;
 
     QString m_cartella;
     QString m_errore;
+    QString m_fileDifettoso;
     QString m_erroreAggiornamento;
 };
 

@@ -4,12 +4,14 @@
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
 #include "support/AmbienteTest.h"
 #include "support/ServiziProva.h"
 #include "ui/Archivio.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -19,25 +21,25 @@
 
 namespace {
 
-// An archive of the old layout: numeric doctor codes, no later columns.
+// An archive of the old layout: every table, but numeric doctor codes and none of the
+// later columns of the doctors, invoices and therapies.
 const char *const clinicoVecchio = R"(
+DROP TABLE "Medici";
 CREATE TABLE "Medici" ("IDMedico" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50),
   "CodiceASL" INTEGER, "CodiceINPS" INTEGER, "CodiceINAIL" NUMERIC);
-CREATE TABLE "MediciSpecializzazione" ("IDMedico" INTEGER, "Data" VARCHAR(10), "Descrizione" VARCHAR(255));
+DROP TABLE "Fatture";
 CREATE TABLE "Fatture" ("IDFattura" INTEGER PRIMARY KEY AUTOINCREMENT, "CAP" VARCHAR(6));
+DROP TABLE "Terapie";
 CREATE TABLE "Terapie" ("IDTerapia" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER);
-CREATE TABLE "Anagrafica" ("IDPaziente" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50), "Maschio" BOOLEAN NOT NULL DEFAULT 0);
-CREATE TABLE "Diario Clinico" ("IDPaziente" INTEGER, "Data" VARCHAR(19), "Descrizione" VARCHAR(255));
-CREATE TABLE "Problemi Correnti" ("IDProblemaCorrente" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER, "IDCodiceCIM" INTEGER);
-CREATE TABLE "Appuntamenti" ("IDAppuntamento" INTEGER PRIMARY KEY AUTOINCREMENT, "Titolo" VARCHAR(50), "Inizio" VARCHAR(19),
-  "Promemoria" BOOLEAN NOT NULL DEFAULT 0, "AvvertiInData" VARCHAR(19), "AvvertiInDataPosposta" VARCHAR(19));
 INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Bianchi', 123, 45, 6);
 INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Verdi', NULL, 7, 8);
-INSERT INTO "MediciSpecializzazione" VALUES (1, '1990-07-01', 'Cardiologia');
+INSERT INTO "MediciSpecializzazione" ("IDMedico", "Data", "Descrizione") VALUES (1, '1990-07-01', 'Cardiologia');
 INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Rossi', 1);
 INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Neri', 0);
-INSERT INTO "Diario Clinico" VALUES (1, '2024-01-10', 'Visita');
-INSERT INTO "Diario Clinico" VALUES (1, '2024-03-05', 'Terapia : Aspirina');
+INSERT INTO "Diario Clinico" ("IDPaziente", "Data", "Descrizione", "CodiceEvento", "IDRecordEvento")
+  VALUES (1, '2024-01-10', 'Visita', 1, 1);
+INSERT INTO "Diario Clinico" ("IDPaziente", "Data", "Descrizione", "CodiceEvento", "IDRecordEvento")
+  VALUES (1, '2024-03-05', 'Terapia : Aspirina', 2, 1);
 INSERT INTO "Problemi Correnti" ("IDPaziente", "IDCodiceCIM") VALUES (1, 3);
 )";
 
@@ -55,16 +57,32 @@ INSERT INTO "PatologieCIM" VALUES (3, '250.0', 'DIABETE SENZA COMPLICANZE', '', 
 )";
 
 const char *const farmaci = R"(
+DROP TABLE "Farmaci";
 CREATE TABLE "Farmaci" ("CodiceProdotto" VARCHAR(9), "Descrizione" VARCHAR(100),
   "TemperaturaConservazione" VARCHAR(2), "DittaProduttrice" INTEGER);
-CREATE TABLE "Regioni" ("IDRegione" INTEGER, "Regione" VARCHAR(50));
 INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 1234);
 INSERT INTO "Regioni" VALUES (12, 'Regione dei farmaci');
 )";
 
-const char *const lookups = R"(
-CREATE TABLE "ListaVaccini" ("IDVaccino" INTEGER PRIMARY KEY AUTOINCREMENT, "Nome" VARCHAR(50));
-)";
+// Hashes each file of the folder, to prove that a refused archive was not touched.
+QMap<QString, QByteArray> impronte(const QString &cartella)
+{
+    QMap<QString, QByteArray> m;
+    for (const QFileInfo &f : QDir(cartella).entryInfoList(QDir::Files | QDir::Hidden)) {
+        QFile file(f.absoluteFilePath());
+        m.insert(f.fileName(), file.open(QIODevice::ReadOnly)
+                                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray());
+    }
+    return m;
+}
+
+// Writes over the first bytes of a page, as a failing disk or a crash of the system would.
+bool guastaPagina(const QString &file, int pagina, int dimensionePagina)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(qint64(pagina - 1) * dimensionePagina)
+           && f.write(QByteArray(64, char(0xFF))) == 64;
+}
 }
 
 class TestUDatiStile : public QObject
@@ -77,13 +95,14 @@ class TestUDatiStile : public QObject
 
     QString cartella() const { return dir->path(); }
 
-    static bool script(const QString &file, const QString &testo, bool conSchemaStandards = false)
+    // Runs the script on the file; with a schema name, on that file's tables first.
+    static bool script(const QString &file, const QString &testo, const QString &schema = {})
     {
         bool riuscito = true;
         {
             QSqlDatabase db = Connessione::Apri("fixture", file);
-            if (conSchemaStandards) {
-                QFile f(":/schema/Standards.sql");
+            if (!schema.isEmpty()) {
+                QFile f(":/schema/" + schema + ".sql");
                 riuscito = f.open(QIODevice::ReadOnly) && Connessione::EseguiScript(db, QString::fromUtf8(f.readAll()));
             }
             QString errore;
@@ -112,10 +131,10 @@ private slots:
         ambiente = new AmbienteTemporaneo;
         risposte = new RispostaMessaggi;
         dir = new QTemporaryDir;
-        QVERIFY(script(cartella() + "/CartellaClinica.db", clinicoVecchio));
-        QVERIFY(script(cartella() + "/Standards.db", standards, true));
-        QVERIFY(script(cartella() + "/Farmaci.db", farmaci));
-        QVERIFY(script(cartella() + "/Lookups.db", lookups));
+        QVERIFY(script(cartella() + "/CartellaClinica.db", clinicoVecchio, "CartellaClinica"));
+        QVERIFY(script(cartella() + "/Standards.db", standards, "Standards"));
+        QVERIFY(script(cartella() + "/Farmaci.db", farmaci, "Farmaci"));
+        QVERIFY(script(cartella() + "/Lookups.db", "", "Lookups"));
         Config = new TConfig;
         Config->Archivi = cartella();
         IDMedicoCorrente = 1;
@@ -172,6 +191,69 @@ private slots:
         for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
                                  TfrmDatiStile::cnFarmaci})
             QVERIFY(!QSqlDatabase::contains(c));
+    }
+
+    // A file that is empty, cut short, not a database, or without one of its tables is
+    // refused before anything writes to any file: the message names the file and the
+    // reason and points to the copies, and every file of the folder stays as it was.
+    void fileDifettoso_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("danno");
+        QTest::addColumn<QString>("motivo");
+        for (const QString &f : FileArchivio()) {
+            QTest::newRow(qPrintable(f + " vuoto")) << f << "vuoto" << "è vuoto (0 byte)";
+            QTest::newRow(qPrintable(f + " troncato")) << f << "troncato" << "è danneggiato o incompleto";
+            QTest::newRow(qPrintable(f + " non SQLite")) << f << "testo" << "non è un database SQLite";
+            QTest::newRow(qPrintable(f + " senza una tabella")) << f << "tabella" << "non contiene le tabelle richieste";
+        }
+    }
+    void fileDifettoso()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, danno);
+        QFETCH(QString, motivo);
+        const QString percorso = cartella() + "/" + file;
+        if (danno == "tabella") {
+            const QString tabella = ControlloArchivio::TabelleRichieste(file).last();
+            QVERIFY(script(percorso, "PRAGMA foreign_keys=OFF;\nDROP TABLE \"" + tabella + "\";"));
+            motivo += " (\"" + tabella + "\")";
+        } else {
+            QFile f(percorso);
+            const qint64 dimensione = f.size();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (danno == "testo")
+                QVERIFY(f.write("Questo non è un archivio, ma una lettera.\n" + QByteArray(5000, 'x')) > 0);
+            QVERIFY(f.resize(danno == "troncato" ? dimensione / 2 : danno == "vuoto" ? 0 : f.pos()));
+        }
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+
+        QVERIFY(!ApriArchivio(dati));
+        QCOMPARE(dati->FileDifettoso(), file);
+        QCOMPARE(risposte->mostrati().size(), 1);
+        const MessaggioMostrato m = risposte->mostrati().first();
+        QCOMPARE(m.tipo, int(mtErrore));
+        QVERIFY2(m.testo.startsWith("Impossibile stabilire la connessione !\nIl file \"" + QDir::toNativeSeparators(percorso)
+                                    + "\" " + motivo),
+                 qPrintable(m.testo));
+        QVERIFY2(m.testo.contains(file == "CartellaClinica.db" ? "non ci sono copie di sicurezza dell'archivio clinico"
+                                                               : "Ripristinare il file da una copia di sicurezza"),
+                 qPrintable(m.testo));
+        QCOMPARE(impronte(cartella()), prima);
+        for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
+                                 TfrmDatiStile::cnFarmaci})
+            QVERIFY(!QSqlDatabase::contains(c));
+    }
+
+    // The tables each file must hold are those its schema creates.
+    void tabelleRichieste()
+    {
+        const QStringList lookups = ControlloArchivio::TabelleRichieste("Lookups.db");
+        QVERIFY(lookups.contains("ListaVaccini"));
+        QVERIFY(!lookups.contains("Anagrafica"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("CartellaClinica.db").contains("Diario Clinico"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("Farmaci.db").contains("Ditte Produttrici"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("Standards.db").contains("Comuni"));
     }
 
     void aggiornaStrutturaVecchioArchivio()
