@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 namespace {
 
 const QString prefissoCopia = QStringLiteral("CartellaClinica_bak_");
+const QString formatoData = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 
 // The reason, as the sentence "Il file ... <reason>" ends, for what SQLite answered.
 QString motivo(sqlite3 *db, int codice)
@@ -30,9 +33,10 @@ QString motivo(sqlite3 *db, int codice)
     }
 }
 
-// A file opened read-only. Without a write-ahead log beside it nobody has the file open,
-// and it is read as immutable: a read-only connection would leave a log and its index
-// behind. With one, the log's pages count and are read under the usual locks.
+// A file opened read-only. Without a write-ahead log beside it nobody has the file open
+// (and nobody ever writes a copy), so it is read as immutable: a read-only connection
+// would leave a log and its index behind. With one, the log's pages count and are read
+// under the usual locks.
 class Lettore
 {
 public:
@@ -71,7 +75,15 @@ private:
     QString m_errore;
 };
 
-QString esamina(const QString &percorso, const QString &nomeSchema)
+// What quick_check found, its first lines; empty when it says "ok".
+QString esitoVerifica(const QStringList &righe)
+{
+    if (righe == QStringList{QStringLiteral("ok")})
+        return {};
+    return QStringLiteral("la verifica ha trovato errori: ") + righe.mid(0, 3).join(QStringLiteral("; "));
+}
+
+QString esamina(const QString &percorso, const QString &nomeSchema, bool verifica)
 {
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
@@ -97,7 +109,17 @@ QString esamina(const QString &percorso, const QString &nomeSchema)
             elenco += QStringLiteral(" e altre %1").arg(mancanti.size() - 5);
         return QStringLiteral("non contiene le tabelle richieste (%1)").arg(elenco);
     }
-    return {};
+    QStringList righe;
+    if (verifica && !lettore.leggi("PRAGMA quick_check", righe))
+        return lettore.errore();
+    return verifica ? esitoVerifica(righe) : QString();
+}
+
+void rimuoviConGiornali(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffisso : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffisso));
 }
 }
 
@@ -118,22 +140,72 @@ QStringList TabelleRichieste(const QString &nomeFile)
 
 QString DifettoFile(const QString &percorso)
 {
-    return esamina(percorso, QFileInfo(percorso).fileName());
+    return esamina(percorso, QFileInfo(percorso).fileName(), false);
 }
+
+QString DifettoIntegrita(const QSqlDatabase &db)
+{
+    // main only: the attached reference files are checked when they are opened.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA main.quick_check")))
+        return q.lastError().text();
+    QStringList righe;
+    while (q.next())
+        righe << q.value(0).toString();
+    return esitoVerifica(righe);
+}
+
+QString NomeCopia(const QDateTime &data) { return prefissoCopia + data.toString(formatoData) + QStringLiteral(".db"); }
 
 QList<Copia> Copie(const QString &cartella)
 {
+    static const QRegularExpression datata(QStringLiteral("^CartellaClinica_bak_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)\\.db$"));
     static const QRegularExpression perUtente(QStringLiteral("^CartellaClinica_bak_\\d+\\.db$"));
     QList<Copia> copie;
     const QDir dir(cartella);
     for (const QFileInfo &f : dir.entryInfoList({prefissoCopia + QStringLiteral("*.db")}, QDir::Files)) {
-        if (perUtente.match(f.fileName()).hasMatch())
-            copie.append({f.absoluteFilePath(), f.lastModified()});
+        const QRegularExpressionMatch m = datata.match(f.fileName());
+        QDateTime data;
+        if (m.hasMatch())
+            data = QDateTime::fromString(m.captured(1), formatoData);
+        else if (perUtente.match(f.fileName()).hasMatch())
+            data = f.lastModified();
+        if (data.isValid())
+            copie.append({f.absoluteFilePath(), data});
     }
     std::sort(copie.begin(), copie.end(), [](const Copia &a, const Copia &b) {
         return a.data != b.data ? a.data > b.data : a.file > b.file;
     });
     return copie;
+}
+
+void EliminaCopieVecchie(const QString &cartella, const QString &appenaFatta)
+{
+    const QString tenuta = QFileInfo(appenaFatta).absoluteFilePath();
+    int tenute = 1;
+    for (const Copia &c : Copie(cartella)) {
+        if (c.file == tenuta)
+            continue;
+        if (tenute < CopieTenute)
+            ++tenute;
+        else
+            rimuoviConGiornali(c.file);
+    }
+}
+
+QString DifettoCopia(const QString &copia) { return esamina(copia, QStringLiteral("CartellaClinica.db"), true); }
+
+Copia UltimaCopiaBuona(const QString &cartella)
+{
+    for (const Copia &c : Copie(cartella))
+        if (DifettoCopia(c.file).isEmpty())
+            return c;
+    return {};
+}
+
+QString NomeDanneggiato(const QDateTime &data)
+{
+    return QStringLiteral("CartellaClinica_danneggiato_") + data.toString(formatoData) + QStringLiteral(".db");
 }
 
 QString DataCopia(const QDateTime &data)

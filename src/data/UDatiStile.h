@@ -1,5 +1,6 @@
 #pragma once
 #include "data/AggiornaStruttura.h"
+#include "data/ControlloArchivio.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,6 +30,15 @@ struct TProblemaAperto
     int IDProblemaCorrente = 0;
     QString CodiceCIM;
     QString Descrizione;
+};
+
+// What the safety copy at login came to.
+struct EsitoCopiaSicurezza
+{
+    enum class Stato { Fatta, ArchivioDanneggiato, NonRiuscita };
+    Stato stato = Stato::Fatta;
+    QString messaggio;                     // for the user, when not done
+    ControlloArchivio::Copia copiaBuona;   // damaged archive: the newest sound copy (file empty when none)
 };
 
 class TfrmDatiStile : public QObject
@@ -65,10 +75,16 @@ public:
 
     // A column of a clinical table (or of an attached file's), names without case.
     bool FieldExists(const QString &tabella, const QString &colonna);
-    // Copies the clinical database to "CartellaClinica_bak_" + IDMedicoCorrente + ".db"
-    // beside it, replacing the previous copy in one step. On failure UltimoErrore has
-    // the message for the user.
-    bool CopiaSicurezzaAvvio();
+    // After login: a clinical database that passes PRAGMA quick_check is copied through
+    // SQLite's online backup to ControlloArchivio::NomeCopia(now) beside it, and only the
+    // newest ControlloArchivio::CopieTenute copies are kept. A damaged one is not copied,
+    // so the copies stay as they are; the answer then names the newest sound copy.
+    [[nodiscard]] EsitoCopiaSicurezza CopiaSicurezzaAvvio();
+    // Puts a copy in place of the clinical database: the connections close, the database
+    // and its journal files are kept aside as ControlloArchivio::NomeDanneggiato(now)
+    // (accantonato gets the path), the copy is copied into place and the connections open
+    // again. False with UltimoErrore when it could not; a failed swap puts the database back.
+    [[nodiscard]] bool RipristinaCopiaSicurezza(const QString &copia, QString *accantonato = nullptr);
 
     // Shared datasets. Each stays positioned on its first row after opening.
     QSqlQuery qAnagrafica;          // the current patient's row

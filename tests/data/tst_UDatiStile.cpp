@@ -64,11 +64,14 @@ INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 1234);
 INSERT INTO "Regioni" VALUES (12, 'Regione dei farmaci');
 )";
 
-// Hashes each file of the folder, to prove that a refused archive was not touched.
+// Hashes each file of the folder, to prove that a refused archive was not touched. The
+// log's index ("-shm") is left out: any reader writes to it.
 QMap<QString, QByteArray> impronte(const QString &cartella)
 {
     QMap<QString, QByteArray> m;
     for (const QFileInfo &f : QDir(cartella).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.fileName().endsWith("-shm"))
+            continue;
         QFile file(f.absoluteFilePath());
         m.insert(f.fileName(), file.open(QIODevice::ReadOnly)
                                    ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray());
@@ -119,6 +122,31 @@ class TestUDatiStile : public QObject
         QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica));
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
+    // The doctors in a copy that passes the integrity check; -1 otherwise.
+    static int medici(const QString &copia)
+    {
+        int n = -1;
+        {
+            QSqlDatabase db = Connessione::Apri("copia", copia);
+            QSqlQuery q(db);
+            if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok"
+                && q.exec("SELECT count(*) FROM \"Medici\"") && q.next())
+                n = q.value(0).toInt();
+        }
+        Connessione::Chiudi("copia");
+        return n;
+    }
+    // Damages the first page of an index of the register: the file opens and the user
+    // logs in, only a check of the whole database finds it.
+    void danneggia()
+    {
+        const int pagina = valore("SELECT \"rootpage\" FROM sqlite_master WHERE \"name\" = 'Anagrafica_Cognome_Nome'").toInt();
+        const int dimensione = valore("PRAGMA page_size").toInt();
+        dati->ChiudiConnessioni();
+        QVERIFY(pagina > 1);
+        QVERIFY(guastaPagina(cartella() + "/CartellaClinica.db", pagina, dimensione));
+    }
+
     QString tipo(const QString &tabella, const QString &colonna, const QString &schema = "main") const
     {
         QSqlDatabase db = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica);
@@ -388,32 +416,182 @@ private slots:
         QCOMPARE(dati->FieldExists(tabella, colonna), esiste);
     }
 
+    // Each login leaves a dated copy beside the clinical database, made through the
+    // online backup and sound, and no temporary file.
     void copiaSicurezzaAvvio()
     {
         QVERIFY(dati->ApriConnessioni());
-        IDMedicoCorrente = 7;
-        const QString copia = cartella() + "/CartellaClinica_bak_7.db";
-        auto medici = [&]() {
-            int n = -1;
-            {
-                QSqlDatabase db = Connessione::Apri("copia", copia);
-                QSqlQuery q(db);
-                if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok"
-                    && q.exec("SELECT count(*) FROM \"Medici\"") && q.next())
-                    n = q.value(0).toInt();
-            }
-            Connessione::Chiudi("copia");
-            return n;
-        };
-        QVERIFY(dati->CopiaSicurezzaAvvio());
-        QCOMPARE(medici(), 2);
+        const QDateTime prima(QDate(2024, 5, 10), QTime(8, 30, 5));
+        const QDateTime dopo(QDate(2024, 5, 11), QTime(9, 0));
+        Orologio::Imposta(prima);
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
         QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica))
                     .exec("INSERT INTO \"Medici\" (\"Cognome\") VALUES ('Gialli')"));
-        QVERIFY(dati->CopiaSicurezzaAvvio());
-        QCOMPARE(medici(), 3);
-        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"CartellaClinica_bak_7.db"});
+        Orologio::Imposta(dopo);
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({"CartellaClinica_bak_2024-05-10_08-30-05.db", "CartellaClinica_bak_2024-05-11_09-00-00.db"}));
+        QCOMPARE(medici(cartella() + "/CartellaClinica_bak_2024-05-10_08-30-05.db"), 2);
+        QCOMPARE(medici(cartella() + "/CartellaClinica_bak_2024-05-11_09-00-00.db"), 3);
+        const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(cartella());
+        QCOMPARE(copie.size(), 2);
+        QCOMPARE(copie.first().data, dopo);
         QVERIFY(risposte->mostrati().isEmpty());
+    }
+
+    // The newest five copies stay, the one just made always among them; a copy of
+    // earlier versions ("CartellaClinica_bak_" + user ID) counts by its file's date.
+    void copieTenute_data()
+    {
+        QTest::addColumn<int>("giornoVecchia");   // the old copy's day of May 2024, 0 for none
+        QTest::addColumn<QStringList>("giorni");  // the days whose copies are left, newest first
+        QTest::newRow("solo copie datate") << 0 << QStringList{"07", "06", "05", "04", "03"};
+        QTest::newRow("copia per utente più vecchia") << 1 << QStringList{"07", "06", "05", "04", "03"};
+        QTest::newRow("copia per utente più recente") << 20 << QStringList{"vecchia", "07", "06", "05", "04"};
+    }
+    void copieTenute()
+    {
+        QFETCH(int, giornoVecchia);
+        QFETCH(QStringList, giorni);
+        const QString vecchia = cartella() + "/CartellaClinica_bak_7.db";
+        if (giornoVecchia > 0) {
+            QVERIFY(QFile::copy(cartella() + "/Lookups.db", vecchia));
+            QFile f(vecchia);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2024, 5, giornoVecchia), QTime(12, 0)), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(dati->ApriConnessioni());
+        for (int giorno = 2; giorno <= 7; ++giorno) {
+            Orologio::Imposta(QDateTime(QDate(2024, 5, giorno), QTime(12, 0)));
+            QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+            QCOMPARE(ControlloArchivio::Copie(cartella()).size(), qMin(ControlloArchivio::CopieTenute,
+                                                                      giorno - 1 + (giornoVecchia > 0 ? 1 : 0)));
+        }
+        QStringList rimaste;
+        for (const ControlloArchivio::Copia &c : ControlloArchivio::Copie(cartella()))
+            rimaste << (c.file == vecchia ? QString("vecchia") : c.data.toString("dd"));
+        QCOMPARE(rimaste, giorni);
+        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden).size(), giorni.size());
+    }
+
+    // A page of the clinical database is damaged: the archive still opens and the user
+    // logs in, but the login's copy is not made, and the sound copy already there stays
+    // exactly as it was.
+    void copiaDiArchivioDanneggiato()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(8, 30)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        const QString copia = cartella() + "/CartellaClinica_bak_2024-05-10_08-30-00.db";
+        danneggia();
+        QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
+        QVERIFY(dati->SelezionaMedico(1));
+        QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
+        const EsitoCopiaSicurezza esito = dati->CopiaSicurezzaAvvio();
+        QCOMPARE(esito.stato, EsitoCopiaSicurezza::Stato::ArchivioDanneggiato);
+        QVERIFY2(esito.messaggio.startsWith("L'archivio clinico \"" + QDir::toNativeSeparators(cartella() + "/CartellaClinica.db")
+                                            + "\" è danneggiato (la verifica ha trovato errori: "),
+                 qPrintable(esito.messaggio));
+        QVERIFY(esito.messaggio.contains("La copia di sicurezza non è stata fatta"));
+        QCOMPARE(esito.copiaBuona.file, copia);
+        QCOMPARE(impronte(cartella()).value(QFileInfo(copia).fileName()), prima.value(QFileInfo(copia).fileName()));
+        QCOMPARE(ControlloArchivio::Copie(cartella()).size(), 1);
+    }
+
+    // The newest sound copy may take the damaged database's place, at login (a damaged
+    // page) and at opening (a file cut short): the damaged file is kept aside under a
+    // telling name, the copy goes in place and the archive opens again. No changes nothing.
+    void ripristino_data()
+    {
+        QTest::addColumn<bool>("allApertura");
+        QTest::addColumn<int>("risposta");
+        QTest::newRow("all'accesso, sì") << false << int(mrYes);
+        QTest::newRow("all'accesso, no") << false << int(mrNo);
+        QTest::newRow("all'apertura, sì") << true << int(mrYes);
+        QTest::newRow("all'apertura, no") << true << int(mrNo);
+    }
+    void ripristino()
+    {
+        QFETCH(bool, allApertura);
+        QFETCH(int, risposta);
+        QVERIFY(dati->ApriConnessioni());
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(8, 30)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        // A copy that is no longer sound is passed over.
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(18, 0)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        QVERIFY(QFile::resize(cartella() + "/CartellaClinica_bak_2024-05-10_18-00-00.db", 4096));
+        QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica))
+                    .exec("INSERT INTO \"Medici\" (\"Cognome\") VALUES ('Gialli')"));
+        if (allApertura) {
+            dati->ChiudiConnessioni();
+            QFile f(cartella() + "/CartellaClinica.db");
+            QVERIFY(f.resize(f.size() / 2));
+        } else {
+            danneggia();
+            QVERIFY(dati->ApriConnessioni());
+        }
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+        risposte->rispondi("Ripristinare la copia di sicurezza", risposta);
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 11), QTime(9, 15)));
+
+        bool aperto = true;
+        if (allApertura)
+            aperto = ApriArchivio(dati);
+        else
+            CopiaSicurezzaAllAccesso(dati);
+        QVERIFY(!risposte->mostrati().isEmpty());
+        const MessaggioMostrato domanda = risposte->mostrati().first();
+        QCOMPARE(domanda.tipo, int(mtConferma));
+        QVERIFY2(domanda.testo.startsWith(allApertura ? "Impossibile stabilire la connessione !\nIl file" : "L'archivio clinico"),
+                 qPrintable(domanda.testo));
+        QVERIFY2(domanda.testo.contains(allApertura ? "è danneggiato o incompleto" : "la verifica ha trovato errori"),
+                 qPrintable(domanda.testo));
+        QVERIFY2(domanda.testo.contains("Ripristinare la copia di sicurezza del 10/05/2024 alle 08:30 "
+                                        "(\"CartellaClinica_bak_2024-05-10_08-30-00.db\")?"),
+                 qPrintable(domanda.testo));
+        const QString accantonato = "CartellaClinica_danneggiato_2024-05-11_09-15-00.db";
+        if (risposta == mrNo) {
+            QCOMPARE(risposte->mostrati().size(), 1);
+            QCOMPARE(aperto, !allApertura);
+            QCOMPARE(impronte(cartella()), prima);
+            return;
+        }
+        QVERIFY(aperto);
+        QCOMPARE(risposte->mostrati().size(), 2);
+        QCOMPARE(risposte->mostrati().at(1).tipo, int(mtInformazione));
+        QVERIFY2(risposte->mostrati().at(1).testo.contains(accantonato), qPrintable(risposte->mostrati().at(1).testo));
+        // The damaged file is kept as it was; the copies too.
+        const QMap<QString, QByteArray> dopo = impronte(cartella());
+        QCOMPARE(dopo.value(accantonato), prima.value("CartellaClinica.db"));
+        QCOMPARE(dopo.value("CartellaClinica_bak_2024-05-10_08-30-00.db"), prima.value("CartellaClinica_bak_2024-05-10_08-30-00.db"));
+        QCOMPARE(dopo.value("CartellaClinica_bak_2024-05-10_18-00-00.db"), prima.value("CartellaClinica_bak_2024-05-10_18-00-00.db"));
+        // The copy is the archive now, open and sound: Gialli came after it.
+        QVERIFY(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen());
+        QCOMPARE(ControlloArchivio::DifettoIntegrita(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica)), QString());
+        QCOMPARE(valore("SELECT group_concat(\"Cognome\", ',') FROM \"Medici\"").toString(), QStringLiteral("Bianchi,Verdi"));
+        QCOMPARE(QFileInfo(cartella() + "/CartellaClinica.db").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        if (!allApertura)
+            QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+    }
+
+    // Without a sound copy there is nothing to offer: the user is told so.
+    void danneggiatoSenzaCopie()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        danneggia();
+        QVERIFY(dati->ApriConnessioni());
+        CopiaSicurezzaAllAccesso(dati);
+        QCOMPARE(risposte->mostrati().size(), 1);
+        QCOMPARE(risposte->mostrati().first().tipo, int(mtErrore));
+        QVERIFY2(risposte->mostrati().first().testo.endsWith("Non c'è una copia di sicurezza integra da ripristinare: "
+                                                             "contattare l'assistenza."),
+                 qPrintable(risposte->testi().join("")));
+        QVERIFY(ControlloArchivio::Copie(cartella()).isEmpty());
     }
 
     void infoComune_data()
