@@ -2,7 +2,7 @@
 // keystroke of a surname prefix, of a tax-code prefix and of a filtered search is
 // measured the way the list runs it (criteria -> statement -> first page of the grid's
 // model) and as the same statement run straight on SQLite through the same connection
-// (so with the same indexes and the same piega()). The summary at the end gives both
+// (so with the same indexes). The summary at the end gives both
 // times per keystroke (medians of runs made in turn, so both meet the same load) and
 // their ratio.
 #include "core/UConfig.h"
@@ -109,15 +109,20 @@ bool riempi(QString *errore)
     p.prepare(QStringLiteral(
         "INSERT INTO \"Anagrafica\" (\"Cognome\", \"Nome\", \"Maschio\", \"Data_nascita\", \"ASL_codice_fiscale\", "
         "\"IDMedico\", \"IDTipoAssistenza\", \"ASL_revoca\", \"Deceduto\", \"Residenza_indirizzo\", \"Residenza_numero\", "
-        "\"TDP\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
+        "\"NominativoPiegato\", \"CodiceFiscalePiegato\", \"TDP\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"));
     t.prepare(QStringLiteral("INSERT INTO \"AnagraficaTelefono\" (\"IDPaziente\", \"IDTipo\", \"Numero\") VALUES (?, ?, ?)"));
     for (int i = 0; i < NumeroPazienti; ++i) {
+        // Drawn in their old order: the register stays the one earlier measurements used.
         const QString c = cognome(g);
         const QDate nascita = QDate(1920, 1, 1).addDays(g.bounded(37000));
-        const QVariantList valori = {c, nome(g), g.bounded(2), nascita.toString(Qt::ISODate), codiceFiscale(c, g),
+        const QString n = nome(g);
+        const int maschio = g.bounded(2);
+        const QString cf = codiceFiscale(c, g);
+        const QVariantList valori = {c, n, maschio, nascita.toString(Qt::ISODate), cf,
                                      g.bounded(100) < 80 ? medico : medico + 1, g.bounded(100) < 85 ? 1 : 2,
                                      int(g.bounded(100) < 5), int(g.bounded(100) < 2), QStringLiteral("Via Roma"),
-                                     QString::number(1 + g.bounded(200))};
+                                     QString::number(1 + g.bounded(200)), NominativoPiegato(c, n),
+                                     CodiceFiscalePiegato(cf)};
         for (int k = 0; k < valori.size(); ++k)
             p.bindValue(k, valori[k]);
         if (!p.exec()) {

@@ -708,8 +708,7 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
         TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
         f.exec();
     }
-    if (!frmDatiStile->CopiaSicurezzaAvvio())
-        MessaggioDialogo(frmDatiStile->UltimoErrore(), mtErrore, mbOK);
+    CopiaSicurezzaAllAccesso(frmDatiStile);
 
     ImpostaPazienteCorrente(0);
     m_timerPazienti->start();

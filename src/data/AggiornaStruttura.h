@@ -6,7 +6,7 @@
 #include <optional>
 
 // Layout version of the archive, kept in PRAGMA user_version of its files.
-constexpr int VersioneSchema = 3;
+constexpr int VersioneSchema = 4;
 
 // Brings an older archive to the current layout: the conditional column changes
 // (judged from the declared column types), then the steps keyed by user_version.

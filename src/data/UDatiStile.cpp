@@ -2,6 +2,7 @@
 
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "data/ControlloArchivio.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
 #include "core/UConfig.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTemporaryFile>
@@ -68,21 +70,40 @@ TfrmDatiStile::TfrmDatiStile(QObject *parent) : QObject(parent)
 
 TfrmDatiStile::~TfrmDatiStile() { ChiudiConnessioni(); }
 
-bool TfrmDatiStile::apri(const QString &nome, const QString &file)
+bool TfrmDatiStile::controlla(const QString &file)
 {
-    Connessione::Chiudi(nome);
     // SQLite would create a missing file: an archive without it is not an archive.
     if (!QFileInfo(file).isFile()) {
         m_errore = QStringLiteral("File \"%1\" non trovato.").arg(QDir::toNativeSeparators(file));
         return false;
     }
-    return Connessione::Apri(nome, file, &m_errore).isOpen();
+    const QString difetto = ControlloArchivio::DifettoFile(file);
+    if (difetto.isEmpty())
+        return true;
+    m_fileDifettoso = QFileInfo(file).fileName();
+    m_errore = QStringLiteral("Il file \"%1\" %2: l'archivio non è stato aperto e il file non è stato modificato.")
+                   .arg(QDir::toNativeSeparators(file), difetto);
+    if (m_fileDifettoso != QLatin1String("CartellaClinica.db")) {
+        m_errore += QStringLiteral("\nRipristinare il file da una copia di sicurezza (backup) dell'archivio.");
+        return false;
+    }
+    const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(m_cartella);
+    if (copie.isEmpty())
+        m_errore += QStringLiteral("\nNella cartella dell'archivio non ci sono copie di sicurezza dell'archivio clinico: "
+                                   "ripristinare il file dall'ultima copia di sicurezza (backup) dell'archivio.");
+    else
+        m_errore += QStringLiteral("\nLe copie di sicurezza dell'archivio clinico sono nella cartella \"%1\"; la più recente "
+                                   "è \"%2\" del %3.")
+                        .arg(QDir::toNativeSeparators(m_cartella), QFileInfo(copie.first().file).fileName(),
+                             ControlloArchivio::DataCopia(copie.first().data));
+    return false;
 }
 
 bool TfrmDatiStile::ApriConnessioni()
 {
     ChiudiConnessioni();
     m_errore.clear();
+    m_fileDifettoso.clear();
     m_cartella = CartellaArchivi();
     // The clinical database's password setting (Config->PasswordArchivio) is not used:
     // the SQLite files are not encrypted yet. It stays a setting so that the value is
@@ -91,8 +112,13 @@ bool TfrmDatiStile::ApriConnessioni()
                                               {cnCartellaClinica, QStringLiteral("CartellaClinica.db")},
                                               {cnFarmaci, QStringLiteral("Farmaci.db")},
                                               {cnStandards, QStringLiteral("Standards.db")}};
+    // All four are checked before any is opened: opening writes (the journal mode, then
+    // the upgrade), and a damaged or foreign file must be left as it was.
+    for (const auto &c : ordine)
+        if (!controlla(m_cartella + QLatin1Char('/') + c.second))
+            return false;
     for (const auto &c : ordine) {
-        if (!apri(c.first, m_cartella + QLatin1Char('/') + c.second)) {
+        if (!Connessione::Apri(c.first, m_cartella + QLatin1Char('/') + c.second, &m_errore).isOpen()) {
             ChiudiConnessioni();
             return false;
         }
@@ -175,12 +201,25 @@ bool TfrmDatiStile::FieldExists(const QString &tabella, const QString &colonna)
     return false;
 }
 
-bool TfrmDatiStile::CopiaSicurezzaAvvio()
+EsitoCopiaSicurezza TfrmDatiStile::CopiaSicurezzaAvvio()
 {
-    const QString destinazione =
-        m_cartella + QStringLiteral("/CartellaClinica_bak_") + QString::number(IDMedicoCorrente) + QStringLiteral(".db");
+    EsitoCopiaSicurezza esito;
+    QSqlDatabase db = connessione(cnCartellaClinica);
+    sqlite3 *sorgente = gestoreSqlite(db);
+    if (sorgente) {
+        // A damaged database must not push a sound copy out.
+        const QString difetto = ControlloArchivio::DifettoIntegrita(db);
+        if (!difetto.isEmpty()) {
+            esito.stato = EsitoCopiaSicurezza::Stato::ArchivioDanneggiato;
+            esito.copiaBuona = ControlloArchivio::UltimaCopiaBuona(m_cartella);
+            esito.messaggio = QStringLiteral("L'archivio clinico \"%1\" è danneggiato (%2).\nLa copia di sicurezza non "
+                                             "è stata fatta: le copie precedenti restano come sono.")
+                                  .arg(QDir::toNativeSeparators(m_cartella + QStringLiteral("/CartellaClinica.db")), difetto);
+            return esito;
+        }
+    }
+    const QString destinazione = m_cartella + QLatin1Char('/') + ControlloArchivio::NomeCopia(Orologio::Adesso());
     QString errore;
-    sqlite3 *sorgente = gestoreSqlite(connessione(cnCartellaClinica));
     QString provvisorio;
     {
         QTemporaryFile t(m_cartella + QStringLiteral("/.CartellaClinica_bak_XXXXXX.db"));
@@ -198,10 +237,10 @@ bool TfrmDatiStile::CopiaSicurezzaAvvio()
         sqlite3 *copia = nullptr;
         if (sqlite3_open_v2(provvisorio.toUtf8().constData(), &copia, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_backup *b = sqlite3_backup_init(copia, "main", sorgente, "main");
-            const int esito = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(copia);
+            const int risultato = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(copia);
             if (b)
                 sqlite3_backup_finish(b);
-            if (esito != SQLITE_DONE)
+            if (risultato != SQLITE_DONE)
                 errore = QString::fromUtf8(sqlite3_errmsg(copia));
         } else {
             errore = QString::fromUtf8(sqlite3_errmsg(copia));
@@ -210,16 +249,76 @@ bool TfrmDatiStile::CopiaSicurezzaAvvio()
     }
     if (errore.isEmpty()) {
         std::error_code ec;
-        std::filesystem::rename(provvisorio.toStdString(), destinazione.toStdString(), ec);   // replaces in one step
-        if (!ec)
-            return true;
+        std::filesystem::rename(provvisorio.toStdString(), destinazione.toStdString(), ec);   // in place in one step
+        if (!ec) {
+            ControlloArchivio::EliminaCopieVecchie(m_cartella, destinazione);
+            return esito;
+        }
         errore = QString::fromStdString(ec.message());
     }
     if (!provvisorio.isEmpty())
         QFile::remove(provvisorio);
-    m_errore = QStringLiteral("Impossibile creare la copia di sicurezza \"%1\": %2")
-                   .arg(QDir::toNativeSeparators(destinazione), errore);
+    esito.stato = EsitoCopiaSicurezza::Stato::NonRiuscita;
+    esito.messaggio = m_errore = QStringLiteral("Impossibile creare la copia di sicurezza \"%1\": %2")
+                                     .arg(QDir::toNativeSeparators(destinazione), errore);
+    return esito;
+}
+
+namespace {
+// A database file with its journal files, moved as one.
+bool spostaConGiornali(const QString &da, const QString &a)
+{
+    if (!QFile::rename(da, a))
+        return false;
+    for (const char *suffisso : {"-wal", "-shm"}) {
+        const QString giornale = da + QLatin1String(suffisso);
+        if (QFileInfo::exists(giornale) && !QFile::rename(giornale, a + QLatin1String(suffisso)))
+            return false;
+    }
+    return true;
+}
+
+bool copiaFile(const QString &da, const QString &a, QString *errore)
+{
+    QFile sorgente(da);
+    QSaveFile arrivo(a);
+    bool riuscito = sorgente.open(QIODevice::ReadOnly) && arrivo.open(QIODevice::WriteOnly);
+    while (riuscito && !sorgente.atEnd()) {
+        const QByteArray blocco = sorgente.read(1 << 20);
+        riuscito = !blocco.isEmpty() && arrivo.write(blocco) == blocco.size();
+    }
+    if (riuscito && arrivo.commit()) {
+        QFile::setPermissions(a, QFileDevice::ReadOwner | QFileDevice::WriteOwner);   // archive files are private
+        return true;
+    }
+    *errore = sorgente.error() != QFileDevice::NoError ? sorgente.errorString() : arrivo.errorString();
     return false;
+}
+}
+
+bool TfrmDatiStile::RipristinaCopiaSicurezza(const QString &copia, QString *accantonato)
+{
+    const QString cartella = m_cartella.isEmpty() ? CartellaArchivi() : m_cartella;
+    ChiudiConnessioni();
+    const QString archivio = cartella + QStringLiteral("/CartellaClinica.db");
+    const QString aParte = cartella + QLatin1Char('/') + ControlloArchivio::NomeDanneggiato(Orologio::Adesso());
+    QString errore;
+    // The damaged file's log goes with it: left there, it would be replayed into the copy.
+    if (!spostaConGiornali(archivio, aParte)) {
+        errore = QStringLiteral("impossibile spostare \"%1\"").arg(QDir::toNativeSeparators(archivio));
+        spostaConGiornali(aParte, archivio);
+    } else if (!copiaFile(copia, archivio, &errore)) {
+        spostaConGiornali(aParte, archivio);
+    }
+    if (!errore.isEmpty()) {
+        (void)ApriConnessioni();   // as it was before
+        m_errore = QStringLiteral("Impossibile ripristinare la copia di sicurezza \"%1\": %2")
+                       .arg(QDir::toNativeSeparators(copia), errore);
+        return false;
+    }
+    if (accantonato)
+        *accantonato = aParte;
+    return ApriConnessioni();
 }
 
 bool TfrmDatiStile::ApriPaziente(int IDPaziente)

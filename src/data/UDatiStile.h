@@ -1,5 +1,6 @@
 #pragma once
 #include "data/AggiornaStruttura.h"
+#include "data/ControlloArchivio.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,6 +32,15 @@ struct TProblemaAperto
     QString Descrizione;
 };
 
+// What the safety copy at login came to.
+struct EsitoCopiaSicurezza
+{
+    enum class Stato { Fatta, ArchivioDanneggiato, NonRiuscita };
+    Stato stato = Stato::Fatta;
+    QString messaggio;                     // for the user, when not done
+    ControlloArchivio::Copia copiaBuona;   // damaged archive: the newest sound copy (file empty when none)
+};
+
 class TfrmDatiStile : public QObject
 {
     Q_OBJECT
@@ -46,10 +56,14 @@ public:
     // Opens Lookups, CartellaClinica, Farmaci, Standards from the archive folder of the
     // moment; the clinical connection attaches the other three files as "Standards",
     // "Lookups" and "Farmaci". Then loads TabComuni and runs AggiornaStruttura.
-    // False when a file is missing or cannot be opened (UltimoErrore tells why).
+    // False when a file is missing or cannot be opened (UltimoErrore tells why). Every
+    // file is checked first (ControlloArchivio::DifettoFile): when one is refused, none
+    // is opened or changed, FileDifettoso names it and UltimoErrore says why and where
+    // the copies are.
     [[nodiscard]] bool ApriConnessioni();
     void ChiudiConnessioni();
     QString UltimoErrore() const { return m_errore; }
+    QString FileDifettoso() const { return m_fileDifettoso; }
     QString CartellaConnessioni() const { return m_cartella; }
 
     // The schema upgrade; a failure answers false and leaves the database's message in
@@ -61,10 +75,16 @@ public:
 
     // A column of a clinical table (or of an attached file's), names without case.
     bool FieldExists(const QString &tabella, const QString &colonna);
-    // Copies the clinical database to "CartellaClinica_bak_" + IDMedicoCorrente + ".db"
-    // beside it, replacing the previous copy in one step. On failure UltimoErrore has
-    // the message for the user.
-    [[nodiscard]] bool CopiaSicurezzaAvvio();
+    // After login: a clinical database that passes PRAGMA quick_check is copied through
+    // SQLite's online backup to ControlloArchivio::NomeCopia(now) beside it, and only the
+    // newest ControlloArchivio::CopieTenute copies are kept. A damaged one is not copied,
+    // so the copies stay as they are; the answer then names the newest sound copy.
+    [[nodiscard]] EsitoCopiaSicurezza CopiaSicurezzaAvvio();
+    // Puts a copy in place of the clinical database: the connections close, the database
+    // and its journal files are kept aside as ControlloArchivio::NomeDanneggiato(now)
+    // (accantonato gets the path), the copy is copied into place and the connections open
+    // again. False with UltimoErrore when it could not; a failed swap puts the database back.
+    [[nodiscard]] bool RipristinaCopiaSicurezza(const QString &copia, QString *accantonato = nullptr);
 
     // Shared datasets. Each stays positioned on its first row after opening.
     QSqlQuery qAnagrafica;          // the current patient's row
@@ -107,13 +127,14 @@ public:
     QString AggiungiComune(int IDComune);
 
 private:
-    bool apri(const QString &nome, const QString &file);
+    bool controlla(const QString &file);
     bool caricaComuni();
     void chiudiQuery();
     QVariant valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione = cnStandards) const;
 
     QString m_cartella;
     QString m_errore;
+    QString m_fileDifettoso;
     QString m_erroreAggiornamento;
 };
 

@@ -5,6 +5,8 @@
 #include "ui/MessaggioDialogo.h"
 #include "ui/Servizi.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QStringList>
@@ -15,6 +17,40 @@ void avvisaAggiornamento(const TfrmDatiStile *dati)
 {
     if (!dati->ErroreAggiornamento().isEmpty())
         MessaggioDialogo(QStringLiteral("DAO Error : ") + dati->ErroreAggiornamento(), mtPersonalizzato, mbOK);
+}
+
+// Asks whether the copy should take the damaged clinical database's place, and puts it
+// there; true when it is there and the archive is open again.
+bool offriRipristino(TfrmDatiStile *dati, const QString &motivo, const ControlloArchivio::Copia &copia)
+{
+    if (copia.file.isEmpty()) {
+        MessaggioDialogo(motivo + QStringLiteral("\nNon c'è una copia di sicurezza integra da ripristinare: contattare "
+                                                 "l'assistenza."),
+                         mtErrore, mbOK);
+        return false;
+    }
+    const QString data = ControlloArchivio::DataCopia(copia.data);
+    if (MessaggioDialogo(motivo + QStringLiteral("\n\nRipristinare la copia di sicurezza del %1 (\"%2\")? L'archivio "
+                                                 "danneggiato viene conservato nella stessa cartella; i dati inseriti "
+                                                 "dopo la copia non sono nella copia.")
+                                      .arg(data, QFileInfo(copia.file).fileName()),
+                         mtConferma, mbYesNo)
+        != mrYes)
+        return false;
+    QString accantonato;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ripristinata = dati->RipristinaCopiaSicurezza(copia.file, &accantonato);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ripristinata) {
+        MessaggioDialogo(dati->UltimoErrore(), mtErrore, mbOK);
+        return false;
+    }
+    MessaggioDialogo(QStringLiteral("È stata ripristinata la copia di sicurezza del %1. L'archivio danneggiato è "
+                                    "conservato come \"%2\".")
+                         .arg(data, QDir::toNativeSeparators(accantonato)),
+                     mtInformazione, mbOK);
+    avvisaAggiornamento(dati);
+    return true;
 }
 }
 
@@ -30,11 +66,26 @@ bool ApriArchivio(TfrmDatiStile *dati)
         QString testo = QStringLiteral("Impossibile stabilire la connessione !");
         if (!dati->UltimoErrore().isEmpty())
             testo += QLatin1Char('\n') + dati->UltimoErrore();
+        if (dati->FileDifettoso() == QLatin1String("CartellaClinica.db")) {
+            const ControlloArchivio::Copia copia = ControlloArchivio::UltimaCopiaBuona(dati->CartellaConnessioni());
+            if (!copia.file.isEmpty())
+                return offriRipristino(dati, testo, copia);
+        }
         MessaggioDialogo(testo, mtErrore, mbOK);
         return false;
     }
     avvisaAggiornamento(dati);
     return true;
+}
+
+void CopiaSicurezzaAllAccesso(TfrmDatiStile *dati)
+{
+    const EsitoCopiaSicurezza esito = dati->CopiaSicurezzaAvvio();
+    if (esito.stato == EsitoCopiaSicurezza::Stato::NonRiuscita)
+        MessaggioDialogo(esito.messaggio, mtErrore, mbOK);
+    else if (esito.stato == EsitoCopiaSicurezza::Stato::ArchivioDanneggiato
+             && offriRipristino(dati, esito.messaggio, esito.copiaBuona))
+        dati->SelezionaMedico(IDMedicoCorrente);   // the logged-in user's row, now from the copy
 }
 
 bool AggiornaStrutturaArchivio(TfrmDatiStile *dati)

@@ -7,8 +7,12 @@ class TfrmDatiStile;
 
 // Opens the data module's connections. A failure says "Impossibile stabilire la
 // connessione !" with the reason; a failed upgrade says "DAO Error : " + message and
-// the archive stays open.
+// the archive stays open. A damaged clinical database with a sound safety copy beside
+// it may be replaced by that copy, when the user agrees.
 bool ApriArchivio(TfrmDatiStile *dati);
+// The safety copy after login: a failure is told; a damaged clinical database is not
+// copied, and the user may put the newest sound copy in its place.
+void CopiaSicurezzaAllAccesso(TfrmDatiStile *dati);
 // The upgrade run again by hand (after a restore, say), with the same message.
 bool AggiornaStrutturaArchivio(TfrmDatiStile *dati);
 // The sorted municipality names for the completions, built after login.

@@ -1,9 +1,11 @@
 #include "core/IniFile.h"
+#include "core/Orologio.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
 #include "data/ArchivioVuoto.h"
+#include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
@@ -94,7 +96,11 @@ private slots:
         QCOMPARE(frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString(), QStringLiteral("Verdi"));
         QCOMPARE(IniFile(Config->NomeFile()).readInteger(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente")),
                  id);
-        QVERIFY(QFileInfo::exists(CartellaArchiviPredefinita() + QStringLiteral("/CartellaClinica_bak_%1.db").arg(id)));
+        // The login's safety copy, dated today, sound.
+        const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(CartellaArchiviPredefinita());
+        QCOMPARE(copie.size(), 1);
+        QCOMPARE(copie.first().data.date(), Orologio::Oggi());
+        QCOMPARE(ControlloArchivio::DifettoCopia(copie.first().file), QString());
         QCOMPARE(p.Pannello(0)->text(), QStringLiteral(" Nessun Paziente Selezionato"));
         QCOMPARE(p.windowTitle(), QStringLiteral("Velmora Kestral Professional 1.40"));
         QVERIFY(p.Azione(QStringLiteral("acGestioneUtenti"))->isEnabled());

@@ -4,12 +4,14 @@
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
 #include "support/AmbienteTest.h"
 #include "support/ServiziProva.h"
 #include "ui/Archivio.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlError>
@@ -19,25 +21,25 @@
 
 namespace {
 
-// An archive of the old layout: numeric doctor codes, no later columns.
+// An archive of the old layout: every table, but numeric doctor codes and none of the
+// later columns of the doctors, invoices and therapies.
 const char *const clinicoVecchio = R"(
+DROP TABLE "Medici";
 CREATE TABLE "Medici" ("IDMedico" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50),
   "CodiceASL" INTEGER, "CodiceINPS" INTEGER, "CodiceINAIL" NUMERIC);
-CREATE TABLE "MediciSpecializzazione" ("IDMedico" INTEGER, "Data" VARCHAR(10), "Descrizione" VARCHAR(255));
+DROP TABLE "Fatture";
 CREATE TABLE "Fatture" ("IDFattura" INTEGER PRIMARY KEY AUTOINCREMENT, "CAP" VARCHAR(6));
+DROP TABLE "Terapie";
 CREATE TABLE "Terapie" ("IDTerapia" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER);
-CREATE TABLE "Anagrafica" ("IDPaziente" INTEGER PRIMARY KEY AUTOINCREMENT, "Cognome" VARCHAR(50), "Maschio" BOOLEAN NOT NULL DEFAULT 0);
-CREATE TABLE "Diario Clinico" ("IDPaziente" INTEGER, "Data" VARCHAR(19), "Descrizione" VARCHAR(255));
-CREATE TABLE "Problemi Correnti" ("IDProblemaCorrente" INTEGER PRIMARY KEY AUTOINCREMENT, "IDPaziente" INTEGER, "IDCodiceCIM" INTEGER);
-CREATE TABLE "Appuntamenti" ("IDAppuntamento" INTEGER PRIMARY KEY AUTOINCREMENT, "Titolo" VARCHAR(50), "Inizio" VARCHAR(19),
-  "Promemoria" BOOLEAN NOT NULL DEFAULT 0, "AvvertiInData" VARCHAR(19), "AvvertiInDataPosposta" VARCHAR(19));
 INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Bianchi', 123, 45, 6);
 INSERT INTO "Medici" ("Cognome", "CodiceASL", "CodiceINPS", "CodiceINAIL") VALUES ('Verdi', NULL, 7, 8);
-INSERT INTO "MediciSpecializzazione" VALUES (1, '1990-07-01', 'Cardiologia');
+INSERT INTO "MediciSpecializzazione" ("IDMedico", "Data", "Descrizione") VALUES (1, '1990-07-01', 'Cardiologia');
 INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Rossi', 1);
 INSERT INTO "Anagrafica" ("Cognome", "Maschio") VALUES ('Neri', 0);
-INSERT INTO "Diario Clinico" VALUES (1, '2024-01-10', 'Visita');
-INSERT INTO "Diario Clinico" VALUES (1, '2024-03-05', 'Terapia : Aspirina');
+INSERT INTO "Diario Clinico" ("IDPaziente", "Data", "Descrizione", "CodiceEvento", "IDRecordEvento")
+  VALUES (1, '2024-01-10', 'Visita', 1, 1);
+INSERT INTO "Diario Clinico" ("IDPaziente", "Data", "Descrizione", "CodiceEvento", "IDRecordEvento")
+  VALUES (1, '2024-03-05', 'Terapia : Aspirina', 2, 1);
 INSERT INTO "Problemi Correnti" ("IDPaziente", "IDCodiceCIM") VALUES (1, 3);
 )";
 
@@ -55,16 +57,35 @@ INSERT INTO "PatologieCIM" VALUES (3, '250.0', 'DIABETE SENZA COMPLICANZE', '', 
 )";
 
 const char *const farmaci = R"(
+DROP TABLE "Farmaci";
 CREATE TABLE "Farmaci" ("CodiceProdotto" VARCHAR(9), "Descrizione" VARCHAR(100),
   "TemperaturaConservazione" VARCHAR(2), "DittaProduttrice" INTEGER);
-CREATE TABLE "Regioni" ("IDRegione" INTEGER, "Regione" VARCHAR(50));
 INSERT INTO "Farmaci" VALUES ('012345678', 'ASPIRINA 500 MG', '25', 1234);
 INSERT INTO "Regioni" VALUES (12, 'Regione dei farmaci');
 )";
 
-const char *const lookups = R"(
-CREATE TABLE "ListaVaccini" ("IDVaccino" INTEGER PRIMARY KEY AUTOINCREMENT, "Nome" VARCHAR(50));
-)";
+// Hashes each file of the folder, to prove that a refused archive was not touched. The
+// log's index ("-shm") is left out: any reader writes to it.
+QMap<QString, QByteArray> impronte(const QString &cartella)
+{
+    QMap<QString, QByteArray> m;
+    for (const QFileInfo &f : QDir(cartella).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (f.fileName().endsWith("-shm"))
+            continue;
+        QFile file(f.absoluteFilePath());
+        m.insert(f.fileName(), file.open(QIODevice::ReadOnly)
+                                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray());
+    }
+    return m;
+}
+
+// Writes over the first bytes of a page, as a failing disk or a crash of the system would.
+bool guastaPagina(const QString &file, int pagina, int dimensionePagina)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(qint64(pagina - 1) * dimensionePagina)
+           && f.write(QByteArray(64, char(0xFF))) == 64;
+}
 }
 
 class TestUDatiStile : public QObject
@@ -77,13 +98,14 @@ class TestUDatiStile : public QObject
 
     QString cartella() const { return dir->path(); }
 
-    static bool script(const QString &file, const QString &testo, bool conSchemaStandards = false)
+    // Runs the script on the file; with a schema name, on that file's tables first.
+    static bool script(const QString &file, const QString &testo, const QString &schema = {})
     {
         bool riuscito = true;
         {
             QSqlDatabase db = Connessione::Apri("fixture", file);
-            if (conSchemaStandards) {
-                QFile f(":/schema/Standards.sql");
+            if (!schema.isEmpty()) {
+                QFile f(":/schema/" + schema + ".sql");
                 riuscito = f.open(QIODevice::ReadOnly) && Connessione::EseguiScript(db, QString::fromUtf8(f.readAll()));
             }
             QString errore;
@@ -100,6 +122,31 @@ class TestUDatiStile : public QObject
         QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica));
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
+    // The doctors in a copy that passes the integrity check; -1 otherwise.
+    static int medici(const QString &copia)
+    {
+        int n = -1;
+        {
+            QSqlDatabase db = Connessione::Apri("copia", copia);
+            QSqlQuery q(db);
+            if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok"
+                && q.exec("SELECT count(*) FROM \"Medici\"") && q.next())
+                n = q.value(0).toInt();
+        }
+        Connessione::Chiudi("copia");
+        return n;
+    }
+    // Damages the first page of an index of the register: the file opens and the user
+    // logs in, only a check of the whole database finds it.
+    void danneggia()
+    {
+        const int pagina = valore("SELECT \"rootpage\" FROM sqlite_master WHERE \"name\" = 'Anagrafica_Cognome_Nome'").toInt();
+        const int dimensione = valore("PRAGMA page_size").toInt();
+        dati->ChiudiConnessioni();
+        QVERIFY(pagina > 1);
+        QVERIFY(guastaPagina(cartella() + "/CartellaClinica.db", pagina, dimensione));
+    }
+
     QString tipo(const QString &tabella, const QString &colonna, const QString &schema = "main") const
     {
         QSqlDatabase db = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica);
@@ -112,10 +159,10 @@ private slots:
         ambiente = new AmbienteTemporaneo;
         risposte = new RispostaMessaggi;
         dir = new QTemporaryDir;
-        QVERIFY(script(cartella() + "/CartellaClinica.db", clinicoVecchio));
-        QVERIFY(script(cartella() + "/Standards.db", standards, true));
-        QVERIFY(script(cartella() + "/Farmaci.db", farmaci));
-        QVERIFY(script(cartella() + "/Lookups.db", lookups));
+        QVERIFY(script(cartella() + "/CartellaClinica.db", clinicoVecchio, "CartellaClinica"));
+        QVERIFY(script(cartella() + "/Standards.db", standards, "Standards"));
+        QVERIFY(script(cartella() + "/Farmaci.db", farmaci, "Farmaci"));
+        QVERIFY(script(cartella() + "/Lookups.db", "", "Lookups"));
         Config = new TConfig;
         Config->Archivi = cartella();
         IDMedicoCorrente = 1;
@@ -172,6 +219,69 @@ private slots:
         for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
                                  TfrmDatiStile::cnFarmaci})
             QVERIFY(!QSqlDatabase::contains(c));
+    }
+
+    // A file that is empty, cut short, not a database, or without one of its tables is
+    // refused before anything writes to any file: the message names the file and the
+    // reason and points to the copies, and every file of the folder stays as it was.
+    void fileDifettoso_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("danno");
+        QTest::addColumn<QString>("motivo");
+        for (const QString &f : FileArchivio()) {
+            QTest::newRow(qPrintable(f + " vuoto")) << f << "vuoto" << "è vuoto (0 byte)";
+            QTest::newRow(qPrintable(f + " troncato")) << f << "troncato" << "è danneggiato o incompleto";
+            QTest::newRow(qPrintable(f + " non SQLite")) << f << "testo" << "non è un database SQLite";
+            QTest::newRow(qPrintable(f + " senza una tabella")) << f << "tabella" << "non contiene le tabelle richieste";
+        }
+    }
+    void fileDifettoso()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, danno);
+        QFETCH(QString, motivo);
+        const QString percorso = cartella() + "/" + file;
+        if (danno == "tabella") {
+            const QString tabella = ControlloArchivio::TabelleRichieste(file).last();
+            QVERIFY(script(percorso, "PRAGMA foreign_keys=OFF;\nDROP TABLE \"" + tabella + "\";"));
+            motivo += " (\"" + tabella + "\")";
+        } else {
+            QFile f(percorso);
+            const qint64 dimensione = f.size();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (danno == "testo")
+                QVERIFY(f.write("Questo non è un archivio, ma una lettera.\n" + QByteArray(5000, 'x')) > 0);
+            QVERIFY(f.resize(danno == "troncato" ? dimensione / 2 : danno == "vuoto" ? 0 : f.pos()));
+        }
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+
+        QVERIFY(!ApriArchivio(dati));
+        QCOMPARE(dati->FileDifettoso(), file);
+        QCOMPARE(risposte->mostrati().size(), 1);
+        const MessaggioMostrato m = risposte->mostrati().first();
+        QCOMPARE(m.tipo, int(mtErrore));
+        QVERIFY2(m.testo.startsWith("Impossibile stabilire la connessione !\nIl file \"" + QDir::toNativeSeparators(percorso)
+                                    + "\" " + motivo),
+                 qPrintable(m.testo));
+        QVERIFY2(m.testo.contains(file == "CartellaClinica.db" ? "non ci sono copie di sicurezza dell'archivio clinico"
+                                                               : "Ripristinare il file da una copia di sicurezza"),
+                 qPrintable(m.testo));
+        QCOMPARE(impronte(cartella()), prima);
+        for (const QString &c : {TfrmDatiStile::cnCartellaClinica, TfrmDatiStile::cnStandards, TfrmDatiStile::cnLookups,
+                                 TfrmDatiStile::cnFarmaci})
+            QVERIFY(!QSqlDatabase::contains(c));
+    }
+
+    // The tables each file must hold are those its schema creates.
+    void tabelleRichieste()
+    {
+        const QStringList lookups = ControlloArchivio::TabelleRichieste("Lookups.db");
+        QVERIFY(lookups.contains("ListaVaccini"));
+        QVERIFY(!lookups.contains("Anagrafica"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("CartellaClinica.db").contains("Diario Clinico"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("Farmaci.db").contains("Ditte Produttrici"));
+        QVERIFY(ControlloArchivio::TabelleRichieste("Standards.db").contains("Comuni"));
     }
 
     void aggiornaStrutturaVecchioArchivio()
@@ -306,32 +416,182 @@ private slots:
         QCOMPARE(dati->FieldExists(tabella, colonna), esiste);
     }
 
+    // Each login leaves a dated copy beside the clinical database, made through the
+    // online backup and sound, and no temporary file.
     void copiaSicurezzaAvvio()
     {
         QVERIFY(dati->ApriConnessioni());
-        IDMedicoCorrente = 7;
-        const QString copia = cartella() + "/CartellaClinica_bak_7.db";
-        auto medici = [&]() {
-            int n = -1;
-            {
-                QSqlDatabase db = Connessione::Apri("copia", copia);
-                QSqlQuery q(db);
-                if (q.exec("PRAGMA integrity_check") && q.next() && q.value(0).toString() == "ok"
-                    && q.exec("SELECT count(*) FROM \"Medici\"") && q.next())
-                    n = q.value(0).toInt();
-            }
-            Connessione::Chiudi("copia");
-            return n;
-        };
-        QVERIFY(dati->CopiaSicurezzaAvvio());
-        QCOMPARE(medici(), 2);
+        const QDateTime prima(QDate(2024, 5, 10), QTime(8, 30, 5));
+        const QDateTime dopo(QDate(2024, 5, 11), QTime(9, 0));
+        Orologio::Imposta(prima);
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
         QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica))
                     .exec("INSERT INTO \"Medici\" (\"Cognome\") VALUES ('Gialli')"));
-        QVERIFY(dati->CopiaSicurezzaAvvio());
-        QCOMPARE(medici(), 3);
-        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"CartellaClinica_bak_7.db"});
+        Orologio::Imposta(dopo);
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({"CartellaClinica_bak_2024-05-10_08-30-05.db", "CartellaClinica_bak_2024-05-11_09-00-00.db"}));
+        QCOMPARE(medici(cartella() + "/CartellaClinica_bak_2024-05-10_08-30-05.db"), 2);
+        QCOMPARE(medici(cartella() + "/CartellaClinica_bak_2024-05-11_09-00-00.db"), 3);
+        const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(cartella());
+        QCOMPARE(copie.size(), 2);
+        QCOMPARE(copie.first().data, dopo);
         QVERIFY(risposte->mostrati().isEmpty());
+    }
+
+    // The newest five copies stay, the one just made always among them; a copy of
+    // earlier versions ("CartellaClinica_bak_" + user ID) counts by its file's date.
+    void copieTenute_data()
+    {
+        QTest::addColumn<int>("giornoVecchia");   // the old copy's day of May 2024, 0 for none
+        QTest::addColumn<QStringList>("giorni");  // the days whose copies are left, newest first
+        QTest::newRow("solo copie datate") << 0 << QStringList{"07", "06", "05", "04", "03"};
+        QTest::newRow("copia per utente più vecchia") << 1 << QStringList{"07", "06", "05", "04", "03"};
+        QTest::newRow("copia per utente più recente") << 20 << QStringList{"vecchia", "07", "06", "05", "04"};
+    }
+    void copieTenute()
+    {
+        QFETCH(int, giornoVecchia);
+        QFETCH(QStringList, giorni);
+        const QString vecchia = cartella() + "/CartellaClinica_bak_7.db";
+        if (giornoVecchia > 0) {
+            QVERIFY(QFile::copy(cartella() + "/Lookups.db", vecchia));
+            QFile f(vecchia);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2024, 5, giornoVecchia), QTime(12, 0)), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(dati->ApriConnessioni());
+        for (int giorno = 2; giorno <= 7; ++giorno) {
+            Orologio::Imposta(QDateTime(QDate(2024, 5, giorno), QTime(12, 0)));
+            QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+            QCOMPARE(ControlloArchivio::Copie(cartella()).size(), qMin(ControlloArchivio::CopieTenute,
+                                                                      giorno - 1 + (giornoVecchia > 0 ? 1 : 0)));
+        }
+        QStringList rimaste;
+        for (const ControlloArchivio::Copia &c : ControlloArchivio::Copie(cartella()))
+            rimaste << (c.file == vecchia ? QString("vecchia") : c.data.toString("dd"));
+        QCOMPARE(rimaste, giorni);
+        QCOMPARE(QDir(cartella()).entryList({"*CartellaClinica_bak_*"}, QDir::Files | QDir::Hidden).size(), giorni.size());
+    }
+
+    // A page of the clinical database is damaged: the archive still opens and the user
+    // logs in, but the login's copy is not made, and the sound copy already there stays
+    // exactly as it was.
+    void copiaDiArchivioDanneggiato()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(8, 30)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        const QString copia = cartella() + "/CartellaClinica_bak_2024-05-10_08-30-00.db";
+        danneggia();
+        QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
+        QVERIFY(dati->SelezionaMedico(1));
+        QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
+        const EsitoCopiaSicurezza esito = dati->CopiaSicurezzaAvvio();
+        QCOMPARE(esito.stato, EsitoCopiaSicurezza::Stato::ArchivioDanneggiato);
+        QVERIFY2(esito.messaggio.startsWith("L'archivio clinico \"" + QDir::toNativeSeparators(cartella() + "/CartellaClinica.db")
+                                            + "\" è danneggiato (la verifica ha trovato errori: "),
+                 qPrintable(esito.messaggio));
+        QVERIFY(esito.messaggio.contains("La copia di sicurezza non è stata fatta"));
+        QCOMPARE(esito.copiaBuona.file, copia);
+        QCOMPARE(impronte(cartella()).value(QFileInfo(copia).fileName()), prima.value(QFileInfo(copia).fileName()));
+        QCOMPARE(ControlloArchivio::Copie(cartella()).size(), 1);
+    }
+
+    // The newest sound copy may take the damaged database's place, at login (a damaged
+    // page) and at opening (a file cut short): the damaged file is kept aside under a
+    // telling name, the copy goes in place and the archive opens again. No changes nothing.
+    void ripristino_data()
+    {
+        QTest::addColumn<bool>("allApertura");
+        QTest::addColumn<int>("risposta");
+        QTest::newRow("all'accesso, sì") << false << int(mrYes);
+        QTest::newRow("all'accesso, no") << false << int(mrNo);
+        QTest::newRow("all'apertura, sì") << true << int(mrYes);
+        QTest::newRow("all'apertura, no") << true << int(mrNo);
+    }
+    void ripristino()
+    {
+        QFETCH(bool, allApertura);
+        QFETCH(int, risposta);
+        QVERIFY(dati->ApriConnessioni());
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(8, 30)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        // A copy that is no longer sound is passed over.
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(18, 0)));
+        QCOMPARE(dati->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        QVERIFY(QFile::resize(cartella() + "/CartellaClinica_bak_2024-05-10_18-00-00.db", 4096));
+        QVERIFY(QSqlQuery(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica))
+                    .exec("INSERT INTO \"Medici\" (\"Cognome\") VALUES ('Gialli')"));
+        if (allApertura) {
+            dati->ChiudiConnessioni();
+            QFile f(cartella() + "/CartellaClinica.db");
+            QVERIFY(f.resize(f.size() / 2));
+        } else {
+            danneggia();
+            QVERIFY(dati->ApriConnessioni());
+        }
+        const QMap<QString, QByteArray> prima = impronte(cartella());
+        risposte->rispondi("Ripristinare la copia di sicurezza", risposta);
+        Orologio::Imposta(QDateTime(QDate(2024, 5, 11), QTime(9, 15)));
+
+        bool aperto = true;
+        if (allApertura)
+            aperto = ApriArchivio(dati);
+        else
+            CopiaSicurezzaAllAccesso(dati);
+        QVERIFY(!risposte->mostrati().isEmpty());
+        const MessaggioMostrato domanda = risposte->mostrati().first();
+        QCOMPARE(domanda.tipo, int(mtConferma));
+        QVERIFY2(domanda.testo.startsWith(allApertura ? "Impossibile stabilire la connessione !\nIl file" : "L'archivio clinico"),
+                 qPrintable(domanda.testo));
+        QVERIFY2(domanda.testo.contains(allApertura ? "è danneggiato o incompleto" : "la verifica ha trovato errori"),
+                 qPrintable(domanda.testo));
+        QVERIFY2(domanda.testo.contains("Ripristinare la copia di sicurezza del 10/05/2024 alle 08:30 "
+                                        "(\"CartellaClinica_bak_2024-05-10_08-30-00.db\")?"),
+                 qPrintable(domanda.testo));
+        const QString accantonato = "CartellaClinica_danneggiato_2024-05-11_09-15-00.db";
+        if (risposta == mrNo) {
+            QCOMPARE(risposte->mostrati().size(), 1);
+            QCOMPARE(aperto, !allApertura);
+            QCOMPARE(impronte(cartella()), prima);
+            return;
+        }
+        QVERIFY(aperto);
+        QCOMPARE(risposte->mostrati().size(), 2);
+        QCOMPARE(risposte->mostrati().at(1).tipo, int(mtInformazione));
+        QVERIFY2(risposte->mostrati().at(1).testo.contains(accantonato), qPrintable(risposte->mostrati().at(1).testo));
+        // The damaged file is kept as it was; the copies too.
+        const QMap<QString, QByteArray> dopo = impronte(cartella());
+        QCOMPARE(dopo.value(accantonato), prima.value("CartellaClinica.db"));
+        QCOMPARE(dopo.value("CartellaClinica_bak_2024-05-10_08-30-00.db"), prima.value("CartellaClinica_bak_2024-05-10_08-30-00.db"));
+        QCOMPARE(dopo.value("CartellaClinica_bak_2024-05-10_18-00-00.db"), prima.value("CartellaClinica_bak_2024-05-10_18-00-00.db"));
+        // The copy is the archive now, open and sound: Gialli came after it.
+        QVERIFY(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen());
+        QCOMPARE(ControlloArchivio::DifettoIntegrita(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica)), QString());
+        QCOMPARE(valore("SELECT group_concat(\"Cognome\", ',') FROM \"Medici\"").toString(), QStringLiteral("Bianchi,Verdi"));
+        QCOMPARE(QFileInfo(cartella() + "/CartellaClinica.db").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        if (!allApertura)
+            QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+    }
+
+    // Without a sound copy there is nothing to offer: the user is told so.
+    void danneggiatoSenzaCopie()
+    {
+        QVERIFY(dati->ApriConnessioni());
+        danneggia();
+        QVERIFY(dati->ApriConnessioni());
+        CopiaSicurezzaAllAccesso(dati);
+        QCOMPARE(risposte->mostrati().size(), 1);
+        QCOMPARE(risposte->mostrati().first().tipo, int(mtErrore));
+        QVERIFY2(risposte->mostrati().first().testo.endsWith("Non c'è una copia di sicurezza integra da ripristinare: "
+                                                             "contattare l'assistenza."),
+                 qPrintable(risposte->testi().join("")));
+        QVERIFY(ControlloArchivio::Copie(cartella()).isEmpty());
     }
 
     void infoComune_data()

@@ -6,6 +6,7 @@
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/UDatiStile.h"
+#include "modules/patients/RicercaPazienti.h"
 #include "modules/users/Password.h"
 
 #include <QDir>
@@ -105,6 +106,10 @@ int ArchivioTemporaneo::nuovoPaziente(const QString &cognome, const QString &nom
     campi.insert(QStringLiteral("Nome"), nome);
     if (!campi.contains(QStringLiteral("TDP")))
         campi.insert(QStringLiteral("TDP"), 1);
+    // The search keys go with the row, as the demographics write them.
+    campi.insert(RicercaPazienti::ColonnaNominativo, RicercaPazienti::NominativoPiegato(cognome, nome));
+    campi.insert(RicercaPazienti::ColonnaCodiceFiscale,
+                 RicercaPazienti::CodiceFiscalePiegato(campi.value(QStringLiteral("ASL_codice_fiscale"))));
     QStringList colonne, segnaposto;
     QVariantList valori;
     for (auto it = campi.cbegin(); it != campi.cend(); ++it) {

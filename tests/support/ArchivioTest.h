@@ -24,7 +24,7 @@ public:
     RispostaMessaggi &risposte() { return *m_risposte; }
 
     // Inserts a patient (Cognome, Nome, Maschio, Data_nascita as ISO, TDP 1 unless given)
-    // and answers its IDPaziente.
+    // with its search keys and answers its IDPaziente.
     int nuovoPaziente(const QString &cognome, const QString &nome, const QVariantMap &altri = {});
     // Runs a statement with bound values; answers false on failure.
     bool esegui(const QString &sql, const QVariantList &valori = {});

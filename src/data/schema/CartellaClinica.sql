@@ -106,18 +106,21 @@ CREATE TABLE "Anagrafica" (
   "ID_Citta_Decesso" INTEGER,
   "TDP" INTEGER DEFAULT 0,
   "Note" TEXT,
-  "IDAzienda" INTEGER
+  "IDAzienda" INTEGER,
+  -- The patient list's search keys, written by the program with the row: surname,
+  -- blank, first name, and the tax code, without case and accents.
+  "NominativoPiegato" VARCHAR(255),
+  "CodiceFiscalePiegato" VARCHAR(50)
 );
 CREATE INDEX "Anagrafica_Cognome_Nome" ON "Anagrafica"("Cognome", "Nome");
 CREATE INDEX "Anagrafica_CodiceFiscale" ON "Anagrafica"("ASL_codice_fiscale");
 CREATE INDEX "Anagrafica_IDMedico" ON "Anagrafica"("IDMedico");
--- The patient list searches and sorts on folded text (piega(): no case, no accents);
--- every connection that writes the register must have piega() registered.
--- The filter columns ride along so that filters are judged on the index alone; the
--- tax-code index also holds the names its matches are sorted by.
-CREATE INDEX "Anagrafica_Nominativo_Piegato" ON "Anagrafica"(piega(COALESCE("Cognome", '') || ' ' || COALESCE("Nome", '')),
+-- The patient list searches and sorts on the folded keys. The filter columns ride
+-- along so that filters are judged on the index alone; the tax-code index also holds
+-- the name its matches are sorted by.
+CREATE INDEX "Anagrafica_Nominativo_Piegato" ON "Anagrafica"("NominativoPiegato",
   "IDPaziente", "IDTipoAssistenza", "IDMedico", "ASL_revoca", "Deceduto", "Data_nascita");
-CREATE INDEX "Anagrafica_CodiceFiscale_Piegato" ON "Anagrafica"(piega("ASL_codice_fiscale"), "Cognome", "Nome",
+CREATE INDEX "Anagrafica_CodiceFiscale_Piegato" ON "Anagrafica"("CodiceFiscalePiegato", "NominativoPiegato",
   "IDPaziente", "IDTipoAssistenza", "IDMedico", "ASL_revoca", "Deceduto", "Data_nascita");
 
 -- A patient's phone numbers; "IDTipo" is "ListaDescrizioniTelefono"."IdTipo".

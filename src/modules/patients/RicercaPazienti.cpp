@@ -6,6 +6,7 @@
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
 #include "data/Connessione.h"
+#include "data/RecordSet.h"
 #include "print/PageWriter.h"
 
 #include <QFile>
@@ -15,11 +16,13 @@
 
 namespace RicercaPazienti {
 
-const QString ChiaveNominativo =
-    QStringLiteral("piega(COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", ''))");
-const QString ChiaveCodiceFiscale = QStringLiteral("piega(\"ASL_codice_fiscale\")");
+const QString ColonnaNominativo = QStringLiteral("NominativoPiegato");
+const QString ColonnaCodiceFiscale = QStringLiteral("CodiceFiscalePiegato");
 
 namespace {
+const QString ChiaveNominativo = QLatin1Char('"') + ColonnaNominativo + QLatin1Char('"');
+const QString ChiaveCodiceFiscale = QLatin1Char('"') + ColonnaCodiceFiscale + QLatin1Char('"');
+
 // The grid's columns; the printout adds the address.
 const QString parteSelect = QStringLiteral(
     "SELECT \"IDPaziente\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Nominativo\", "
@@ -34,6 +37,28 @@ QString parteOrdine() { return QStringLiteral(" ORDER BY ") + ChiaveNominativo +
 // before, "eta <= n" for whoever was born in year Y - n or after. Comparing the
 // stored ISO text with a year's first day keeps the birth-date column bare.
 QString inizioAnno(int anno) { return DataISO(QDate(anno, 1, 1)); }
+}
+
+QString NominativoPiegato(const QVariant &cognome, const QVariant &nome)
+{
+    return Connessione::Piega(cognome.toString() + QLatin1Char(' ') + nome.toString());
+}
+
+QVariant CodiceFiscalePiegato(const QVariant &codiceFiscale)
+{
+    return codiceFiscale.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(Connessione::Piega(codiceFiscale.toString()));
+}
+
+void ScriviChiavi(RecordSet &anagrafica)
+{
+    const QVariant nominativo = NominativoPiegato(anagrafica.value(QStringLiteral("Cognome")), anagrafica.value(QStringLiteral("Nome")));
+    const QVariant codice = CodiceFiscalePiegato(anagrafica.value(QStringLiteral("ASL_codice_fiscale")));
+    // Only real changes, so that an untouched row stays unchanged.
+    for (const auto &[colonna, valore] : {std::pair{ColonnaNominativo, nominativo}, std::pair{ColonnaCodiceFiscale, codice}}) {
+        const QVariant ora = anagrafica.value(colonna);
+        if (ora.isNull() != valore.isNull() || ora.toString() != valore.toString())
+            anagrafica.setValue(colonna, valore);
+    }
 }
 
 std::optional<int> LimiteEta(const QString &testo)
@@ -298,13 +323,13 @@ bool CreaIndici(QSqlDatabase &db, QString *errore)
     QSqlQuery q(db);
     // The filter columns ride along with each key so that a filter is judged on the
     // index alone, without reading each patient's row; the tax-code index also holds
-    // the names its matches are sorted by.
+    // the name its matches are sorted by.
     const QString filtri = QStringLiteral(", \"IDPaziente\", \"IDTipoAssistenza\", \"IDMedico\", \"ASL_revoca\", "
                                           "\"Deceduto\", \"Data_nascita\"");
     for (const auto &[nome, colonne] :
          {std::pair{QStringLiteral("Anagrafica_Nominativo_Piegato"), ChiaveNominativo + filtri},
           std::pair{QStringLiteral("Anagrafica_CodiceFiscale_Piegato"),
-                    ChiaveCodiceFiscale + QStringLiteral(", \"Cognome\", \"Nome\"") + filtri}}) {
+                    ChiaveCodiceFiscale + QStringLiteral(", ") + ChiaveNominativo + filtri}}) {
         if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Anagrafica\"(%2)").arg(nome, colonne))) {
             if (errore)
                 *errore = q.lastError().text();
@@ -312,6 +337,44 @@ bool CreaIndici(QSqlDatabase &db, QString *errore)
         }
     }
     return true;
+}
+
+namespace {
+// Archives of layout 3 kept the keys in indexes over piega(), a function only this
+// program knows, so that the sqlite3 tool could not check, vacuum or reindex them.
+// The keys become columns filled from each row; the indexes of the same names are
+// built again over them.
+Struttura::EsitoPasso chiaviInColonne(QSqlDatabase &db, QString *errore)
+{
+    QSqlQuery q(db);
+    auto fallisci = [&] {
+        *errore = q.lastError().text();
+        return Struttura::EsitoPasso::Fallito;
+    };
+    for (const char *indice : {"Anagrafica_Nominativo_Piegato", "Anagrafica_CodiceFiscale_Piegato"})
+        if (!q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(indice))))
+            return fallisci();
+    for (const auto &[colonna, tipo] : {std::pair{ColonnaNominativo, "VARCHAR(255)"}, std::pair{ColonnaCodiceFiscale, "VARCHAR(50)"}})
+        if (!Struttura::TipoColonna(db, QStringLiteral("Anagrafica"), colonna)
+            && !q.exec(QStringLiteral("ALTER TABLE \"Anagrafica\" ADD COLUMN \"%1\" %2").arg(colonna, QLatin1String(tipo))))
+            return fallisci();
+    if (!q.exec(QStringLiteral("SELECT \"IDPaziente\", \"Cognome\", \"Nome\", \"ASL_codice_fiscale\" FROM \"Anagrafica\"")))
+        return fallisci();
+    QList<QVariantList> righe;
+    while (q.next())
+        righe.append({NominativoPiegato(q.value(1), q.value(2)), CodiceFiscalePiegato(q.value(3)), q.value(0)});
+    q.finish();
+    if (!q.prepare(QStringLiteral("UPDATE \"Anagrafica\" SET %1 = ?, %2 = ? WHERE \"IDPaziente\" = ?")
+                       .arg(ChiaveNominativo, ChiaveCodiceFiscale)))
+        return fallisci();
+    for (const QVariantList &r : std::as_const(righe)) {
+        for (const QVariant &v : r)
+            q.addBindValue(v);
+        if (!q.exec())
+            return fallisci();
+    }
+    return CreaIndici(db, errore) ? Struttura::EsitoPasso::Eseguito : Struttura::EsitoPasso::Fallito;
+}
 }
 
 EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
@@ -405,9 +468,7 @@ void DisegnaElenco(PageWriter &w, const std::vector<Riga> &righe, const QDate &o
 
 void RegistraPassiStruttura()
 {
-    // 3: the patient list's searches ignore case and accents through indexes on folded text.
-    Struttura::RegistraPasso({3, [](QSqlDatabase &db, QString *errore) {
-        return CreaIndici(db, errore) ? Struttura::EsitoPasso::Eseguito : Struttura::EsitoPasso::Fallito;
-    }});
+    // 3 (indexes over piega()) is taken over by 4, which an archive of layout 2 runs too.
+    Struttura::RegistraPasso({4, chiaviInColonne});
 }
 }

@@ -4,11 +4,13 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <optional>
 #include <vector>
 
 class PageWriter;
+class RecordSet;
 
 // The patient list without its widgets: the search and filter choices turned into
 // one statement built from fixed fragments with bound values, the grid's model that
@@ -42,10 +44,16 @@ struct Filtro
     QVariantList valori;
 };
 
-// The sort and search key of a patient: surname, blank, first name, folded by piega()
-// so that case and accents never matter. Its index makes the search a range scan.
-extern const QString ChiaveNominativo;
-extern const QString ChiaveCodiceFiscale;
+// The sort and search keys of a patient: surname, blank, first name, and the tax code,
+// folded so that case and accents never matter. They are ordinary columns of the
+// register that the program writes with the row (any SQLite tool can then check and
+// rebuild the archive); their indexes make the search a range scan.
+extern const QString ColonnaNominativo;      // "NominativoPiegato"
+extern const QString ColonnaCodiceFiscale;   // "CodiceFiscalePiegato"
+QString NominativoPiegato(const QVariant &cognome, const QVariant &nome);
+QVariant CodiceFiscalePiegato(const QVariant &codiceFiscale);   // null for no code
+// Brings both keys of the current row in line with its names and tax code.
+void ScriviChiavi(RecordSet &anagrafica);
 
 // The indexes of the two keys (older archives get them from the upgrade).
 bool CreaIndici(QSqlDatabase &db, QString *errore = nullptr);

@@ -3,6 +3,7 @@
 
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/DatiAnagrafici.h"
+#include "modules/patients/RicercaPazienti.h"
 #include "modules/patients/UCodiceFiscale.h"
 #include "modules/patients/UTelefono.h"
 #include "ui/Aiuto.h"
@@ -357,6 +358,7 @@ void TfrmAnagrafica::ScriviCampi()
     for (const auto &e : elenchi)
         if (e.second->currentIndex() >= 0)
             imposta(QString::fromLatin1(e.first), e.second->currentData());
+    RicercaPazienti::ScriviChiavi(*Tabella());
 }
 
 bool TfrmAnagrafica::Salva()

@@ -1,4 +1,6 @@
 #include "core/UGlobal.h"
+#include "data/ArchivioVuoto.h"
+#include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/RicercaPazienti.h"
 #include "print/PageWriter.h"
@@ -6,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -174,23 +179,73 @@ private slots:
             QStringList piano;
             while (q.next())
                 piano << q.value(3).toString();
-            QVERIFY2(piano.join('\n').contains("USING INDEX " + indice), qPrintable(piano.join('\n')));
+            QVERIFY2(piano.join('\n').contains(QRegularExpression("USING (COVERING )?INDEX " + indice + "\\b")),
+                     qPrintable(piano.join('\n')));
         }
     }
 
-    void aggiornamentoCreaGliIndici()
+    // The search keys are plain columns with plain indexes, in a new archive and in one
+    // of layout 2 (no key indexes) or 3 (indexes over piega()) brought up to date: the
+    // rows' keys are filled, the layout is the schema's, and the standard sqlite3 tool
+    // checks, vacuums and reindexes every file.
+    void chiaviPiegateEStrumentiSqlite_data()
     {
+        QTest::addColumn<int>("versione");   // 0: the new archive as it is
+        QTest::newRow("archivio nuovo") << 0;
+        QTest::newRow("struttura 2 aggiornata") << 2;
+        QTest::newRow("struttura 3 aggiornata") << 3;
+    }
+    void chiaviPiegateEStrumentiSqlite()
+    {
+        QFETCH(int, versione);
+        const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
+        QVERIFY2(!sqlite3.isEmpty(), "manca lo strumento sqlite3 (scripts/install-deps)");
         ArchivioTemporaneo a;
-        QVERIFY2(a.pronto(), qPrintable(a.errore()));
-        const QString indici = "SELECT count(*) FROM sqlite_master WHERE \"name\" LIKE 'Anagrafica_%_Piegato'";
-        QCOMPARE(a.valore(indici).toInt(), 2);
-        QVERIFY(a.esegui("DROP INDEX \"Anagrafica_Nominativo_Piegato\""));
-        QVERIFY(a.esegui("DROP INDEX \"Anagrafica_CodiceFiscale_Piegato\""));
-        QVERIFY(a.esegui("PRAGMA user_version = 2"));
-        frmDatiStile->ChiudiConnessioni();
-        QVERIFY(frmDatiStile->ApriConnessioni());
-        QCOMPARE(a.valore(indici).toInt(), 2);
+        Criteri c = criteri("àNF", false);
+        QVERIFY2(popola(a, c), qPrintable(a.errore()));
+        if (versione > 0) {
+            for (const char *sql : {"DROP INDEX \"Anagrafica_Nominativo_Piegato\"", "DROP INDEX \"Anagrafica_CodiceFiscale_Piegato\"",
+                                    "ALTER TABLE \"Anagrafica\" DROP COLUMN \"NominativoPiegato\"",
+                                    "ALTER TABLE \"Anagrafica\" DROP COLUMN \"CodiceFiscalePiegato\""})
+                QVERIFY2(a.esegui(sql), sql);
+            if (versione == 3) {
+                const QString filtri = ", \"IDPaziente\", \"IDTipoAssistenza\", \"IDMedico\", \"ASL_revoca\", \"Deceduto\", \"Data_nascita\")";
+                QVERIFY(a.esegui("CREATE INDEX \"Anagrafica_Nominativo_Piegato\" ON \"Anagrafica\"("
+                                 "piega(COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", ''))" + filtri));
+                QVERIFY(a.esegui("CREATE INDEX \"Anagrafica_CodiceFiscale_Piegato\" ON \"Anagrafica\"("
+                                 "piega(\"ASL_codice_fiscale\"), \"Cognome\", \"Nome\"" + filtri));
+            }
+            QVERIFY(a.esegui(QString("PRAGMA user_version = %1").arg(versione)));
+            frmDatiStile->ChiudiConnessioni();
+            QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->UltimoErrore()));
+            QVERIFY2(frmDatiStile->ErroreAggiornamento().isEmpty(), qPrintable(frmDatiStile->ErroreAggiornamento()));
+        }
         QCOMPARE(a.valore("PRAGMA user_version").toInt(), VersioneSchema);
+        QCOMPARE(struttura(a.clinica()), struttura(schemaNuovo()));
+        QCOMPARE(a.valore("SELECT group_concat(\"NominativoPiegato\" || '|' || COALESCE(\"CodiceFiscalePiegato\", '-'), ', ') "
+                          "FROM (SELECT * FROM \"Anagrafica\" ORDER BY \"IDPaziente\")").toString(),
+                 QString("rossi mario|rssmra90t31h501x, rossini anna|rssnna50a41h501y, d'angelo zoe|dngzoe80e45f205z, "
+                         "anfossi luca|-, neri carla|-"));
+        {
+            ModelloPazienti m;
+            QVERIFY(m.Imposta(a.clinica(), CostruisciFiltro(c), oggi));
+            QCOMPARE(m.rowCount(), 1);
+            QCOMPARE(m.data(m.index(0, 0)).toString(), QString("Ànfossi Luca"));
+        }
+
+        frmDatiStile->ChiudiConnessioni();
+        for (const QString &file : FileArchivio()) {
+            for (const char *sql : {"PRAGMA integrity_check", "VACUUM", "REINDEX"}) {
+                QProcess p;
+                p.start(sqlite3, {a.cartella() + "/" + file, QString::fromLatin1(sql)});
+                QVERIFY(p.waitForFinished(120000));
+                const QString errori = QString::fromUtf8(p.readAllStandardError());
+                const QString uscita = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+                QVERIFY2(p.exitCode() == 0 && errori.isEmpty(), qPrintable(file + ": " + sql + ": " + errori));
+                if (QByteArray(sql) == "PRAGMA integrity_check")
+                    QCOMPARE(uscita, QString("ok"));
+            }
+        }
     }
 
     void modelloLeggePerPagine()
@@ -325,6 +380,33 @@ private slots:
     }
 
 private:
+    // The register's columns and the key indexes' columns, as the database declares them.
+    static QString struttura(const QSqlDatabase &db)
+    {
+        QStringList righe;
+        QSqlQuery q(db);
+        q.exec("SELECT \"name\" || ' ' || \"type\" FROM pragma_table_info('Anagrafica')");
+        while (q.next())
+            righe << q.value(0).toString();
+        for (const char *indice : {"Anagrafica_Nominativo_Piegato", "Anagrafica_CodiceFiscale_Piegato"}) {
+            q.exec(QString("SELECT group_concat(COALESCE(\"name\", '(espressione)'), ',') FROM "
+                           "(SELECT * FROM pragma_index_xinfo('%1') WHERE \"key\" ORDER BY \"seqno\")").arg(indice));
+            righe << QString(indice) + ": " + (q.next() ? q.value(0).toString() : "(manca)");
+        }
+        return righe.join('\n');
+    }
+    // The clinical file as the schema makes it for a new archive.
+    static QSqlDatabase schemaNuovo()
+    {
+        if (QSqlDatabase::contains("schema"))
+            return QSqlDatabase::database("schema");
+        QSqlDatabase db = Connessione::Apri("schema", ":memory:");
+        QFile f(":/schema/CartellaClinica.sql");
+        if (!f.open(QIODevice::ReadOnly) || !Connessione::EseguiScript(db, QString::fromUtf8(f.readAll())))
+            qWarning("schema non creato");
+        return db;
+    }
+
     // The five patients of the search table; the criteria get the logged-in doctor.
     static bool popola(ArchivioTemporaneo &a, Criteri &c)
     {

@@ -4,6 +4,7 @@
 #include "data/UDatiStile.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/CodiceFiscale.h"
+#include "modules/patients/RicercaPazienti.h"
 #include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UCodiceFiscale.h"
 #include "modules/patients/UNuovoComune.h"
@@ -169,6 +170,51 @@ private slots:
         QCOMPARE(a.risposte().testi(), QStringList{"Il Cap deve contenere cinque cifre!"});
         QCOMPARE(a.valore("SELECT \"Residenza_CAP\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id}).toString(),
                  QStringLiteral("00100"));
+    }
+
+    // The demographics write the patient list's search keys with the row, for a new
+    // patient and for changed names: the list finds the patient by the new name and
+    // tax code, typed in any case and without accents, and no longer by the old name.
+    void chiaviDiRicerca_data()
+    {
+        QTest::addColumn<bool>("nuovo");
+        QTest::newRow("nuovo paziente") << true;
+        QTest::newRow("nomi cambiati") << false;
+    }
+    void chiaviDiRicerca()
+    {
+        QFETCH(bool, nuovo);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.risposte().azzera();
+        const int esistente = nuovo ? 0 : a.nuovoPaziente("Rossi", "Mario", {{"Data_nascita", "1980-05-05"},
+                                                                            {"ASL_codice_fiscale", "RSSMRA80E05F205X"}});
+        TfrmAnagrafica f(esistente);
+        f.show();
+        testo(&f, "DBCognome", QStringLiteral("D'Àngelo"));
+        testo(&f, "DBNome", QStringLiteral("Zoè"));
+        testo(&f, "edDataNascita", "05/05/1980");
+        testo(&f, "DBCodiceFiscale", "DNGZOE80E45F205Z");
+        QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
+        const int id = nuovo ? f.IDPaziente() : esistente;
+        QVERIFY(id > 0);
+        QCOMPARE(a.valore("SELECT \"NominativoPiegato\" || '|' || \"CodiceFiscalePiegato\" FROM \"Anagrafica\" "
+                          "WHERE \"IDPaziente\" = ?", {id}).toString(),
+                 QStringLiteral("d'angelo zoe|dngzoe80e45f205z"));
+        auto trovati = [&](const QString &testo, RicercaPazienti::Campo campo) {
+            RicercaPazienti::Criteri c;
+            c.testo = testo;
+            c.campo = campo;
+            c.oggi = QDate(2024, 6, 1);
+            RicercaPazienti::ModelloPazienti m;
+            m.Imposta(a.clinica(), RicercaPazienti::CostruisciFiltro(c), c.oggi);
+            return m.rowCount() == 1 && m.IDPaziente(0) == id;
+        };
+        QVERIFY(trovati(QStringLiteral("d’ang"), RicercaPazienti::Campo::Nominativo));
+        QVERIFY(trovati(QStringLiteral("D'ANGELO Z"), RicercaPazienti::Campo::Nominativo));
+        QVERIFY(trovati(QStringLiteral("dngzoe"), RicercaPazienti::Campo::CodiceFiscale));
+        QVERIFY(!trovati(QStringLiteral("rossi"), RicercaPazienti::Campo::Nominativo));
+        QVERIFY(!trovati(QStringLiteral("RSSMRA"), RicercaPazienti::Campo::CodiceFiscale));
     }
 
     // From the patient list's "Nuovo" to the rows in the archive: names, sex, birth,

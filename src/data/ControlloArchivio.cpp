@@ -1,0 +1,215 @@
+#include "data/ControlloArchivio.h"
+
+#include "core/UCommon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString prefissoCopia = QStringLiteral("CartellaClinica_bak_");
+const QString formatoData = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+
+// The reason, as the sentence "Il file ... <reason>" ends, for what SQLite answered.
+QString motivo(sqlite3 *db, int codice)
+{
+    switch (codice & 0xff) {
+    case SQLITE_CORRUPT: return QStringLiteral("è danneggiato o incompleto");
+    case SQLITE_NOTADB: return QStringLiteral("non è un database SQLite");
+    case SQLITE_CANTOPEN: return QStringLiteral("non può essere aperto");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("è bloccato da un altro programma");
+    default:
+        return QStringLiteral("non può essere letto (%1)").arg(QString::fromUtf8(db ? sqlite3_errmsg(db) : "?"));
+    }
+}
+
+// A file opened read-only. Without a write-ahead log beside it nobody has the file open
+// (and nobody ever writes a copy), so it is read as immutable: a read-only connection
+// would leave a log and its index behind. With one, the log's pages count and are read
+// under the usual locks.
+class Lettore
+{
+public:
+    explicit Lettore(const QString &percorso)
+    {
+        int opzioni = SQLITE_OPEN_READONLY;
+        QByteArray nome = QFile::encodeName(percorso);
+        if (!QFileInfo::exists(percorso + QStringLiteral("-wal"))) {
+            nome = QUrl::fromLocalFile(percorso).toEncoded() + "?immutable=1";
+            opzioni |= SQLITE_OPEN_URI;
+        }
+        const int esito = sqlite3_open_v2(nome.constData(), &m_db, opzioni, nullptr);
+        if (esito != SQLITE_OK)
+            m_errore = motivo(m_db, esito);
+    }
+    ~Lettore() { sqlite3_close(m_db); }
+    QString errore() const { return m_errore; }
+
+    // The first column of every row; false (errore set) on failure.
+    bool leggi(const char *sql, QStringList &righe)
+    {
+        sqlite3_stmt *s = nullptr;
+        int esito = sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr);
+        if (esito == SQLITE_OK)
+            while ((esito = sqlite3_step(s)) == SQLITE_ROW)
+                righe << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        if (esito == SQLITE_DONE)
+            return true;
+        m_errore = motivo(m_db, esito == SQLITE_OK ? sqlite3_errcode(m_db) : esito);
+        return false;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_errore;
+};
+
+// What quick_check found, its first lines; empty when it says "ok".
+QString esitoVerifica(const QStringList &righe)
+{
+    if (righe == QStringList{QStringLiteral("ok")})
+        return {};
+    return QStringLiteral("la verifica ha trovato errori: ") + righe.mid(0, 3).join(QStringLiteral("; "));
+}
+
+QString esamina(const QString &percorso, const QString &nomeSchema, bool verifica)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("non può essere letto (%1)").arg(f.errorString());
+    if (f.size() == 0)
+        return QStringLiteral("è vuoto (0 byte)");
+    // SQLite would take an empty file, and answer for a foreign one only at its first read.
+    if (f.read(16) != QByteArray("SQLite format 3", 16))
+        return QStringLiteral("non è un database SQLite");
+    f.close();
+
+    Lettore lettore(percorso);
+    QStringList tabelle;
+    if (!lettore.errore().isEmpty() || !lettore.leggi("SELECT name FROM sqlite_master WHERE type = 'table'", tabelle))
+        return lettore.errore();
+    QStringList mancanti;
+    for (const QString &t : ControlloArchivio::TabelleRichieste(nomeSchema))
+        if (!tabelle.contains(t, Qt::CaseInsensitive))
+            mancanti << QLatin1Char('"') + t + QLatin1Char('"');
+    if (!mancanti.isEmpty()) {
+        QString elenco = mancanti.mid(0, 5).join(QStringLiteral(", "));
+        if (mancanti.size() > 5)
+            elenco += QStringLiteral(" e altre %1").arg(mancanti.size() - 5);
+        return QStringLiteral("non contiene le tabelle richieste (%1)").arg(elenco);
+    }
+    QStringList righe;
+    if (verifica && !lettore.leggi("PRAGMA quick_check", righe))
+        return lettore.errore();
+    return verifica ? esitoVerifica(righe) : QString();
+}
+
+void rimuoviConGiornali(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffisso : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffisso));
+}
+}
+
+namespace ControlloArchivio {
+
+QStringList TabelleRichieste(const QString &nomeFile)
+{
+    QFile schema(QStringLiteral(":/schema/%1.sql").arg(QFileInfo(nomeFile).completeBaseName()));
+    if (!schema.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression tabella(QStringLiteral("^CREATE TABLE \"([^\"]+)\""),
+                                            QRegularExpression::MultilineOption);
+    QStringList nomi;
+    for (auto it = tabella.globalMatch(QString::fromUtf8(schema.readAll())); it.hasNext();)
+        nomi << it.next().captured(1);
+    return nomi;
+}
+
+QString DifettoFile(const QString &percorso)
+{
+    return esamina(percorso, QFileInfo(percorso).fileName(), false);
+}
+
+QString DifettoIntegrita(const QSqlDatabase &db)
+{
+    // main only: the attached reference files are checked when they are opened.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA main.quick_check")))
+        return q.lastError().text();
+    QStringList righe;
+    while (q.next())
+        righe << q.value(0).toString();
+    return esitoVerifica(righe);
+}
+
+QString NomeCopia(const QDateTime &data) { return prefissoCopia + data.toString(formatoData) + QStringLiteral(".db"); }
+
+QList<Copia> Copie(const QString &cartella)
+{
+    static const QRegularExpression datata(QStringLiteral("^CartellaClinica_bak_(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)\\.db$"));
+    static const QRegularExpression perUtente(QStringLiteral("^CartellaClinica_bak_\\d+\\.db$"));
+    QList<Copia> copie;
+    const QDir dir(cartella);
+    for (const QFileInfo &f : dir.entryInfoList({prefissoCopia + QStringLiteral("*.db")}, QDir::Files)) {
+        const QRegularExpressionMatch m = datata.match(f.fileName());
+        QDateTime data;
+        if (m.hasMatch())
+            data = QDateTime::fromString(m.captured(1), formatoData);
+        else if (perUtente.match(f.fileName()).hasMatch())
+            data = f.lastModified();
+        if (data.isValid())
+            copie.append({f.absoluteFilePath(), data});
+    }
+    std::sort(copie.begin(), copie.end(), [](const Copia &a, const Copia &b) {
+        return a.data != b.data ? a.data > b.data : a.file > b.file;
+    });
+    return copie;
+}
+
+void EliminaCopieVecchie(const QString &cartella, const QString &appenaFatta)
+{
+    const QString tenuta = QFileInfo(appenaFatta).absoluteFilePath();
+    int tenute = 1;
+    for (const Copia &c : Copie(cartella)) {
+        if (c.file == tenuta)
+            continue;
+        if (tenute < CopieTenute)
+            ++tenute;
+        else
+            rimuoviConGiornali(c.file);
+    }
+}
+
+QString DifettoCopia(const QString &copia) { return esamina(copia, QStringLiteral("CartellaClinica.db"), true); }
+
+Copia UltimaCopiaBuona(const QString &cartella)
+{
+    for (const Copia &c : Copie(cartella))
+        if (DifettoCopia(c.file).isEmpty())
+            return c;
+    return {};
+}
+
+QString NomeDanneggiato(const QDateTime &data)
+{
+    return QStringLiteral("CartellaClinica_danneggiato_") + data.toString(formatoData) + QStringLiteral(".db");
+}
+
+QString DataCopia(const QDateTime &data)
+{
+    return FormattaData(data.date()) + QStringLiteral(" alle ") + data.toString(QStringLiteral("HH:mm"));
+}
+}
