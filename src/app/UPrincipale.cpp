@@ -1,6 +1,7 @@
 #include "app/UPrincipale.h"
 
 #include "app/Avvio.h"
+#include "app/UArchivioMancante.h"
 #include "ui/Archivio.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
@@ -722,12 +723,10 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(this);
 
-    if (!QFileInfo::exists(CartellaArchivi() + QStringLiteral("/CartellaClinica.db"))) {
-        if (!TfrmImpostazioni::Mostra(this)) {
-            MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"),
-                             mtErrore, mbOK);
-            return false;
-        }
+    if (!TfrmArchivioMancante::Risolvi(this)) {
+        MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"), mtErrore,
+                         mbOK);
+        return false;
     }
     if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R"))
         return false;   // compaction runs on its own and then the program ends

@@ -19,6 +19,7 @@ QString TConfig::NomeFile() const { return CartellaUtente() + QLatin1Char('/') +
 
 void TConfig::Leggi(const QString &stampante)
 {
+    FileTrovato = QFileInfo::exists(NomeFile());
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
     Archivi = ini.readString(s, QStringLiteral("Archivi"), QString());
@@ -43,8 +44,7 @@ void TConfig::Leggi(const QString &stampante)
     ChiaveCodificaReferti = ini.readString(s, QStringLiteral("ChiaveCodificaReferti"),
                                            QStringLiteral("5672656C6F7261204B65737472616C2052656674"));
 
-    // An empty or vanished archive folder falls back to the default one.
-    if (Archivi.trimmed().isEmpty() || !QFileInfo(Archivi).isDir())
+    if (Archivi.trimmed().isEmpty())
         Archivi = CartellaArchiviPredefinita();
 }
 

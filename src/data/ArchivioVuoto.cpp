@@ -4,6 +4,7 @@
 #include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
@@ -586,7 +587,7 @@ int CreaNuovoArchivio(const QString &cartella, QString *messaggio)
 bool InstallaArchivioVuotoSeManca(QString *errore)
 {
     const QString predefinita = CartellaArchiviPredefinita();
-    if (QDir::cleanPath(CartellaArchivi()) != QDir::cleanPath(predefinita)
+    if (!Config || Config->FileTrovato || QDir::cleanPath(CartellaArchivi()) != QDir::cleanPath(predefinita)
         || QFileInfo::exists(file(predefinita, QStringLiteral("CartellaClinica.db"))))
         return false;
     const QString vuoto = CartellaArchivioVuoto();
