@@ -1,6 +1,7 @@
 #include "core/UConfig.h"
 
 #include "core/IniFile.h"
+#include "core/Riservatezza.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ bool TConfig::Salva() const
     ini.writeString(s, QStringLiteral("PasswordIniziale"), PasswordIniziale);
     ini.writeString(s, QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti);
     QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
-    return ini.save();
+    return ini.save() && RendiRiservato(NomeFile());
 }
 
 QString TConfig::FileModulo(int tipo)
@@ -139,5 +140,5 @@ bool TGlobalConfig::Salva() const
     ini.writeString(s, QStringLiteral("PIVA"), PIVA);
     ini.writeString(s, QStringLiteral("CF"), CF);
     ini.writeString(s, QStringLiteral("Telefono"), Telefono);
-    return ini.save();
+    return ini.save() && RendiRiservato(NomeFile());
 }

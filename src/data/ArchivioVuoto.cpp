@@ -4,6 +4,7 @@
 #include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
+#include "core/Riservatezza.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 
@@ -508,7 +509,8 @@ bool costruisciEColloca(const QString &cartella, const std::function<bool(const 
         }
         spostati << nome;
     }
-    return true;
+    // The archive is the user's alone, whatever the files were copied from.
+    return RendiRiservato(assoluta, errore);
 }
 }
 

@@ -1,4 +1,5 @@
 #include "app/Avvio.h"
+#include "app/CrashHandler.h"
 #include "app/UPrincipale.h"
 #include "core/IniFile.h"
 #include "core/UConfig.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // The start of the program when the archive folder of the settings holds no
 // archive: the user is told and decides; nothing is replaced behind the user's back.
@@ -68,6 +71,13 @@ private:
 };
 
 QString testo(QWidget *form) { return Figlio<QLabel>(form, "lbMessaggio")->text(); }
+int permessi(const QString &percorso)
+{
+    struct stat s{};
+    return ::stat(QFile::encodeName(percorso).constData(), &s) == 0 ? int(s.st_mode & 0777) : -1;
+}
+void rendiLeggibile(const QString &percorso, int modo) { ::chmod(QFile::encodeName(percorso).constData(), mode_t(modo)); }
+
 // The start got as far as opening the archive (the login comes right after).
 bool archivioAperto() { return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen(); }
 }
@@ -219,6 +229,61 @@ private slots:
         QCOMPARE(Config->Archivi, nuova);
         QCOMPARE(avvio.archiviNelFile(), nuova);
         QVERIFY(!ContieneArchivio(CartellaArchiviPredefinita()));
+    }
+
+    // The archive, the settings and the crash reports that an older version left
+    // readable by every local user become the user's alone at start; what the
+    // program writes afterwards is private from the first byte.
+    void fileRiservati()
+    {
+        QTemporaryDir altrove;
+        const QString archivio = altrove.path() + QStringLiteral("/Archivi Studio");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), archivio, nullptr));
+        QVERIFY(QFile::copy(archivio + QStringLiteral("/CartellaClinica.db"), archivio + QStringLiteral("/CartellaClinica_bak_3.db")));
+        QFile glb(archivio + QStringLiteral("/VelmoraKestralGlb.ini"));
+        QVERIFY(glb.open(QIODevice::WriteOnly));
+        glb.close();
+        AvvioConImpostazioni avvio(archivio);
+        const QString impostazioni = CartellaUtente() + QStringLiteral("/VelmoraKestral.ini");
+        const QString rapporto = CartellaDocumenti() + QStringLiteral("/Bug Report 2024-01-01.txt");
+        QVERIFY(QDir().mkpath(CartellaDocumenti()));
+        QFile r(rapporto);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.close();
+        QStringList vecchi = {impostazioni, rapporto, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_3.db")};
+        for (const QString &f : FileArchivio())
+            vecchi << archivio + QLatin1Char('/') + f;
+        for (const QString &f : vecchi)
+            rendiLeggibile(f, 0644);
+        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+            rendiLeggibile(c, 0755);
+
+        QVERIFY(avvio.avvia());
+        QVERIFY(AvviaArchivio(nullptr));
+        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+            QVERIFY2(permessi(c) == 0700, qPrintable(c));
+        // The databases in use have their journal files beside them, private as they are.
+        for (const QString &f : {QStringLiteral("/CartellaClinica.db-wal"), QStringLiteral("/CartellaClinica.db-shm")})
+            vecchi << archivio + f;
+        for (const QString &f : vecchi)
+            QVERIFY2(permessi(f) == 0600, qPrintable(f + QStringLiteral(": %1").arg(permessi(f), 0, 8)));
+
+        // Written from now on.
+        QVERIFY(QFile::remove(impostazioni));
+        QVERIFY(Config->Salva());
+        QVERIFY(GlobalConfig->Salva());
+        QVERIFY(CreaCartelleArchivio());
+        QVERIFY(frmDatiStile->CopiaSicurezzaAvvio());
+        const QString nuovo = altrove.path() + QStringLiteral("/Nuovo");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), nuovo, nullptr));
+        QStringList nuovi = {impostazioni, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_1.db"),
+                             CrashHandler::ScriviRapporto(QStringLiteral("prova"))};
+        for (const QString &f : FileArchivio())
+            nuovi << nuovo + QLatin1Char('/') + f;
+        for (const QString &f : nuovi)
+            QVERIFY2(permessi(f) == 0600, qPrintable(f + QStringLiteral(": %1").arg(permessi(f), 0, 8)));
+        for (const QString &c : {nuovo, CartellaEsiti(), CartellaRefertiTestuali(), CartellaFotoAnagrafe()})
+            QVERIFY2(permessi(c) == 0700, qPrintable(c));
     }
 };
 
