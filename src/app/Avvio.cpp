@@ -2,6 +2,7 @@
 
 #include "app/CrashHandler.h"
 #include "app/Moduli.h"
+#include "core/Riservatezza.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
@@ -13,8 +14,18 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+namespace {
+void rendiRiservato(const QString &percorso)
+{
+    // Not a reason to stop: a file of another user on a share stays as it is.
+    if (QString errore; !RendiRiservato(percorso, &errore))
+        qWarning("%s", qPrintable(errore));
+}
+}
+
 bool InizializzaProcesso()
 {
+    ImpostaCreazioneRiservata();
     CartellaCondivisa = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).trimmed();
     if (CartellaCondivisa.isEmpty())
         CartellaCondivisa = QDir::homePath() + QStringLiteral("/.local/share");
@@ -33,6 +44,9 @@ bool InizializzaProcesso()
             return false;
         }
     }
+    // Settings and crash reports left readable by older versions.
+    for (const QString &c : {CartellaUtente(), CartellaDocumenti()})
+        rendiRiservato(c);
 
     const QString stampante = StampantePredefinitaSistema();
     if (stampante.isEmpty())
@@ -66,6 +80,8 @@ void TerminaProcesso()
 
 bool AvviaArchivio(QObject *proprietario)
 {
+    // Before the databases open: their -wal and -shm files take the database's permissions.
+    rendiRiservato(CartellaArchivi());
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(proprietario);
     if (!ApriArchivio(frmDatiStile))

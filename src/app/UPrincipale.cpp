@@ -1,6 +1,7 @@
 #include "app/UPrincipale.h"
 
 #include "app/Avvio.h"
+#include "app/UArchivioMancante.h"
 #include "ui/Archivio.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -34,6 +36,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QStatusBar>
@@ -172,6 +175,13 @@ TfrmPrincipale::TfrmPrincipale(QWidget *parent)
     });
     connect(corrente, &TPazienteCorrente::esenzioniContate, this, &TfrmPrincipale::ImpostaDidascaliaEsenzioni);
     connect(corrente, &TPazienteCorrente::scadenzeControllate, this, &TfrmPrincipale::mostraScadenze);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &sessione) {
+        const bool interazione = sessione.allowsInteraction();
+        if (!FineSessione(interazione))
+            sessione.cancel();
+        if (interazione)
+            sessione.release();
+    }, Qt::DirectConnection);
     connect(this, &TfrmPrincipale::voceCartellaScelta, this, &TfrmPrincipale::ApriVoce);
     connect(this, &TfrmPrincipale::voceDiarioScelta, this, &TfrmPrincipale::ApriEvento);
     connect(this, &TfrmPrincipale::problemaScelto, this, [this](int id) {
@@ -672,6 +682,40 @@ void TfrmPrincipale::showEvent(QShowEvent *e)
     });
 }
 
+void TfrmPrincipale::closeEvent(QCloseEvent *e)
+{
+    if (!ChiudiTutteLeForm()) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+bool TfrmPrincipale::ChiudiSalvando()
+{
+    // A second signal while the first is being served (a failed save on screen) waits for it.
+    if (m_chiusuraSalvando)
+        return false;
+    m_chiusuraSalvando = true;
+    bool chiusa;
+    {
+        TChiusuraInCorso chiusura;
+        chiusa = close();
+    }
+    m_chiusuraSalvando = false;
+    if (chiusa)
+        QCoreApplication::quit();
+    return chiusa;
+}
+
+bool TfrmPrincipale::FineSessione(bool interazione)
+{
+    // The forms only: the window goes when the session ends it (or it was only a
+    // checkpoint of the session, and the program goes on).
+    TChiusuraInCorso chiusura(!interazione);
+    return ChiudiTutteLeForm();
+}
+
 bool TfrmPrincipale::Avvia(const QStringList &argomenti)
 {
     m_avviato = true;
@@ -679,12 +723,10 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(this);
 
-    if (!QFileInfo::exists(CartellaArchivi() + QStringLiteral("/CartellaClinica.db"))) {
-        if (!TfrmImpostazioni::Mostra(this)) {
-            MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"),
-                             mtErrore, mbOK);
-            return false;
-        }
+    if (!TfrmArchivioMancante::Risolvi(this)) {
+        MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"), mtErrore,
+                         mbOK);
+        return false;
     }
     if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R"))
         return false;   // compaction runs on its own and then the program ends

@@ -91,6 +91,15 @@ public:
     template <class T>
     T *MostraFiglio(const std::function<T *()> &crea) { return ::MostraFiglio<T>(crea); }
 
+    // Closing the program as a shutdown or a stop signal asks for it: the open forms
+    // save their changes without asking, as at a change of patient. False when a form
+    // stayed open (its save failed, and it said why).
+    bool ChiudiSalvando();
+    // The end of the desktop session: the open forms close; with the user at hand they
+    // ask about their changes and false ("Annulla") asks the session to stop, without
+    // they save as at a change of patient.
+    bool FineSessione(bool interazione);
+
     QTimer *TimerGestionePazienti() const { return m_timerPazienti; }
     QTimer *TimerAppuntamenti() const { return m_timerAppuntamenti; }
     QTimer *TimerScadenze() const { return m_timerScadenze; }
@@ -102,6 +111,9 @@ signals:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Every open form closes through its own closing first; one left open keeps the
+    // program open.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void collegaAzioni();
@@ -116,6 +128,7 @@ private:
     QHash<int, std::function<void(int)>> m_eventi;
     std::function<void(int)> m_apriProblema;
     bool m_avviato = false;
+    bool m_chiusuraSalvando = false;
 
     QAction *creaAzione(const QString &nome, const QString &didascalia, const QKeySequence &scorciatoia = {});
     void creaAzioni();

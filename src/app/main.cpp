@@ -1,4 +1,5 @@
 #include "app/Avvio.h"
+#include "app/SegnaliChiusura.h"
 #include "ui/ColoreFuoco.h"
 #include "ui/MessaggioDialogo.h"
 #include "app/CrashHandler.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     {
         TfrmPrincipale::AvvioAlPrimoShow = true;
         TfrmPrincipale principale;
+        InstallaChiusuraSuSegnale();
         principale.showMaximized();
         esito = app.exec();
     }

@@ -1,6 +1,7 @@
 #include "core/UConfig.h"
 
 #include "core/IniFile.h"
+#include "core/Riservatezza.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@ QString TConfig::NomeFile() const { return CartellaUtente() + QLatin1Char('/') +
 
 void TConfig::Leggi(const QString &stampante)
 {
+    FileTrovato = QFileInfo::exists(NomeFile());
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
     Archivi = ini.readString(s, QStringLiteral("Archivi"), QString());
@@ -43,8 +45,7 @@ void TConfig::Leggi(const QString &stampante)
     ChiaveCodificaReferti = ini.readString(s, QStringLiteral("ChiaveCodificaReferti"),
                                            QStringLiteral("5672656C6F7261204B65737472616C2052656674"));
 
-    // An empty or vanished archive folder falls back to the default one.
-    if (Archivi.trimmed().isEmpty() || !QFileInfo(Archivi).isDir())
+    if (Archivi.trimmed().isEmpty())
         Archivi = CartellaArchiviPredefinita();
 }
 
@@ -73,7 +74,7 @@ bool TConfig::Salva() const
     ini.writeString(s, QStringLiteral("PasswordIniziale"), PasswordIniziale);
     ini.writeString(s, QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti);
     QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
-    return ini.save();
+    return ini.save() && RendiRiservato(NomeFile());
 }
 
 QString TConfig::FileModulo(int tipo)
@@ -139,5 +140,5 @@ bool TGlobalConfig::Salva() const
     ini.writeString(s, QStringLiteral("PIVA"), PIVA);
     ini.writeString(s, QStringLiteral("CF"), CF);
     ini.writeString(s, QStringLiteral("Telefono"), Telefono);
-    return ini.save();
+    return ini.save() && RendiRiservato(NomeFile());
 }

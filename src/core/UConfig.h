@@ -7,6 +7,9 @@
 class TConfig
 {
 public:
+    // The archive folder as the settings name it, reachable or not: a missing folder
+    // (an unmounted share, a moved disk) is for the start to tell the user about, and
+    // is never replaced behind the user's back. Empty in the file: the default folder.
     QString Archivi;
     // A new archive folder chosen while the archive is open: written to the
     // settings file at once, in use from the next start.
@@ -32,6 +35,10 @@ public:
     QString PasswordArchivio = QStringLiteral("pelicanto");          // clinical database
     QString PasswordIniziale = QStringLiteral("tulipano");           // first administrator
     QString ChiaveCodificaReferti = QStringLiteral("5672656C6F7261204B65737472616C2052656674"); // 20 bytes, hex
+
+    // Leggi found the settings file. Without it this is the very first start for this
+    // user: the only time the empty archive is installed without asking.
+    bool FileTrovato = false;
 
     QString NomeFile() const;
     // stampante: the system's default printer, what the printer settings start from.

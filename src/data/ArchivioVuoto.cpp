@@ -4,6 +4,8 @@
 #include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
+#include "core/Riservatezza.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 
 #include <QDir>
@@ -507,7 +509,8 @@ bool costruisciEColloca(const QString &cartella, const std::function<bool(const 
         }
         spostati << nome;
     }
-    return true;
+    // The archive is the user's alone, whatever the files were copied from.
+    return RendiRiservato(assoluta, errore);
 }
 }
 
@@ -586,7 +589,7 @@ int CreaNuovoArchivio(const QString &cartella, QString *messaggio)
 bool InstallaArchivioVuotoSeManca(QString *errore)
 {
     const QString predefinita = CartellaArchiviPredefinita();
-    if (QDir::cleanPath(CartellaArchivi()) != QDir::cleanPath(predefinita)
+    if (!Config || Config->FileTrovato || QDir::cleanPath(CartellaArchivi()) != QDir::cleanPath(predefinita)
         || QFileInfo::exists(file(predefinita, QStringLiteral("CartellaClinica.db"))))
         return false;
     const QString vuoto = CartellaArchivioVuoto();

@@ -29,6 +29,8 @@ bool CopiaArchivioVuoto(const QString &origine, const QString &cartella, QString
 // 0 done, 2 the folder already holds an archive, 1 any other failure (message set).
 int CreaNuovoArchivio(const QString &cartella, QString *messaggio);
 
-// First start: when the archive folder is the default one and holds no clinical
-// database, the empty archive is copied there. True when it copied one.
+// The very first start (no settings file was found): when the archive folder is the
+// default one and holds no clinical database, the empty archive is copied there. At
+// any other start a missing archive is the user's to decide about. True when it
+// copied one.
 bool InstallaArchivioVuotoSeManca(QString *errore = nullptr);

@@ -1,5 +1,6 @@
 #include "ui/FormModifica.h"
 
+#include "core/UGlobal.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QAbstractButton>
@@ -125,6 +126,12 @@ void FormModifica::reject()
     }
     if (!m_modificato) {
         Annulla();
+        return;
+    }
+    // While the forms close for a change of patient or the end of the program
+    // (ChiusuraInCorso), the edit is kept as "Conferma" keeps it, without asking.
+    if (ChiusuraInCorso) {
+        Conferma();
         return;
     }
     // Yes closes through Conferma (or stays open when it fails), No through Annulla.

@@ -8,8 +8,10 @@ class QAbstractButton;
 // Base of the modal editors of one row of a list's record set. On show the row is
 // loaded into the controls (CaricaCampi); "Conferma" validates (Valida) and writes
 // the controls back (ScriviCampi), leaving the row pending in the list; "Annulla"
-// puts the row back as it was, or removes it when it was new. Validation is skipped
-// while the user is heading for "Annulla" (pointer over it or pressing it).
+// puts the row back as it was, or removes it when it was new. Closing it otherwise
+// with changes asks "Vuoi Salvare le modifiche ?", or keeps them without asking while
+// ChiusuraInCorso is set. Validation is skipped while the user is heading for
+// "Annulla" (pointer over it or pressing it).
 class FormModifica : public QDialog
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -97,26 +98,50 @@ bool ControllaSelezionePaziente()
     return false;
 }
 
-bool ChiudiFormPazienti(QWidget *resta)
+namespace {
+// Windows of their own (a modal editor over a list) close before the lists, so that
+// what they hold reaches the list before the list is written.
+bool chiudiForm(const QStringList &restano, QWidget *resta, bool fermaAlPrimoRifiuto)
 {
-    ChiusuraInCorso = true;
-    const QStringList restano = {QStringLiteral("frmPrincipale"), QStringLiteral("frmGestionePazienti"),
-                                 QStringLiteral("frmDatiStile")};
     QSet<const QWidget *> catena;
     for (const QWidget *w = resta; w; w = w->parentWidget())
         catena.insert(w);
-    auto chiudibile = [&](const QWidget *w) { return !restano.contains(w->objectName()) && !catena.contains(w); };
-    bool chiuse = true;
     QWidget *principale = WidgetPrincipale();
+    auto chiudibile = [&](const QWidget *w) {
+        return w != principale && !restano.contains(w->objectName()) && !catena.contains(w);
+    };
+    QList<QPointer<QWidget>> daChiudere;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && chiudibile(w) && !w->inherits("QMenu"))
+            daChiudere.append(w);
     if (TFinestraPrincipale *finestra = FinestraPrincipale())
         for (QMdiSubWindow *f : finestra->AreaMDI()->subWindowList())
             if (f->widget() && chiudibile(f->widget()))
-                chiuse = f->widget()->close() && chiuse;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != principale && w->isVisible() && chiudibile(w) && !w->inherits("QMenu"))
-            chiuse = w->close() && chiuse;
-    ChiusuraInCorso = false;
+                daChiudere.append(f->widget());
+    bool chiuse = true;
+    for (const QPointer<QWidget> &w : std::as_const(daChiudere)) {
+        if (!w)
+            continue;   // gone with a window closed before it
+        chiuse = w->close() && chiuse;
+        if (!chiuse && fermaAlPrimoRifiuto)
+            break;
+    }
     return chiuse;
+}
+}
+
+bool ChiudiFormPazienti(QWidget *resta)
+{
+    TChiusuraInCorso chiusura;
+    return chiudiForm({QStringLiteral("frmPrincipale"), QStringLiteral("frmGestionePazienti"),
+                       QStringLiteral("frmDatiStile")},
+                      resta, false);
+}
+
+bool ChiudiTutteLeForm()
+{
+    // The patient list holds nothing to save, and refuses to close without a patient.
+    return chiudiForm({QStringLiteral("frmPrincipale"), QStringLiteral("frmGestionePazienti")}, nullptr, true);
 }
 
 void AggiornaNumeroEsenzioni()

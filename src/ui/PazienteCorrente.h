@@ -1,4 +1,6 @@
 #pragma once
+#include "core/UGlobal.h"
+
 #include <QObject>
 #include <QString>
 
@@ -38,6 +40,24 @@ void StampaModuloConsenso();
 // stayed open (its changes could not be saved, and it said why): the patient must
 // not change under it.
 bool ChiudiFormPazienti(QWidget *resta = nullptr);
+// Before the program ends: every open form but the main window and the patient list
+// closes through its own closing. The lists ask about unsaved changes, or save them
+// without asking while ChiusuraInCorso is set. False at the first form that stays
+// open ("Annulla", or a save that failed and said why): the program must not end.
+bool ChiudiTutteLeForm();
+// While it lives (and attiva) the forms save their changes without asking
+// (ChiusuraInCorso); then the flag is as it was.
+class TChiusuraInCorso
+{
+public:
+    explicit TChiusuraInCorso(bool attiva = true) : m_prima(ChiusuraInCorso) { ChiusuraInCorso = m_prima || attiva; }
+    ~TChiusuraInCorso() { ChiusuraInCorso = m_prima; }
+    TChiusuraInCorso(const TChiusuraInCorso &) = delete;
+    TChiusuraInCorso &operator=(const TChiusuraInCorso &) = delete;
+
+private:
+    bool m_prima;
+};
 void AggiornaNumeroEsenzioni();
 void ControllaScadenze();
 // Reopens the current patient's diary and has the diary and problem trees rebuilt

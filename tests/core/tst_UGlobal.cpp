@@ -1,3 +1,4 @@
+#include "core/IniFile.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 #include "app/Avvio.h"
@@ -185,6 +186,7 @@ private slots:
         QDir().mkpath(archivio);
         TConfig c;
         c.Leggi();
+        QVERIFY(!c.FileTrovato);   // the very first start
         c.Archivi = archivio;
         c.FormatoImmagini = "png";
         c.IDUltimoUtente = 4;
@@ -206,15 +208,23 @@ private slots:
         QCOMPARE(r.SegnalaScadenzeGiorniPrima, 14);
         QCOMPARE(r.ChiaveCodifica().size(), 20);
 
-        // A vanished archive folder falls back to the default and is written back.
+        // A vanished archive folder (an unmounted share) stays as the settings name it,
+        // for the start to tell the user, and is written back unchanged.
         QDir(archivio).removeRecursively();
         TConfig m;
         m.Leggi();
-        QCOMPARE(m.Archivi, CartellaCondivisa + "/Archivi Velmora Kestral");
+        QVERIFY(m.FileTrovato);
+        QCOMPARE(m.Archivi, archivio);
         QVERIFY(m.Salva());
         QFile f(m.NomeFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(f.readAll().contains("Archivi=" + (CartellaCondivisa + "/Archivi Velmora Kestral").toUtf8()));
+        QVERIFY(f.readAll().contains("Archivi=" + archivio.toUtf8()));
+        // Only a folder the settings leave empty is the default one.
+        IniFile vuota(m.NomeFile());
+        vuota.writeString(QStringLiteral("Impostazioni"), QStringLiteral("Archivi"), QString());
+        QVERIFY(vuota.save());
+        m.Leggi();
+        QCOMPARE(m.Archivi, CartellaCondivisa + "/Archivi Velmora Kestral");
 
         // Invoicing settings live beside the archive and follow its folder.
         GlobalConfig->RagioneSociale = "Studio Medico";

@@ -289,13 +289,18 @@ private slots:
     void installazioneAlPrimoAvvio_data()
     {
         QTest::addColumn<bool>("cartellaPredefinita");
+        QTest::addColumn<bool>("fileImpostazioni");
         QTest::addColumn<bool>("installato");
-        QTest::newRow("cartella predefinita vuota") << true << true;
-        QTest::newRow("altra cartella configurata") << false << false;
+        QTest::newRow("cartella predefinita vuota") << true << false << true;
+        QTest::newRow("altra cartella configurata") << false << false << false;
+        // Not the first start: the archive of the settings went missing, which is the
+        // user's to decide about.
+        QTest::newRow("avvio successivo") << true << true << false;
     }
     void installazioneAlPrimoAvvio()
     {
         QFETCH(bool, cartellaPredefinita);
+        QFETCH(bool, fileImpostazioni);
         QFETCH(bool, installato);
         AmbienteTemporaneo ambiente;
         RispostaMessaggi risposte;
@@ -303,6 +308,7 @@ private slots:
         CartellaCondivisa = ambiente.percorso() + "/Shared";
         Config = new TConfig;
         Config->Archivi = cartellaPredefinita ? CartellaArchiviPredefinita() : ambiente.percorso() + "/Altrove";
+        Config->FileTrovato = fileImpostazioni;
 
         QCOMPARE(InstallaArchivioVuotoSeManca(), installato);
         QCOMPARE(QFileInfo::exists(CartellaArchiviPredefinita() + "/CartellaClinica.db"), installato);

@@ -31,6 +31,19 @@ void scriviFile(const QString &percorso, const QByteArray &contenuto = {})
 }
 }
 
+namespace {
+// At start a missing archive is reported first; its "Scegli cartella..." opens the preferences.
+void PreferenzeDallArchivioMancante(std::function<void(QWidget *)> azione)
+{
+    QuandoAppare(QStringLiteral("frmArchivioMancante"), [azione](QWidget *mancante) {
+        QuandoAppare(QStringLiteral("frmImpostazioni"), azione);
+        Figlio<QPushButton>(mancante, "btScegliCartella")->click();
+        if (mancante->isVisible())
+            Figlio<QPushButton>(mancante, "btEsci")->click();
+    });
+}
+}
+
 class TestUImpostazioni : public QObject
 {
     Q_OBJECT
@@ -44,7 +57,7 @@ private slots:
         bool generaliVisibile = true;
         QStringList dopoConferma;
         QList<bool> aperta;
-        QuandoAppare(QStringLiteral("frmImpostazioni"), [&](QWidget *f) {
+        PreferenzeDallArchivioMancante([&](QWidget *f) {
             generaliVisibile = Figlio<QTabWidget>(f, "pcPagine")->isTabVisible(1);
             auto *cartella = Figlio<QLineEdit>(f, "edArchivi");
             for (const QString &testo : {QStringLiteral("   "), vuota.path()}) {
@@ -82,7 +95,7 @@ private slots:
         scriviFile(glb, "[Fatturazione]\nFatturazioneCentralizzata=1\nRagioneSociale=Studio Associato\n");
 
         TfrmPrincipale p;
-        QuandoAppare(QStringLiteral("frmImpostazioni"), [&](QWidget *f) {
+        PreferenzeDallArchivioMancante([&](QWidget *f) {
             Figlio<QLineEdit>(f, "edArchivi")->setText(altrove.path());
             QuandoAppare(QStringLiteral("frmLogin"), [](QWidget *login) { Figlio<QPushButton>(login, "btAnnulla")->click(); });
             Figlio<QPushButton>(f, "btConferma")->click();

@@ -1,0 +1,291 @@
+#include "app/Avvio.h"
+#include "app/CrashHandler.h"
+#include "app/UPrincipale.h"
+#include "core/IniFile.h"
+#include "core/UConfig.h"
+#include "core/UGlobal.h"
+#include "data/ArchivioVuoto.h"
+#include "data/UDatiStile.h"
+#include "support/AmbienteTest.h"
+#include "support/Modale.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// The start of the program when the archive folder of the settings holds no
+// archive: the user is told and decides; nothing is replaced behind the user's back.
+namespace {
+QString archivioCostruito() { return qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto"); }
+QString sezione() { return QStringLiteral("Impostazioni"); }
+
+// A program started once before: its settings file names the archive folder.
+class AvvioConImpostazioni
+{
+public:
+    explicit AvvioConImpostazioni(const QString &archivi)
+    {
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+        qputenv("VELMORA_ARCHIVIO_VUOTO", archivioCostruito().toLocal8Bit());
+        QDir().mkpath(CartellaUtente());
+        IniFile ini(CartellaUtente() + QLatin1Char('/') + NomeFileImpostazioni());
+        ini.writeString(sezione(), QStringLiteral("Archivi"), archivi);
+        ini.writeInteger(sezione(), QStringLiteral("IDUltimoUtente"), 1);
+        m_scritto = ini.save();
+    }
+    ~AvvioConImpostazioni()
+    {
+        if (frmDatiStile) {
+            frmDatiStile->ChiudiConnessioni();
+            delete frmDatiStile;
+            frmDatiStile = nullptr;
+        }
+        TerminaProcesso();
+        qunsetenv("VELMORA_ARCHIVIO_VUOTO");
+        IDMedicoCorrente = 1;
+        TipoUtente = 0;
+    }
+    // The program's own start up to the main window's.
+    bool avvia()
+    {
+        const bool pronto = m_scritto && InizializzaProcesso() && !InstallaArchivioVuotoSeManca();
+        m_risposte.azzera();   // no printer on a test machine
+        return pronto;
+    }
+    RispostaMessaggi &risposte() { return m_risposte; }
+    QString archiviNelFile() const
+    {
+        return IniFile(Config->NomeFile()).readString(sezione(), QStringLiteral("Archivi"));
+    }
+
+private:
+    AmbienteTemporaneo m_ambiente;
+    RispostaMessaggi m_risposte;
+    bool m_scritto = false;
+};
+
+QString testo(QWidget *form) { return Figlio<QLabel>(form, "lbMessaggio")->text(); }
+int permessi(const QString &percorso)
+{
+    struct stat s{};
+    return ::stat(QFile::encodeName(percorso).constData(), &s) == 0 ? int(s.st_mode & 0777) : -1;
+}
+void rendiLeggibile(const QString &percorso, int modo) { ::chmod(QFile::encodeName(percorso).constData(), mode_t(modo)); }
+
+// The start got as far as opening the archive (the login comes right after).
+bool archivioAperto() { return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false).isOpen(); }
+}
+
+class TestAvvio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void archivioMancante_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("spiegazione");
+        QTest::newRow("disco scollegato") << "scollegato" << "non è raggiungibile";
+        QTest::newRow("percorso letto male") << "letto male" << "non è raggiungibile";
+        QTest::newRow("cartella svuotata") << "svuotata" << "non c'è l'archivio clinico";
+        QTest::newRow("cartella predefinita sparita") << "predefinita" << "non è raggiungibile";
+    }
+    // Whatever the reason, the start says which folder is missing and changes nothing:
+    // no empty archive, no other folder in the settings, no login with the initial password.
+    void archivioMancante()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, spiegazione);
+        QTemporaryDir altrove;
+        QString cartella = altrove.path() + QStringLiteral("/Rete/Archivi Studio");
+        if (caso == QLatin1String("letto male"))
+            cartella = altrove.path() + QStringLiteral("/Studio CittÃ\u00a0 Alta/Archivi");   // "Città" read in the wrong encoding
+        if (caso == QLatin1String("svuotata"))
+            QVERIFY(QDir().mkpath(cartella));
+        AvvioConImpostazioni avvio(caso == QLatin1String("predefinita") ? QString() : cartella);
+        RispostaMessaggi &risposte = avvio.risposte();
+        QVERIFY(avvio.avvia());
+        if (caso == QLatin1String("predefinita"))
+            cartella = CartellaArchiviPredefinita();
+        QCOMPARE(Config->Archivi, cartella);
+        QVERIFY(!QFileInfo::exists(CartellaArchiviPredefinita() + QStringLiteral("/CartellaClinica.db")));
+
+        TfrmPrincipale p;
+        QString mostrato;
+        QuandoAppare(QStringLiteral("frmArchivioMancante"), [&](QWidget *f) {
+            mostrato = testo(f);
+            Figlio<QPushButton>(f, "btEsci")->click();
+        });
+        QVERIFY(!p.Avvia({}));
+        QVERIFY2(mostrato.contains(QDir::toNativeSeparators(cartella)), qPrintable(mostrato));
+        QVERIFY(mostrato.contains(spiegazione));
+        QVERIFY(!archivioAperto());
+        QVERIFY(risposte.mostrato(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!")));
+        QVERIFY(!ContieneArchivio(CartellaArchiviPredefinita()));
+        QCOMPARE(avvio.archiviNelFile(), caso == QLatin1String("predefinita") ? QString() : cartella);
+    }
+
+    // The share comes back: "Riprova" finds it and the start goes on with it.
+    void riprova()
+    {
+        QTemporaryDir altrove;
+        const QString cartella = altrove.path() + QStringLiteral("/Rete/Archivi Studio");
+        AvvioConImpostazioni avvio(cartella);
+        RispostaMessaggi &risposte = avvio.risposte();
+        QVERIFY(avvio.avvia());
+        TfrmPrincipale p;
+        QuandoAppare(QStringLiteral("frmLogin"), [](QWidget *login) { Figlio<QPushButton>(login, "btAnnulla")->click(); });
+        QuandoAppare(QStringLiteral("frmArchivioMancante"), [&](QWidget *f) {
+            Figlio<QPushButton>(f, "btRiprova")->click();
+            QVERIFY(risposte.mostrato(QStringLiteral("L'archivio non è ancora raggiungibile")));
+            QVERIFY(f->isVisible());
+            // The disk is connected.
+            QVERIFY(CopiaArchivioVuoto(archivioCostruito(), cartella, nullptr));
+            Figlio<QPushButton>(f, "btRiprova")->click();
+        });
+        QVERIFY(!p.Avvia({}));   // the login was left with "Annulla"
+        QCOMPARE(Config->Archivi, cartella);
+        QCOMPARE(QDir::cleanPath(frmDatiStile->CartellaConnessioni()), QDir::cleanPath(cartella));
+        QCOMPARE(avvio.archiviNelFile(), cartella);
+        QVERIFY(!ContieneArchivio(CartellaArchiviPredefinita()));
+    }
+
+    void nuovoArchivio_data()
+    {
+        QTest::addColumn<int>("risposta");
+        QTest::newRow("confermato") << int(mrYes);
+        QTest::newRow("ripensato") << int(mrNo);
+    }
+    // A new empty archive only on the user's explicit request, in the default folder;
+    // only then the settings name it.
+    void nuovoArchivio()
+    {
+        QFETCH(int, risposta);
+        QTemporaryDir altrove;
+        const QString cartella = altrove.path() + QStringLiteral("/Rete/Archivi Studio");
+        AvvioConImpostazioni avvio(cartella);
+        RispostaMessaggi &risposte = avvio.risposte();
+        risposte.rispondi(QStringLiteral("Creare il nuovo archivio?"), risposta);
+        QVERIFY(avvio.avvia());
+        const bool creato = risposta == mrYes;
+        TfrmPrincipale p;
+        QString password;
+        if (creato)
+            QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *f) {
+                password = Figlio<QLineEdit>(f, "edPassword")->text();
+                Figlio<QPushButton>(f, "btAnnulla")->click();
+            });
+        QuandoAppare(QStringLiteral("frmArchivioMancante"), [&](QWidget *f) {
+            Figlio<QPushButton>(f, "btNuovoArchivio")->click();
+            if (f->isVisible())
+                Figlio<QPushButton>(f, "btEsci")->click();
+        });
+        QVERIFY(!p.Avvia({}));
+        const QString domanda = risposte.testi().value(0);
+        QVERIFY2(domanda.contains(QDir::toNativeSeparators(CartellaArchiviPredefinita())), qPrintable(domanda));
+        QVERIFY(domanda.contains(QStringLiteral("\"%1\" non viene toccato").arg(QDir::toNativeSeparators(cartella))));
+        QCOMPARE(archivioAperto(), creato);
+        QCOMPARE(QFileInfo::exists(CartellaArchiviPredefinita() + QStringLiteral("/CartellaClinica.db")), creato);
+        QCOMPARE(Config->Archivi, creato ? CartellaArchiviPredefinita() : cartella);
+        QCOMPARE(avvio.archiviNelFile(), creato ? CartellaArchiviPredefinita() : cartella);
+        if (creato)
+            QCOMPARE(password, QStringLiteral("tulipano"));   // a new archive starts as a first start does
+    }
+
+    // The archive was moved: the user names its new folder in the preferences.
+    void scegliCartella()
+    {
+        QTemporaryDir altrove;
+        const QString vecchia = altrove.path() + QStringLiteral("/Vecchio disco/Archivi");
+        const QString nuova = altrove.path() + QStringLiteral("/Nuovo disco/Archivi");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), nuova, nullptr));
+        AvvioConImpostazioni avvio(vecchia);
+        RispostaMessaggi &risposte = avvio.risposte();
+        QVERIFY(avvio.avvia());
+        TfrmPrincipale p;
+        bool login = false;
+        QString mostrataNellePreferenze;
+        QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *f) {
+            login = true;
+            Figlio<QPushButton>(f, "btAnnulla")->click();
+        });
+        QuandoAppare(QStringLiteral("frmArchivioMancante"), [&](QWidget *f) {
+            QuandoAppare(QStringLiteral("frmImpostazioni"), [&](QWidget *impostazioni) {
+                auto *casella = Figlio<QLineEdit>(impostazioni, "edArchivi");
+                mostrataNellePreferenze = casella->text();
+                casella->setText(nuova);
+                Figlio<QPushButton>(impostazioni, "btConferma")->click();
+            });
+            Figlio<QPushButton>(f, "btScegliCartella")->click();
+        });
+        QVERIFY(!p.Avvia({}));
+        QCOMPARE(mostrataNellePreferenze, vecchia);
+        QVERIFY(login);
+        QCOMPARE(Config->Archivi, nuova);
+        QCOMPARE(avvio.archiviNelFile(), nuova);
+        QVERIFY(!ContieneArchivio(CartellaArchiviPredefinita()));
+    }
+
+    // The archive, the settings and the crash reports that an older version left
+    // readable by every local user become the user's alone at start; what the
+    // program writes afterwards is private from the first byte.
+    void fileRiservati()
+    {
+        QTemporaryDir altrove;
+        const QString archivio = altrove.path() + QStringLiteral("/Archivi Studio");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), archivio, nullptr));
+        QVERIFY(QFile::copy(archivio + QStringLiteral("/CartellaClinica.db"), archivio + QStringLiteral("/CartellaClinica_bak_3.db")));
+        QFile glb(archivio + QStringLiteral("/VelmoraKestralGlb.ini"));
+        QVERIFY(glb.open(QIODevice::WriteOnly));
+        glb.close();
+        AvvioConImpostazioni avvio(archivio);
+        const QString impostazioni = CartellaUtente() + QStringLiteral("/VelmoraKestral.ini");
+        const QString rapporto = CartellaDocumenti() + QStringLiteral("/Bug Report 2024-01-01.txt");
+        QVERIFY(QDir().mkpath(CartellaDocumenti()));
+        QFile r(rapporto);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.close();
+        QStringList vecchi = {impostazioni, rapporto, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_3.db")};
+        for (const QString &f : FileArchivio())
+            vecchi << archivio + QLatin1Char('/') + f;
+        for (const QString &f : vecchi)
+            rendiLeggibile(f, 0644);
+        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+            rendiLeggibile(c, 0755);
+
+        QVERIFY(avvio.avvia());
+        QVERIFY(AvviaArchivio(nullptr));
+        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+            QVERIFY2(permessi(c) == 0700, qPrintable(c));
+        // The databases in use have their journal files beside them, private as they are.
+        for (const QString &f : {QStringLiteral("/CartellaClinica.db-wal"), QStringLiteral("/CartellaClinica.db-shm")})
+            vecchi << archivio + f;
+        for (const QString &f : vecchi)
+            QVERIFY2(permessi(f) == 0600, qPrintable(f + QStringLiteral(": %1").arg(permessi(f), 0, 8)));
+
+        // Written from now on.
+        QVERIFY(QFile::remove(impostazioni));
+        QVERIFY(Config->Salva());
+        QVERIFY(GlobalConfig->Salva());
+        QVERIFY(CreaCartelleArchivio());
+        QVERIFY(frmDatiStile->CopiaSicurezzaAvvio());
+        const QString nuovo = altrove.path() + QStringLiteral("/Nuovo");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), nuovo, nullptr));
+        QStringList nuovi = {impostazioni, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_1.db"),
+                             CrashHandler::ScriviRapporto(QStringLiteral("prova"))};
+        for (const QString &f : FileArchivio())
+            nuovi << nuovo + QLatin1Char('/') + f;
+        for (const QString &f : nuovi)
+            QVERIFY2(permessi(f) == 0600, qPrintable(f + QStringLiteral(": %1").arg(permessi(f), 0, 8)));
+        for (const QString &c : {nuovo, CartellaEsiti(), CartellaRefertiTestuali(), CartellaFotoAnagrafe()})
+            QVERIFY2(permessi(c) == 0700, qPrintable(c));
+    }
+};
+
+QTEST_MAIN(TestAvvio)
+#include "tst_Avvio.moc"
