@@ -13,6 +13,10 @@ const QString sezioneFatturazione = QStringLiteral("Fatturazione");
 
 }
 
+const QString TConfig::PasswordArchivioPredefinita = QStringLiteral("pelicanto");
+const QString TConfig::PasswordInizialePredefinita = QStringLiteral("tulipano");
+const QString TConfig::ChiaveCodificaPredefinita = QStringLiteral("5672656C6F7261204B65737472616C2052656674");
+
 std::function<void(int, const QString &)> TConfig::CaricatoreModulo;
 std::function<void(int, const QString &)> TConfig::SalvatoreModulo;
 
@@ -40,10 +44,9 @@ void TConfig::Leggi(const QString &stampante)
     StampanteModuloINAIL = ini.readString(s, QStringLiteral("StampanteModuloINAIL"), stampante);
     StampaTimbroRicettarioINAIL = ini.readBool(s, QStringLiteral("StampaTimbroRicettarioINAIL"), true);
     SegnalaScadenzeGiorniPrima = ini.readInteger(s, QStringLiteral("SegnalaScadenzeGiorniPrima"), 7);
-    PasswordArchivio = ini.readString(s, QStringLiteral("PasswordArchivio"), QStringLiteral("pelicanto"));
-    PasswordIniziale = ini.readString(s, QStringLiteral("PasswordIniziale"), QStringLiteral("tulipano"));
-    ChiaveCodificaReferti = ini.readString(s, QStringLiteral("ChiaveCodificaReferti"),
-                                           QStringLiteral("5672656C6F7261204B65737472616C2052656674"));
+    PasswordArchivio = ini.readString(s, QStringLiteral("PasswordArchivio"), PasswordArchivioPredefinita);
+    PasswordIniziale = ini.readString(s, QStringLiteral("PasswordIniziale"), PasswordInizialePredefinita);
+    ChiaveCodificaReferti = ini.readString(s, QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaPredefinita);
 
     if (Archivi.trimmed().isEmpty())
         Archivi = CartellaArchiviPredefinita();
@@ -70,9 +73,17 @@ bool TConfig::Salva() const
     ini.writeString(s, QStringLiteral("StampanteModuloINAIL"), StampanteModuloINAIL);
     ini.writeBool(s, QStringLiteral("StampaTimbroRicettarioINAIL"), StampaTimbroRicettarioINAIL);
     ini.writeInteger(s, QStringLiteral("SegnalaScadenzeGiorniPrima"), SegnalaScadenzeGiorniPrima);
-    ini.writeString(s, QStringLiteral("PasswordArchivio"), PasswordArchivio);
-    ini.writeString(s, QStringLiteral("PasswordIniziale"), PasswordIniziale);
-    ini.writeString(s, QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti);
+    // A secret at its built-in default stays out of the file (an older file that holds
+    // it loses it): only a value the practice chose is written.
+    auto segreto = [&ini, &s](const QString &chiave, const QString &valore, const QString &predefinito) {
+        if (valore == predefinito)
+            ini.deleteKey(s, chiave);
+        else
+            ini.writeString(s, chiave, valore);
+    };
+    segreto(QStringLiteral("PasswordArchivio"), PasswordArchivio, PasswordArchivioPredefinita);
+    segreto(QStringLiteral("PasswordIniziale"), PasswordIniziale, PasswordInizialePredefinita);
+    segreto(QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti, ChiaveCodificaPredefinita);
     QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
     return ini.save() && RendiRiservato(NomeFile());
 }
@@ -106,7 +117,7 @@ QByteArray TConfig::ChiaveCodifica() const
 {
     QByteArray chiave = QByteArray::fromHex(ChiaveCodificaReferti.toLatin1());
     if (chiave.size() != 20)
-        chiave = QByteArray::fromHex("5672656C6F7261204B65737472616C2052656674");
+        chiave = QByteArray::fromHex(ChiaveCodificaPredefinita.toLatin1());
     return chiave;
 }
 

@@ -32,9 +32,13 @@ public:
     int SegnalaScadenzeGiorniPrima = 7;
 
     // Values that the program once built in; they are settings with the same defaults.
-    QString PasswordArchivio = QStringLiteral("pelicanto");          // clinical database
-    QString PasswordIniziale = QStringLiteral("tulipano");           // first administrator
-    QString ChiaveCodificaReferti = QStringLiteral("5672656C6F7261204B65737472616C2052656674"); // 20 bytes, hex
+    // A secret left at its default is not written into the settings file.
+    static const QString PasswordArchivioPredefinita;
+    static const QString PasswordInizialePredefinita;
+    static const QString ChiaveCodificaPredefinita;
+    QString PasswordArchivio = PasswordArchivioPredefinita;      // clinical database
+    QString PasswordIniziale = PasswordInizialePredefinita;      // first administrator
+    QString ChiaveCodificaReferti = ChiaveCodificaPredefinita;   // 20 bytes, hex
 
     // Leggi found the settings file. Without it this is the very first start for this
     // user: the only time the empty archive is installed without asking.

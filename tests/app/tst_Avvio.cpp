@@ -5,6 +5,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
+#include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
 #include "support/AmbienteTest.h"
 #include "support/Modale.h"
@@ -205,7 +206,6 @@ private slots:
         const QString nuova = altrove.path() + QStringLiteral("/Nuovo disco/Archivi");
         QVERIFY(CopiaArchivioVuoto(archivioCostruito(), nuova, nullptr));
         AvvioConImpostazioni avvio(vecchia);
-        RispostaMessaggi &risposte = avvio.risposte();
         QVERIFY(avvio.avvia());
         TfrmPrincipale p;
         bool login = false;
@@ -273,10 +273,12 @@ private slots:
         QVERIFY(Config->Salva());
         QVERIFY(GlobalConfig->Salva());
         QVERIFY(CreaCartelleArchivio());
-        QVERIFY(frmDatiStile->CopiaSicurezzaAvvio());
+        QCOMPARE(frmDatiStile->CopiaSicurezzaAvvio().stato, EsitoCopiaSicurezza::Stato::Fatta);
+        const QList<ControlloArchivio::Copia> copie = ControlloArchivio::Copie(archivio);
+        QVERIFY(!copie.isEmpty());
         const QString nuovo = altrove.path() + QStringLiteral("/Nuovo");
         QVERIFY(CopiaArchivioVuoto(archivioCostruito(), nuovo, nullptr));
-        QStringList nuovi = {impostazioni, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_1.db"),
+        QStringList nuovi = {impostazioni, glb.fileName(), copie.first().file,
                              CrashHandler::ScriviRapporto(QStringLiteral("prova"))};
         for (const QString &f : FileArchivio())
             nuovi << nuovo + QLatin1Char('/') + f;

@@ -66,6 +66,12 @@ private slots:
         QuandoAppare(QStringLiteral("frmLogin"), [&](QWidget *login) {
             passwordProposta = Figlio<QLineEdit>(login, "edPassword")->text();
             utenteProposto = Figlio<QComboBox>(login, "cbUtenti")->currentText();
+            // The initial password is shared by every installation: a personal one first.
+            QuandoAppare(QStringLiteral("frmCambioPassword"), [](QWidget *cambio) {
+                for (const char *campo : {"edNuovaPassword", "edRipetiPassword"})
+                    Figlio<QLineEdit>(cambio, campo)->setText(QStringLiteral("Glicine42"));
+                Figlio<QPushButton>(cambio, "btConferma")->click();
+            });
             // No name yet: the doctor data come next.
             QuandoAppare(QStringLiteral("frmDatiMedico"), [](QWidget *dati) {
                 Figlio<QLineEdit>(dati, "DBNome")->setText(QStringLiteral("Anna"));
@@ -85,7 +91,8 @@ private slots:
         const int id = q.value(0).toInt();
         QCOMPARE(q.value(1).toString(), QStringLiteral("Amministratore"));
         QVERIFY(Password::EHash(q.value(2).toString()));
-        QVERIFY(Password::Verifica(q.value(2).toString(), QStringLiteral("tulipano")));
+        QVERIFY(Password::Verifica(q.value(2).toString(), QStringLiteral("Glicine42")));
+        QVERIFY(!Password::Verifica(q.value(2).toString(), QStringLiteral("tulipano")));
         QCOMPARE(q.value(3).toInt(), 0);
         QCOMPARE(q.value(4).toString(), QStringLiteral("Anna"));
         QCOMPARE(q.value(5).toString(), QStringLiteral("Verdi"));

@@ -264,6 +264,58 @@ private slots:
         TerminaProcesso();
     }
 
+    void segretiPredefinitiNonScritti_data()
+    {
+        QTest::addColumn<QString>("chiave");
+        QTest::addColumn<QString>("predefinito");
+        QTest::addColumn<QString>("scelto");
+        QTest::newRow("password dell'archivio") << "PasswordArchivio" << "pelicanto" << "Ciclamino9";
+        QTest::newRow("password iniziale") << "PasswordIniziale" << "tulipano" << "Ortensia3";
+        QTest::newRow("chiave dei referti") << "ChiaveCodificaReferti" << "5672656C6F7261204B65737472616C2052656674"
+                                            << "00112233445566778899AABBCCDDEEFF00112233";
+    }
+    // A secret at its built-in default never reaches the settings file (an older file
+    // that holds it loses it); a value the practice chose is kept there.
+    void segretiPredefinitiNonScritti()
+    {
+        QFETCH(QString, chiave);
+        QFETCH(QString, predefinito);
+        QFETCH(QString, scelto);
+        AmbienteTemporaneo amb;
+        RispostaMessaggi risposte;
+        ImpostaPercorsoEseguibile(QStringLiteral("/opt/velmora/velmora-kestral"));
+        QVERIFY(InizializzaProcesso());
+        const QString s = QStringLiteral("Impostazioni");
+        TConfig c;
+        c.Leggi();
+        {
+            IniFile vecchio(c.NomeFile());   // written by an older version
+            vecchio.writeString(s, chiave, predefinito);
+            QVERIFY(vecchio.save());
+        }
+        c.Leggi();
+        QVERIFY(c.Salva());
+        auto contenuto = [&c] {
+            QFile f(c.NomeFile());
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QVERIFY(!contenuto().contains(chiave));
+        QVERIFY(!contenuto().contains(predefinito));
+        TConfig r;
+        r.Leggi();
+        QCOMPARE(r.PasswordArchivio + r.PasswordIniziale + r.ChiaveCodificaReferti,
+                 c.PasswordArchivio + c.PasswordIniziale + c.ChiaveCodificaReferti);
+        QVERIFY((r.PasswordArchivio + r.PasswordIniziale + r.ChiaveCodificaReferti).contains(predefinito));
+
+        IniFile scelta(c.NomeFile());
+        scelta.writeString(s, chiave, scelto);
+        QVERIFY(scelta.save());
+        c.Leggi();
+        QVERIFY(c.Salva());
+        QCOMPARE(IniFile(c.NomeFile()).readString(s, chiave), scelto);
+        TerminaProcesso();
+    }
+
     void risponditoreMessaggi()
     {
         RispostaMessaggi risposte;

@@ -1,6 +1,7 @@
 #include "modules/users/ULogin.h"
 #include "ui_ULogin.h"
 
+#include "modules/users/UCambioPassword.h"
 #include "modules/users/Utenti.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
@@ -53,6 +54,17 @@ void TfrmLogin::accedi()
         MessaggioDialogo(QStringLiteral("Impossibile accedere, Nome Utente o Password non validi !"), mtAttenzione, mbOK);
         ui->edPassword->setFocus();
         return;
+    }
+    // The initial password is the same in every installation: whoever still uses it
+    // chooses a personal one before going on.
+    if (ui->edPassword->text() == Config->PasswordIniziale) {
+        TfrmCambioPassword cambio(m_db, idMedico, ui->cbUtenti->currentText(), Config->PasswordIniziale, this);
+        if (cambio.exec() != QDialog::Accepted) {
+            MessaggioDialogo(QStringLiteral("Per accedere è necessario scegliere una nuova password."), mtInformazione,
+                             mbOK);
+            ui->edPassword->setFocus();
+            return;
+        }
     }
     IDMedicoCorrente = idMedico;
     TipoUtente = tipo;

@@ -4,7 +4,8 @@
 
 namespace Ui { class TfrmLogin; }
 
-// Login at start: picks the user, checks the password, sets the current user.
+// Login at start: picks the user, checks the password, sets the current user. A user
+// who logs in with the initial password chooses a new one first.
 class TfrmLogin : public QDialog
 {
     Q_OBJECT

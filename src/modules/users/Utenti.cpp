@@ -9,6 +9,20 @@
 
 namespace Utenti {
 
+namespace {
+constexpr int LunghezzaMinimaPassword = 6;
+const char *const TestoPasswordCorta = "La Password deve essere almeno di 6 caratteri!";
+const char *const TestoPasswordDiverse = "Le Password inserite sono diverse!";
+
+// The message of a failed check, and the field it is about.
+QString messaggioSuCampo(int *campo, int quale, const char *testo)
+{
+    if (campo)
+        *campo = quale;
+    return QString::fromUtf8(testo);
+}
+}
+
 QString NomeRuolo(int tipoUtente)
 {
     switch (tipoUtente) {
@@ -82,23 +96,48 @@ bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *
 QString ControllaNuovoUtente(const QString &nome, const QString &password, const QString &ripeti,
                              const QStringList &nomiEsistenti, int *campo)
 {
-    auto esito = [campo](int c, const char *testo) {
-        if (campo)
-            *campo = c;
-        return QString::fromUtf8(testo);
-    };
+    auto esito = [campo](int c, const char *testo) { return messaggioSuCampo(campo, c, testo); };
     if (nome.trimmed().isEmpty())
         return esito(0, "Inserire il Nome Utente!");
     if (password != ripeti)
-        return esito(2, "Le Password inserite sono diverse!");
+        return esito(2, TestoPasswordDiverse);
     if (nome.size() < 6)
         return esito(0, "Il Nome Utente deve essere almeno di 6 caratteri!");
-    if (password.size() < 6)
-        return esito(1, "La Password deve essere almeno di 6 caratteri!");
+    if (password.size() < LunghezzaMinimaPassword)
+        return esito(1, TestoPasswordCorta);
     for (const QString &esistente : nomiEsistenti)
         if (esistente.trimmed().compare(nome.trimmed(), Qt::CaseInsensitive) == 0)
             return esito(0, "Il Nome Utente inserito esiste già nell'archivio!");
     return {};
+}
+
+QString ControllaNuovaPassword(const QString &nuova, const QString &ripeti, const QString &iniziale, int *campo)
+{
+    auto esito = [campo](int c, const char *testo) { return messaggioSuCampo(campo, c, testo); };
+    if (nuova.size() < LunghezzaMinimaPassword)
+        return esito(0, TestoPasswordCorta);
+    if (nuova == iniziale)
+        return esito(0, "La nuova Password deve essere diversa da quella iniziale!");
+    if (nuova != ripeti)
+        return esito(1, TestoPasswordDiverse);
+    return {};
+}
+
+bool CambiaPassword(const QSqlDatabase &db, int idMedico, const QString &password, QString *errore)
+{
+    const QString hash = Password::Hash(password);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"));
+    q.addBindValue(hash);
+    q.addBindValue(idMedico);
+    const bool eseguita = !hash.isEmpty() && q.exec();
+    if (eseguita && q.numRowsAffected() == 1)
+        return true;
+    if (errore)
+        *errore = hash.isEmpty() ? QStringLiteral("Impossibile proteggere la password")
+                  : eseguita     ? QStringLiteral("utente non trovato")
+                                 : q.lastError().text();
+    return false;
 }
 
 int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)

@@ -33,6 +33,13 @@ bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *
 QString ControllaNuovoUtente(const QString &nome, const QString &password, const QString &ripeti,
                              const QStringList &nomiEsistenti, int *campo);
 
+// Checks of the password chosen in place of the initial one, in their order: the
+// message to show (empty when all is well) and the field to focus: 0 the new
+// password, 1 the repeated one.
+QString ControllaNuovaPassword(const QString &nuova, const QString &ripeti, const QString &iniziale, int *campo);
+// Replaces a user's password (kept as a hash).
+bool CambiaPassword(const QSqlDatabase &db, int idMedico, const QString &password, QString *errore = nullptr);
+
 // Hashes clear-text passwords left by older archives. Answers the rows changed, -1 on error.
 int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore = nullptr);
 // The archive upgrade steps of the users' table.

@@ -101,6 +101,48 @@ private slots:
         QCOMPARE(c, campo);
     }
 
+    void nuovaPassword_data()
+    {
+        QTest::addColumn<QString>("nuova");
+        QTest::addColumn<QString>("ripeti");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<int>("campo");
+        QTest::newRow("vuota") << "" << "" << "La Password deve essere almeno di 6 caratteri!" << 0;
+        QTest::newRow("corta") << "abcde" << "abcde" << "La Password deve essere almeno di 6 caratteri!" << 0;
+        QTest::newRow("ancora l'iniziale") << "tulipano" << "tulipano"
+                                           << "La nuova Password deve essere diversa da quella iniziale!" << 0;
+        QTest::newRow("ripetuta male") << "Girasole7" << "girasole7" << "Le Password inserite sono diverse!" << 1;
+        QTest::newRow("iniziale con una maiuscola") << "Tulipano" << "Tulipano" << "" << -1;
+        QTest::newRow("buona") << "Girasole7" << "Girasole7" << "" << -1;
+    }
+    // The password chosen in place of the initial one.
+    void nuovaPassword()
+    {
+        QFETCH(QString, nuova);
+        QFETCH(QString, ripeti);
+        QFETCH(QString, messaggio);
+        QFETCH(int, campo);
+        int c = -1;
+        QCOMPARE(Utenti::ControllaNuovaPassword(nuova, ripeti, "tulipano", &c), messaggio);
+        QCOMPARE(c, campo);
+    }
+
+    void cambiaPassword()
+    {
+        QVERIFY(Utenti::CreaAmministratoreSeVuoto(db, "tulipano"));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\") VALUES ('Rossi', 'x', 1)"));
+        QVERIFY(Utenti::CambiaPassword(db, 1, "Girasole7"));
+        int tipo = -1;
+        QVERIFY(Utenti::Accedi(db, 1, "Girasole7", &tipo));
+        QVERIFY(!Utenti::Accedi(db, 1, "tulipano", &tipo));
+        QCOMPARE(conta("SELECT count(*) FROM \"Medici\" WHERE \"Password\" LIKE '%Girasole7%'"), 0);
+        QCOMPARE(conta("SELECT count(*) FROM \"Medici\" WHERE \"Password\" = 'x'"), 1);   // the other user untouched
+        QString errore;
+        QVERIFY(!Utenti::CambiaPassword(db, 99, "Girasole7", &errore));
+        QVERIFY(!errore.isEmpty());
+    }
+
     void ruoli()
     {
         QCOMPARE(Utenti::NomeRuolo(0), QStringLiteral("Amministratore"));
