@@ -45,7 +45,6 @@ public:
 protected:
     void CaricaCampi() override;
     bool Valida() override;
-    void ScriviCampi() override;
     bool Salva() override;
     void Scarta() override;
 
@@ -66,7 +65,6 @@ private:
     bool m_creazione;
     RecordSet *m_telefoni;
     RecordSetModel *m_modelloTelefoni;
-    QStringListModel *m_comuni;
     QStringListModel *m_stati;
     bool m_caricamento = false;
     bool m_cambiatoNascita = false;
