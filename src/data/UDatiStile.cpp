@@ -26,6 +26,10 @@ const QString TfrmDatiStile::cnStandards = QStringLiteral("cnStandards");
 const QString TfrmDatiStile::cnLookups = QStringLiteral("cnLookups");
 const QString TfrmDatiStile::cnFarmaci = QStringLiteral("cnFarmaci");
 
+QSqlDatabase DBCartella() { return QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false); }
+QSqlDatabase DBStandards() { return QSqlDatabase::database(TfrmDatiStile::cnStandards, false); }
+QSqlDatabase DBLookups() { return QSqlDatabase::database(TfrmDatiStile::cnLookups, false); }
+
 namespace {
 
 QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }

@@ -139,3 +139,8 @@ private:
 };
 
 extern TfrmDatiStile *frmDatiStile;
+
+// The connections the forms read and write through, by name (not opened here).
+QSqlDatabase DBCartella();    // cnCartellaClinica
+QSqlDatabase DBStandards();   // cnStandards (reference data, the ICD-9-CM catalogue)
+QSqlDatabase DBLookups();     // cnLookups (fixed lists)

@@ -90,6 +90,10 @@ void FormLista::CollegaPulsantiStandard()
 
 void FormLista::closeEvent(QCloseEvent *e)
 {
+    if (!PuoChiudere()) {
+        e->ignore();
+        return;
+    }
     if (!m_chiusuraDecisa && Modificato()) {
         // While the patient changes, the changes are saved without asking.
         const bool chiude = ChiusuraInCorso ? Salva()

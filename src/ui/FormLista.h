@@ -6,11 +6,12 @@
 class QAbstractButton;
 class QCloseEvent;
 
-// Base of the lists over the current patient's rows (MDI children): changes stay
-// pending in the record sets until "Conferma" writes them all in one transaction
-// (with the diary rows they cause) or "Annulla" drops them all. Closing otherwise
-// asks "Vuoi Salvare le modifiche ?"; while the main window is closing every
-// patient form (ChiusuraInCorso) the changes are saved without asking.
+// Base of the lists shown as MDI children (the patient list, the lists over the
+// current patient's rows): changes stay pending in the record sets until "Conferma"
+// writes them all in one transaction (with the diary rows they cause) or "Annulla"
+// drops them all. Closing otherwise asks "Vuoi Salvare le modifiche ?"; while the main
+// window is closing every patient form (ChiusuraInCorso) the changes are saved without
+// asking. The MDI frame goes with the list.
 class FormLista : public QWidget
 {
     Q_OBJECT
@@ -51,6 +52,8 @@ protected:
     virtual void ChiusuraAnnullata() {}
     // The rows were read again (controls that show a record set outside a grid).
     virtual void DopoRicarica() {}
+    // A list that must stay open for now says so (and tells the user why) here.
+    virtual bool PuoChiudere() { return true; }
 
     void closeEvent(QCloseEvent *e) override;
 

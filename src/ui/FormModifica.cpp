@@ -1,6 +1,7 @@
 #include "ui/FormModifica.h"
 
 #include "core/UGlobal.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QAbstractButton>
@@ -12,21 +13,22 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QTimer>
 
 FormModifica::FormModifica(RecordSet *tabella, bool nuovo, QWidget *parent)
-    : QDialog(parent), m_tabella(tabella), m_nuovo(nuovo)
+    : QDialog(parent), m_tabella(tabella), m_nuovo(nuovo && tabella)
 {
     if (m_nuovo) {
         m_tabella->append();
         m_modificato = true;
     }
-    m_originale = m_tabella->rowSnapshot();
+    if (m_tabella)
+        m_originale = m_tabella->rowSnapshot();
 }
 
-void FormModifica::Prepara()
+void FormModifica::Prepara(Modifiche modifiche)
 {
     CaricaCampi();
     m_modificato = m_nuovo;
@@ -38,6 +40,8 @@ void FormModifica::Prepara()
             m_btAnnulla = b;
             connect(b, &QAbstractButton::clicked, this, [this] { Annulla(); });
         }
+    if (modifiche == Modifiche::DalForm)
+        return;
     auto segna = [this] { m_modificato = true; };
     for (auto *w : findChildren<QLineEdit *>())
         if (!qobject_cast<QAbstractSpinBox *>(w->parentWidget()) && !qobject_cast<QComboBox *>(w->parentWidget()))
@@ -62,10 +66,22 @@ void FormModifica::Prepara()
         connect(w, &QDateEdit::dateChanged, this, segna);
 }
 
-void FormModifica::ValidaAllUscita(QWidget *controllo)
+void FormModifica::CaricaCampi()
 {
-    m_controlliValidati.append(controllo);
-    controllo->installEventFilter(this);
+    if (m_tabella && m_tabella->hasCurrent())
+        CaricaControlli(this, m_tabella);
+}
+
+void FormModifica::ScriviCampi()
+{
+    if (m_tabella && m_tabella->hasCurrent())
+        ScriviControlli(this, m_tabella);
+}
+
+void FormModifica::ValidaAllUscita(QWidget *campo, std::function<bool()> controllo)
+{
+    m_controlliValidati.insert(campo, std::move(controllo));
+    campo->installEventFilter(this);
 }
 
 bool FormModifica::VersoAnnulla() const { return m_btAnnulla && (m_btAnnulla->underMouse() || m_btAnnulla->isDown()); }
@@ -77,8 +93,9 @@ bool FormModifica::eventFilter(QObject *o, QEvent *e)
         && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason
         && static_cast<QFocusEvent *>(e)->reason() != Qt::ActiveWindowFocusReason
         && m_controlliValidati.contains(static_cast<QWidget *>(o)) && !VersoAnnulla() && isVisible()) {
+        const std::function<bool()> controllo = m_controlliValidati.value(static_cast<QWidget *>(o));
         m_inValidazione = m_inUscita = true;
-        const bool ok = Valida();
+        const bool ok = controllo ? controllo() : Valida();
         m_inValidazione = m_inUscita = false;
         Q_UNUSED(ok);
     }
@@ -104,6 +121,8 @@ bool FormModifica::Conferma()
 
 void FormModifica::Scarta()
 {
+    if (!m_tabella)
+        return;
     if (m_nuovo)
         m_tabella->deleteCurrent();
     else
@@ -136,4 +155,22 @@ void FormModifica::reject()
     }
     // Yes closes through Conferma (or stays open when it fails), No through Annulla.
     DomandaSalvataggio([this] { return Conferma(); }, [this] { Annulla(); });
+}
+
+void FormModifica::done(int risultato)
+{
+    if (!m_chiusuraDecisa) {
+        m_chiusuraDecisa = true;
+        Scarta();
+        m_confermato = false;
+    }
+    QDialog::done(risultato);
+}
+
+void FormModifica::showEvent(QShowEvent *e)
+{
+    // A form shown again starts a new round of editing.
+    if (!e->spontaneous())
+        m_chiusuraDecisa = false;
+    QDialog::showEvent(e);
 }

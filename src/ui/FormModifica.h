@@ -2,21 +2,28 @@
 #include "data/RecordSet.h"
 
 #include <QDialog>
+#include <QHash>
+#include <functional>
 
 class QAbstractButton;
 
-// Base of the modal editors of one row of a list's record set. On show the row is
-// loaded into the controls (CaricaCampi); "Conferma" validates (Valida) and writes
-// the controls back (ScriviCampi), leaving the row pending in the list; "Annulla"
-// puts the row back as it was, or removes it when it was new. Closing it otherwise
-// with changes asks "Vuoi Salvare le modifiche ?", or keeps them without asking while
-// ChiusuraInCorso is set. Validation is skipped while the user is heading for
-// "Annulla" (pointer over it or pressing it).
+// Base of the modal forms that edit and then write or keep: the editors of one row of
+// a list's record set, and the forms over their own data (demographics, doctor data,
+// users, preferences). On show the row is loaded into the controls (CaricaCampi, by
+// default the bound controls of CampiCollegati); "Conferma" validates (Valida), writes
+// the controls back (ScriviCampi) and saves (Salva), leaving an edited row pending in
+// its list; "Annulla" puts back what the form changed (Scarta): the row as it was, or
+// away when it was new. Closing otherwise with changes asks "Vuoi Salvare le modifiche ?",
+// or keeps them without asking while ChiusuraInCorso is set.
+// Validation is skipped while the user is heading for "Annulla" (pointer over it or
+// pressing it) when a field is left, never on "Conferma".
 class FormModifica : public QDialog
 {
     Q_OBJECT
 public:
-    // With nuovo set a row is appended first (with the defaults the caller gives).
+    // tabella: the record set whose current row the form edits (none for a form that
+    // keeps its own data). With nuovo set a row is appended first, with the defaults
+    // the record set gives.
     FormModifica(RecordSet *tabella, bool nuovo, QWidget *parent = nullptr);
 
     RecordSet *Tabella() const { return m_tabella; }
@@ -28,20 +35,27 @@ public:
     bool Conferma();
     void Annulla();
 
+    // How a form comes to count as modified: by any edit of its controls, or only
+    // when it says so itself (SegnaModificato).
+    enum class Modifiche { DaOgniControllo, DalForm };
     // Call once the controls exist: loads the row, connects "btConferma"/"btAnnulla"
-    // and marks the form modified on any later edit of its controls.
-    void Prepara();
+    // (or "SBConferma"/"SBAnnulla") and watches the controls for edits.
+    void Prepara(Modifiche modifiche = Modifiche::DaOgniControllo);
     // Validation also runs when this control loses the focus, unless the focus goes
-    // to "Annulla": leaving a field to cancel raises no message.
-    void ValidaAllUscita(QWidget *controllo);
+    // to "Annulla": leaving a field to cancel raises no message. controllo: the check
+    // of that field alone; without it the whole Valida runs.
+    void ValidaAllUscita(QWidget *campo, std::function<bool()> controllo = {});
 
 public slots:
     void reject() override;
+    // Closed without "Conferma" or "Annulla" (by whoever closes it), the form puts back
+    // what it changed, as "Annulla" does.
+    void done(int risultato) override;
 
 protected:
-    virtual void CaricaCampi() {}
+    virtual void CaricaCampi();
     virtual bool Valida() { return true; }
-    virtual void ScriviCampi() {}
+    virtual void ScriviCampi();
     // Forms that write to the archive themselves do it here, after ScriviCampi;
     // false keeps the form open with its data.
     virtual bool Salva() { return true; }
@@ -52,6 +66,7 @@ protected:
     bool InUscita() const { return m_inUscita; }
 
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     bool VersoAnnulla() const;
@@ -65,5 +80,5 @@ private:
     bool m_inValidazione = false;
     bool m_inUscita = false;
     QAbstractButton *m_btAnnulla = nullptr;
-    QList<QWidget *> m_controlliValidati;
+    QHash<QWidget *, std::function<bool()>> m_controlliValidati;
 };

@@ -5,6 +5,7 @@
 #include "core/Orologio.h"
 #include "core/UGlobal.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/Griglia.h"
 #include "ui/PazienteCorrente.h"
 #include "data/UDatiStile.h"
 
@@ -18,22 +19,18 @@ PannelloPazienti::PannelloPazienti(QWidget *parent)
 {
     ui->setupUi(this);
     QTableView *g = ui->grPazienti;
-    g->setModel(m_modello);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
+    PreparaGriglia(g, m_modello, [this] {
+        if (!Vuoto())
+            emit scelto();
+    });
     // Fixed widths: measuring the contents would read every loaded row at each change.
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int colonna : {1, 2})
+        g->horizontalHeader()->setSectionResizeMode(colonna, QHeaderView::Interactive);
     g->horizontalHeader()->resizeSection(1, g->fontMetrics().horizontalAdvance(QStringLiteral("Età 000")) + 12);
     g->horizontalHeader()->resizeSection(2, g->fontMetrics().horizontalAdvance(QStringLiteral("RSSMRA80A01H501X")) + 16);
     g->installEventFilter(this);
     ui->edCerca->installEventFilter(this);
     connect(m_modello, &RicercaPazienti::ModelloPazienti::erroreLettura, this, &PannelloPazienti::erroreLettura);
-    connect(g, &QTableView::doubleClicked, this, [this] {
-        if (!Vuoto())
-            emit scelto();
-    });
 
     const auto filtra = [this] { Filtra(); };
     connect(ui->edCerca, &QLineEdit::textChanged, this, filtra);

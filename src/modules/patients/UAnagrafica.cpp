@@ -15,7 +15,9 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "ui/Archivio.h"
+#include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/Griglia.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "data/RecordSetModel.h"
@@ -23,7 +25,6 @@
 
 #include <QCompleter>
 #include <tuple>
-#include <QHeaderView>
 #include <QImageReader>
 #include <QSqlQuery>
 #include <QStringListModel>
@@ -34,18 +35,12 @@ std::function<void(const QString &, QWidget *)> TfrmAnagrafica::AcquisisciFoto;
 namespace {
 QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
 QSqlDatabase standards() { return connessione(TfrmDatiStile::cnStandards); }
-
-// A key that is not in the list leaves the box empty, and the column as it is.
-void scegli(QComboBox *combo, const QVariant &valore)
-{
-    combo->setCurrentIndex(valore.isNull() ? -1 : combo->findData(valore.toInt()));
-}
 }
 
 TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
     : FormModifica(apriTabella(IDPaziente), false, parent), ui(new Ui::TfrmAnagrafica), m_creazione(IDPaziente == 0),
       m_telefoni(new RecordSet(this)), m_modelloTelefoni(new RecordSetModel(m_telefoni, this)),
-      m_comuni(new QStringListModel(this)), m_stati(new QStringListModel(this))
+      m_stati(new QStringListModel(this))
 {
     Tabella()->setParent(this);
     ui->setupUi(this);
@@ -65,11 +60,7 @@ TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
     m_modelloTelefoni->addColumn(QStringLiteral("Numero"), QStringLiteral("Numero"));
     m_modelloTelefoni->addColumn(QStringLiteral("Reperibile"), QStringLiteral("Reperibile"));
     m_modelloTelefoni->setReadOnly(true);
-    ui->grTelefoni->setModel(m_modelloTelefoni);
-    ui->grTelefoni->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->grTelefoni->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui->grTelefoni->horizontalHeader()->setStretchLastSection(true);
-    m_modelloTelefoni->attachSelection(ui->grTelefoni->selectionModel());
+    PreparaGriglia(ui->grTelefoni, m_modelloTelefoni, [this] { ModificaTelefono(); });
 
     riempiElenchi();
     collega();
@@ -108,20 +99,8 @@ void TfrmAnagrafica::ImpostaPagina(int pagina) { ui->pcAnagrafica->setCurrentInd
 
 void TfrmAnagrafica::riempiElenchi()
 {
-    QStringList comuni;
-    if (ElencoComuni) {
-        comuni = *ElencoComuni;
-    } else if (frmDatiStile) {
-        for (const TComune &c : std::as_const(frmDatiStile->TabComuni))
-            comuni << c.Descrizione;
-        comuni.sort(Qt::CaseInsensitive);
-    }
-    m_comuni->setStringList(comuni);
-    for (QLineEdit *e : {ui->edComuneNascita, ui->edComuneResidenza, ui->edComuneDecesso}) {
-        auto *c = new QCompleter(m_comuni, e);
-        c->setCaseSensitivity(Qt::CaseInsensitive);
-        e->setCompleter(c);
-    }
+    for (QLineEdit *e : {ui->edComuneNascita, ui->edComuneResidenza, ui->edComuneDecesso})
+        ImpostaCompletamentoComuni(e);
     QStringList stati;
     QSqlQuery q(standards());
     q.setForwardOnly(true);
@@ -150,7 +129,6 @@ void TfrmAnagrafica::collega()
     connect(ui->btNuovoTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::NuovoTelefono);
     connect(ui->btModificaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::ModificaTelefono);
     connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
-    connect(ui->grTelefoni, &QAbstractItemView::doubleClicked, this, &TfrmAnagrafica::ModificaTelefono);
     connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
     connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] { StampaModuloConsenso(); });
     connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
@@ -186,9 +164,8 @@ void TfrmAnagrafica::CaricaCampi()
     if (t->isEmpty())
         return;
     m_caricamento = true;
-    auto testo = [t](const char *colonna) { return t->value(QString::fromLatin1(colonna)).toString(); };
+    FormModifica::CaricaCampi();
     (t->valueBool(QStringLiteral("Maschio")) ? ui->rbMaschio : ui->rbFemmina)->setChecked(true);
-    ui->edDataNascita->impostaData(t->valueDate(QStringLiteral("Data_nascita")));
     aggiornaEta();
     const int stato = t->value(QStringLiteral("ID_Stato_Nascita")).toInt();
     ui->edStatoNascita->setText(stato > 0 ? StatoDaID(standards(), stato).Descrizione : QString());
@@ -204,26 +181,10 @@ void TfrmAnagrafica::CaricaCampi()
             provincia->setText(sigla);
         }
     }
-    ui->edDataIscrizione->impostaData(t->valueDate(QStringLiteral("ASL_data_iscrizione")));
-    ui->edDataRevoca->impostaData(t->valueDate(QStringLiteral("ASL_data_revoca")));
-    ui->edDataDecesso->impostaData(t->valueDate(QStringLiteral("Data_decesso")));
-    ui->DBNote->setPlainText(testo("Note"));
-    for (const auto &[colonna, casella] : campiTesto()) {
-        casella->setText(testo(colonna));
-        LimitaAllaColonna(casella, connessione(TfrmDatiStile::cnCartellaClinica), QStringLiteral("Anagrafica"),
-                          QString::fromLatin1(colonna));
-    }
     const int consenso = t->value(QStringLiteral("TDP")).toInt();
     (consenso == 1 ? ui->rbTDPConcesso : consenso == 2 ? ui->rbTDPNonConcesso : ui->rbTDPNonRegistrato)->setChecked(true);
-    scegli(ui->cbProvASL, t->value(QStringLiteral("ASL_IDProv")));
-    scegli(ui->cbGradoIstruzione, t->value(QStringLiteral("ID_Grado_istruzione")));
-    scegli(ui->cbTipoAssistenza, t->value(QStringLiteral("IDTipoAssistenza")));
-    scegli(ui->cbMedico, t->value(QStringLiteral("IDMedico")));
-    const bool revoca = t->valueBool(QStringLiteral("ASL_revoca"));
-    const bool deceduto = t->valueBool(QStringLiteral("Deceduto"));
-    ui->DBRevoca->setChecked(revoca);
-    ui->edDataRevoca->setEnabled(revoca);
-    ui->DBDeceduto->setChecked(deceduto);
+    const bool deceduto = ui->DBDeceduto->isChecked();
+    ui->edDataRevoca->setEnabled(ui->DBRevoca->isChecked());
     ui->edDataDecesso->setEnabled(deceduto);
     ui->edComuneDecesso->setEnabled(deceduto);
     CaricaFoto();
@@ -231,12 +192,7 @@ void TfrmAnagrafica::CaricaCampi()
     m_caricamento = false;
 }
 
-void TfrmAnagrafica::imposta(const QString &colonna, const QVariant &valore)
-{
-    // Only real changes: an untouched empty box leaves a NULL column alone.
-    if (Tabella()->value(colonna).toString() != RecordSet::storageValue(valore).toString())
-        Tabella()->setValue(colonna, valore);
-}
+void TfrmAnagrafica::imposta(const QString &colonna, const QVariant &valore) { ImpostaCampo(Tabella(), colonna, valore); }
 
 bool TfrmAnagrafica::rifiuta(const QString &messaggio, int pagina, QWidget *campo)
 {
@@ -257,18 +213,12 @@ bool TfrmAnagrafica::validaData(CampoData *campo, const QString &nome, const QSt
 bool TfrmAnagrafica::validaComune(QLineEdit *campo, QWidget *provincia, const QString &colonna, int pagina)
 {
     int id = 0;
-    if (!CheckComune(campo, provincia, id)) {
+    if (!ControllaComune(campo, provincia, id)) {
         ui->pcAnagrafica->setCurrentIndex(pagina);
         campo->setFocus();
         return false;
     }
     imposta(colonna, id);
-    if (id > 0 && !m_comuni->stringList().contains(campo->text())) {
-        QStringList comuni = m_comuni->stringList();
-        comuni << campo->text();
-        comuni.sort(Qt::CaseInsensitive);
-        m_comuni->setStringList(comuni);
-    }
     return true;
 }
 
@@ -337,27 +287,9 @@ bool TfrmAnagrafica::Valida()
            && validaData(ui->edDataRevoca, QStringLiteral("data della revoca"), QStringLiteral("ASL_data_revoca"), DatiSSN);
 }
 
-QList<QPair<const char *, QLineEdit *>> TfrmAnagrafica::campiTesto() const
-{
-    return {{"Nome", ui->DBNome}, {"Cognome", ui->DBCognome}, {"Residenza_indirizzo", ui->DBIndirizzo},
-            {"Residenza_numero", ui->DBNumero}, {"Residenza_CAP", ui->DBCAP}, {"Nome_padre", ui->DBNomePadre},
-            {"Nome_madre", ui->DBNomeMadre}, {"Cognome_madre", ui->DBCognomeMadre}, {"ASL_numero", ui->DBASLNumero},
-            {"ASL_DSS", ui->DBASLDSS}, {"ASL_codice_fiscale", ui->DBCodiceFiscale}, {"Professione", ui->DBProfessione}};
-}
-
 void TfrmAnagrafica::ScriviCampi()
 {
-    for (const auto &t : campiTesto())
-        imposta(QString::fromLatin1(t.first), t.second->text());
-    imposta(QStringLiteral("Note"), ui->DBNote->toPlainText());
-    imposta(QStringLiteral("ASL_revoca"), ui->DBRevoca->isChecked());
-    imposta(QStringLiteral("Deceduto"), ui->DBDeceduto->isChecked());
-    const QList<QPair<const char *, QComboBox *>> elenchi = {
-        {"ASL_IDProv", ui->cbProvASL}, {"ID_Grado_istruzione", ui->cbGradoIstruzione},
-        {"IDTipoAssistenza", ui->cbTipoAssistenza}, {"IDMedico", ui->cbMedico}};
-    for (const auto &e : elenchi)
-        if (e.second->currentIndex() >= 0)
-            imposta(QString::fromLatin1(e.first), e.second->currentData());
+    FormModifica::ScriviCampi();
     RicercaPazienti::ScriviChiavi(*Tabella());
 }
 

@@ -60,8 +60,6 @@ private:
     bool validaComune(QLineEdit *campo, QWidget *provincia, const QString &colonna, int pagina);
     bool validaStato();
     void imposta(const QString &colonna, const QVariant &valore);
-    // The text boxes written as they are, each with its column of "Anagrafica".
-    QList<QPair<const char *, QLineEdit *>> campiTesto() const;
     void apriTelefono(bool nuovo);
     void ricarica();   // the patient's row and phones as the archive holds them now
 
@@ -69,7 +67,6 @@ private:
     bool m_creazione;
     RecordSet *m_telefoni;
     RecordSetModel *m_modelloTelefoni;
-    QStringListModel *m_comuni;
     QStringListModel *m_stati;
     bool m_caricamento = false;
     bool m_cambiatoNascita = false;

@@ -13,8 +13,6 @@
 #include "print/Stampa.h"
 #include "ui/AnteprimaStampa.h"
 
-#include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -22,12 +20,11 @@ namespace {
 QPointer<TfrmGestionePazienti> aperta;
 }
 
-TfrmGestionePazienti::TfrmGestionePazienti(QWidget *parent) : QWidget(parent)
+TfrmGestionePazienti::TfrmGestionePazienti(QWidget *parent) : FormLista(parent)
 {
     Ui::TfrmGestionePazienti ui;
     ui.setupUi(this);
     setObjectName(QStringLiteral("frmGestionePazienti"));
-    setAttribute(Qt::WA_DeleteOnClose);
     m_pannello = ui.pnPazienti;
     aperta = this;
     Aiuto::ImpostaArgomento(this, 30);
@@ -103,15 +100,10 @@ void TfrmGestionePazienti::Stampa()
     AnteprimaStampa();
 }
 
-void TfrmGestionePazienti::closeEvent(QCloseEvent *e)
+bool TfrmGestionePazienti::PuoChiudere()
 {
-    if (!InfoPaziente || InfoPaziente->IDPaziente == 0) {
-        MessaggioDialogo(QStringLiteral("E' necessario selezionare un paziente !"), mtPersonalizzato, mbOK);
-        e->ignore();
-        return;
-    }
-    // The MDI frame goes with its list.
-    if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        cornice->deleteLater();
-    e->accept();
+    if (InfoPaziente && InfoPaziente->IDPaziente != 0)
+        return true;
+    MessaggioDialogo(QStringLiteral("E' necessario selezionare un paziente !"), mtPersonalizzato, mbOK);
+    return false;
 }

@@ -1,15 +1,13 @@
 #pragma once
 #include "modules/patients/PannelloPazienti.h"
+#include "ui/FormLista.h"
 
-#include <QWidget>
-
-class QCloseEvent;
 class QPushButton;
 
 // The patient list (MDI child, one instance): searches and filters the register and
 // makes the chosen patient current; creates, deletes and prints patients. It cannot
 // be closed while no patient is current.
-class TfrmGestionePazienti : public QWidget
+class TfrmGestionePazienti : public FormLista
 {
     Q_OBJECT
 public:
@@ -27,7 +25,7 @@ public:
     void Stampa();
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    bool PuoChiudere() override;
 
 private:
     void rendiCorrente(int IDPaziente);

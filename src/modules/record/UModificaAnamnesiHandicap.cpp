@@ -1,12 +1,13 @@
 #include "modules/record/UModificaAnamnesiHandicap.h"
 #include "ui_UModificaAnamnesiHandicap.h"
 
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QIntValidator>
 
 TfrmModificaAnamnesiHandicap::TfrmModificaAnamnesiHandicap(RecordSet *tabella, bool nuovo, QWidget *parent)
-    : ModificaCartella(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiHandicap)
+    : FormModifica(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiHandicap)
 {
     ui->setupUi(this);
     // An unknown age at onset stays empty: 0 would mean "from birth".

@@ -1,10 +1,10 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "ui/FormModifica.h"
 
 namespace Ui { class TfrmModificaAnamnesiHandicap; }
 
 // One handicap; it needs a name.
-class TfrmModificaAnamnesiHandicap : public ModificaCartella
+class TfrmModificaAnamnesiHandicap : public FormModifica
 {
     Q_OBJECT
 public:

@@ -1,12 +1,13 @@
 #include "modules/record/UModificaAnamnesiLavorativa.h"
 #include "ui_UModificaAnamnesiLavorativa.h"
 
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QIntValidator>
 
 TfrmModificaAnamnesiLavorativa::TfrmModificaAnamnesiLavorativa(RecordSet *tabella, bool nuovo, QWidget *parent)
-    : ModificaCartella(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiLavorativa)
+    : FormModifica(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiLavorativa)
 {
     ui->setupUi(this);
     // Unknown hours stay empty (not 0).

@@ -1,10 +1,10 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "ui/FormModifica.h"
 
 namespace Ui { class TfrmModificaAnamnesiLavorativa; }
 
 // One job of the work history; a job needs its profession.
-class TfrmModificaAnamnesiLavorativa : public ModificaCartella
+class TfrmModificaAnamnesiLavorativa : public FormModifica
 {
     Q_OBJECT
 public:

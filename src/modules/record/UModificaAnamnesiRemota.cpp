@@ -5,12 +5,11 @@
 #include "modules/record/CampiCartella.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
-#include "ui/Archivio.h"
 
 #include <QIntValidator>
 
 TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(RecordSet *remota, bool nuovo, QWidget *parent)
-    : ModificaCartella(remota, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiRemota)
+    : FormModifica(remota, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiRemota)
 {
     ui->setupUi(this);
     ui->DBEta_insorgenza_AA->setValidator(new QIntValidator(0, 999, this));
@@ -36,7 +35,7 @@ TfrmModificaAnamnesiRemota::~TfrmModificaAnamnesiRemota() { delete ui; }
 void TfrmModificaAnamnesiRemota::CaricaCampi()
 {
     m_codice->Carica();
-    ModificaCartella::CaricaCampi();
+    FormModifica::CaricaCampi();
     const int comune = Tabella()->value(QStringLiteral("ID_Comune")).toInt();
     QString nome, regione, sigla;
     if (comune > 0 && frmDatiStile && frmDatiStile->InfoComune(comune, nome, regione, sigla)) {
@@ -60,14 +59,11 @@ bool TfrmModificaAnamnesiRemota::Valida()
         return false;
     if (m_comuneDaControllare && frmDatiStile) {
         int comune = 0;
-        const qsizetype noti = ElencoComuni ? ElencoComuni->size() : 0;
-        if (!CheckComune(ui->edComune, ui->lbProvComune, comune)) {
+        if (!ControllaComune(ui->edComune, ui->lbProvComune, comune)) {
             ui->edComune->setFocus();
             return false;
         }
         Tabella()->setValue(QStringLiteral("ID_Comune"), comune);
-        if (ElencoComuni && ElencoComuni->size() != noti)   // a municipality just added
-            ImpostaCompletamentoComuni(ui->edComune);
         m_comuneDaControllare = false;
     }
     return true;
@@ -75,7 +71,7 @@ bool TfrmModificaAnamnesiRemota::Valida()
 
 void TfrmModificaAnamnesiRemota::ScriviCampi()
 {
-    ModificaCartella::ScriviCampi();
+    FormModifica::ScriviCampi();
     DatiRicovero r;
     r.dataIngresso = !ui->edDataIngresso->vuoto();
     r.dataDimissioni = !ui->edDataDimissioni->vuoto();

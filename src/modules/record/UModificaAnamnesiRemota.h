@@ -5,7 +5,7 @@ namespace Ui { class TfrmModificaAnamnesiRemota; }
 
 // One row of the remote history: the problem, the age at onset, the state and the
 // hospital stay (the stay flag follows from the items filled in).
-class TfrmModificaAnamnesiRemota : public ModificaCartella
+class TfrmModificaAnamnesiRemota : public FormModifica
 {
     Q_OBJECT
 public:

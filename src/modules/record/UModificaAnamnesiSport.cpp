@@ -1,10 +1,11 @@
 #include "modules/record/UModificaAnamnesiSport.h"
 #include "ui_UModificaAnamnesiSport.h"
 
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 
 TfrmModificaAnamnesiSport::TfrmModificaAnamnesiSport(RecordSet *tabella, bool nuovo, QWidget *parent)
-    : ModificaCartella(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiSport)
+    : FormModifica(tabella, nuovo, parent), ui(new Ui::TfrmModificaAnamnesiSport)
 {
     ui->setupUi(this);
     RiempiLista(ui->cbSport, QStringLiteral("ListaSport"), true);

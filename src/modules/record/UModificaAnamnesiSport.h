@@ -1,10 +1,10 @@
 #pragma once
-#include "ui/ListaCartella.h"
+#include "ui/FormModifica.h"
 
 namespace Ui { class TfrmModificaAnamnesiSport; }
 
 // One sport of the sports history; a sport must be chosen.
-class TfrmModificaAnamnesiSport : public ModificaCartella
+class TfrmModificaAnamnesiSport : public FormModifica
 {
     Q_OBJECT
 public:

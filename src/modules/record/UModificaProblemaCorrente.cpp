@@ -10,7 +10,7 @@
 
 TfrmModificaProblemaCorrente::TfrmModificaProblemaCorrente(RecordSet *problemi, RecordSet *remota, bool nuovo,
                                                            bool nascondiStato, QWidget *parent)
-    : ModificaCartella(problemi, nuovo, parent), ui(new Ui::TfrmModificaProblemaCorrente), m_remota(remota),
+    : FormModifica(problemi, nuovo, parent), ui(new Ui::TfrmModificaProblemaCorrente), m_remota(remota),
       m_nascondiStato(nascondiStato || !remota)
 {
     ui->setupUi(this);
@@ -28,7 +28,7 @@ TfrmModificaProblemaCorrente::~TfrmModificaProblemaCorrente() { delete ui; }
 void TfrmModificaProblemaCorrente::CaricaCampi()
 {
     m_codice->Carica();
-    ModificaCartella::CaricaCampi();
+    FormModifica::CaricaCampi();
 }
 
 bool TfrmModificaProblemaCorrente::Valida()
@@ -55,7 +55,7 @@ bool TfrmModificaProblemaCorrente::Valida()
 bool TfrmModificaProblemaCorrente::Salva()
 {
     if (!m_sposta)
-        return ModificaCartella::Salva();
+        return FormModifica::Salva();
     const bool paziente = frmDatiStile && frmDatiStile->qAnagrafica.isValid();
     const QDate nascita = paziente ? DaISO(frmDatiStile->qAnagrafica.value(QStringLiteral("Data_nascita")).toString())
                                    : QDate();

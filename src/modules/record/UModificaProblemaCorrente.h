@@ -6,7 +6,7 @@ namespace Ui { class TfrmModificaProblemaCorrente; }
 // One problem of the current patient. Set to "Risolto" and confirmed, the problem is
 // moved to the remote history rows the caller gives (remota); without them the state
 // is not offered.
-class TfrmModificaProblemaCorrente : public ModificaCartella
+class TfrmModificaProblemaCorrente : public FormModifica
 {
     Q_OBJECT
 public:

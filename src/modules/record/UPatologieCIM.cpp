@@ -1,10 +1,10 @@
 #include "modules/record/UPatologieCIM.h"
 #include "ui_UPatologieCIM.h"
 
-#include "ui/ListaCartella.h"
+#include "data/UDatiStile.h"
+#include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
-#include "data/UDatiStile.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -57,7 +57,6 @@ TfrmPatologieCIM::TfrmPatologieCIM(QWidget *parent)
     };
     connect(ui->cbModoRicerca, &QComboBox::currentIndexChanged, this, cambioOpzione);
     connect(ui->cbCercaNote, &QCheckBox::toggled, this, cambioOpzione);
-    connect(ui->grLista, &QTableView::doubleClicked, this, [this] { Seleziona(); });
 
     connect(ui->btSeleziona, &QPushButton::clicked, this, &TfrmPatologieCIM::Seleziona);
     connect(ui->btAnnulla, &QPushButton::clicked, this, &QDialog::reject);
@@ -153,15 +152,17 @@ bool TfrmPatologieCIM::preparaLista()
         return false;
     }
     m_modello->ImpostaCatalogo(std::move(catalogo));
-    ui->grLista->setModel(m_modello);
-    ui->grLista->verticalHeader()->hide();
+    PreparaGriglia(ui->grLista, m_modello, [this] { Seleziona(); });
+    // The catalogue has thousands of rows: its columns have widths of their own, the
+    // notes taking what is left.
+    QHeaderView *intestazione = ui->grLista->horizontalHeader();
+    intestazione->setSectionResizeMode(QHeaderView::Interactive);
+    intestazione->setSectionResizeMode(0, QHeaderView::Fixed);
+    intestazione->setStretchLastSection(true);
     ui->grLista->verticalHeader()->setDefaultSectionSize(ui->grLista->fontMetrics().height() + 6);
-    ui->grLista->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     ui->grLista->setColumnWidth(0, 24);
     ui->grLista->setColumnWidth(1, 70);
     ui->grLista->setColumnWidth(2, 420);
-    ui->grLista->horizontalHeader()->setStretchLastSection(true);
-    ui->grLista->setWordWrap(false);
     ui->cbModoRicerca->setCurrentIndex(0);
     m_listaPronta = true;
     return true;

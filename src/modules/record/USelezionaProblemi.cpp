@@ -9,10 +9,10 @@
 #include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/Griglia.h"
 #include "ui/PazienteCorrente.h"
 
 #include <QApplication>
-#include <QHeaderView>
 
 TfrmSelezionaProblemi::TfrmSelezionaProblemi(int IDCodiceCIM, QWidget *parent)
     : QDialog(parent), m_problemi(new RecordSet(this))
@@ -28,16 +28,9 @@ TfrmSelezionaProblemi::TfrmSelezionaProblemi(int IDCodiceCIM, QWidget *parent)
     AggiungiProblemaCIM(m_problemi, QStringLiteral("IDCodiceCIM"));
     auto *modello = new ModelloCartella(m_problemi, QString(), this);
     modello->addColumn(QStringLiteral("Problema"), QStringLiteral("Problema"));
-    m_griglia->setModel(modello);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_griglia->horizontalHeader()->setStretchLastSection(true);
-    m_griglia->verticalHeader()->hide();
-    modello->attachSelection(m_griglia->selectionModel());
+    PreparaGriglia(m_griglia, modello, [this] { Seleziona(); });
     m_problemi->locate(QStringLiteral("IDCodiceCIM"), QString::number(IDCodiceCIM));
 
-    connect(m_griglia, &QTableView::doubleClicked, this, &TfrmSelezionaProblemi::Seleziona);
     connect(ui.btSeleziona, &QPushButton::clicked, this, &TfrmSelezionaProblemi::Seleziona);
     connect(ui.SBNuovo, &QPushButton::clicked, this, &TfrmSelezionaProblemi::Nuovo);
     connect(ui.btAnnulla, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,9 +6,8 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
-#include "ui/Archivio.h"
+#include "ui/CampiCollegati.h"
 
-#include <QCompleter>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QSqlDatabase>
@@ -21,7 +20,7 @@ bool clinicaConnessa()
 }
 }
 
-TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmImpostazioni)
+TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : FormModifica(nullptr, false, parent), ui(new Ui::TfrmImpostazioni)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmImpostazioni"));
@@ -36,13 +35,9 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
     const int formato = ui->cbFormatoImmagini->findText(Config->FormatoImmagini.toLower());
     ui->cbFormatoImmagini->setCurrentIndex(formato >= 0 ? formato : 0);
 
-    if (ElencoComuni) {
-        auto *completamento = new QCompleter(*ElencoComuni, ui->edComune);
-        completamento->setCaseSensitivity(Qt::CaseInsensitive);
-        ui->edComune->setCompleter(completamento);
-    } else {
+    ImpostaCompletamentoComuni(ui->edComune);
+    if (!ElencoComuni)
         ui->pcPagine->setTabVisible(1, false);
-    }
 
     ui->cbFatturazioneCentralizzata->setChecked(GlobalConfig->FatturazioneCentralizzata);
     ui->edRagioneSociale->setText(GlobalConfig->RagioneSociale);
@@ -63,7 +58,8 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
     ui->pcPagine->setCurrentIndex(0);
 
     connect(ui->cbFatturazioneCentralizzata, &QCheckBox::toggled, ui->gbDatiFatturazione, &QWidget::setEnabled);
-    connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { m_modificato = true; });
+    // Only the archive folder makes the form ask before closing.
+    connect(ui->edArchivi, &QLineEdit::textEdited, this, [this] { SegnaModificato(); });
     // Enter in the folder box browses; it must not go on to the default button.
     ui->edArchivi->installEventFilter(this);
     connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
@@ -81,19 +77,7 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : QDialog(parent), ui(new Ui
     connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
         ui->edProv->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
     });
-    connect(ui->btConferma, &QPushButton::clicked, this, [this] {
-        if (Aggiorna()) {
-            m_chiusuraDecisa = true;
-            accept();
-        }
-    });
-    connect(ui->btAnnulla, &QPushButton::clicked, this, [this] {
-        ui->edArchivi->setText(m_archivioIniziale);
-        m_modificato = false;
-        m_confermato = false;
-        m_chiusuraDecisa = true;
-        QDialog::reject();
-    });
+    Prepara(Modifiche::DalForm);
 }
 
 TfrmImpostazioni::~TfrmImpostazioni() { delete ui; }
@@ -107,7 +91,7 @@ bool TfrmImpostazioni::eventFilter(QObject *o, QEvent *e)
             return true;
         }
     }
-    return QDialog::eventFilter(o, e);
+    return FormModifica::eventFilter(o, e);
 }
 
 void TfrmImpostazioni::sfoglia()
@@ -115,7 +99,7 @@ void TfrmImpostazioni::sfoglia()
     const QString scelta = TfrmCercaCartella::Scegli(ui->edArchivi->text().trimmed(), this);
     if (!scelta.isEmpty()) {
         ui->edArchivi->setText(scelta);
-        m_modificato = true;
+        SegnaModificato();
     }
 }
 
@@ -152,7 +136,6 @@ bool TfrmImpostazioni::aggiornaArchivio()
         MessaggioDialogo(QStringLiteral("Impossibile salvare le impostazioni."), mtErrore, mbOK);
         return false;
     }
-    m_confermato = true;
     return true;
 }
 
@@ -179,7 +162,7 @@ bool TfrmImpostazioni::aggiornaFatturazione()
     GlobalConfig->Telefono = ui->edTelefono->text();
     if (ElencoComuni && frmDatiStile) {
         int idComune = 0;
-        if (!CheckComune(ui->edComune, ui->edProv, idComune)) {
+        if (!ControllaComune(ui->edComune, ui->edProv, idComune)) {
             ui->edComune->setFocus();
             return false;
         }
@@ -199,26 +182,13 @@ bool TfrmImpostazioni::Aggiorna()
     const bool archivio = aggiornaArchivio();
     const bool fatturazione = aggiornaFatturazione();
     if (archivio && fatturazione) {
-        m_modificato = false;
+        SegnaModificato(false);
         return true;
     }
     return false;
 }
 
-void TfrmImpostazioni::reject()
-{
-    if (!m_chiusuraDecisa && m_modificato) {
-        bool salvato = false;
-        if (!DomandaSalvataggio([&salvato, this] { return salvato = Aggiorna(); }, [this] { m_confermato = false; }))
-            return;
-        if (salvato) {
-            m_chiusuraDecisa = true;
-            QDialog::accept();
-            return;
-        }
-    }
-    QDialog::reject();
-}
+void TfrmImpostazioni::Scarta() { ui->edArchivi->setText(m_archivioIniziale); }
 
 bool TfrmImpostazioni::Mostra(QWidget *parent)
 {

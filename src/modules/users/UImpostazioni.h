@@ -1,27 +1,25 @@
 #pragma once
-#include <QDialog>
+#include "ui/FormModifica.h"
 
 namespace Ui { class TfrmImpostazioni; }
 
 // Preferences: archive folder, deadline warning days, picture format and the
 // practice's invoicing data.
-class TfrmImpostazioni : public QDialog
+class TfrmImpostazioni : public FormModifica
 {
     Q_OBJECT
 public:
     explicit TfrmImpostazioni(QWidget *parent = nullptr);
     ~TfrmImpostazioni() override;
 
-    bool Confermato() const { return m_confermato; }
     bool Aggiorna();
 
     // Shows the preferences modally; answers whether a valid archive folder was confirmed.
     static bool Mostra(QWidget *parent = nullptr);
 
-public slots:
-    void reject() override;   // closing asks before losing a changed folder
-
 protected:
+    bool Salva() override { return Aggiorna(); }
+    void Scarta() override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -31,8 +29,5 @@ private:
 
     Ui::TfrmImpostazioni *ui;
     QString m_archivioIniziale;
-    bool m_modificato = false;
-    bool m_confermato = false;
-    bool m_chiusuraDecisa = false;
     int m_paginaCorrente = 0;
 };
