@@ -456,7 +456,15 @@ void TfrmPrincipale::creaNavigazione()
     m_navigazione->AggiungiGruppo(QStringLiteral("Cartella Clinica"), m_tvCartella, QStringLiteral("nbgCartellaClinica"));
     m_navigazione->AggiungiGruppo(QStringLiteral("Diario Clinico"), m_tvDiario, QStringLiteral("nbgDiarioClinico"));
     m_navigazione->AggiungiGruppo(QStringLiteral("Problemi del Paziente"), m_tvProblemi, QStringLiteral("nbgProblemi"));
-    m_navigazione->ImpostaAltezza(GruppoCartella, 260);
+    // The record tree is as tall as its open nodes need; the diary takes what the
+    // record and the problems leave.
+    const auto adattaCartella = [this] {
+        m_navigazione->ImpostaAltezza(GruppoCartella, AltezzaNodiVisibili(m_tvCartella));
+    };
+    adattaCartella();
+    connect(m_tvCartella, &QTreeWidget::itemExpanded, this, adattaCartella);
+    connect(m_tvCartella, &QTreeWidget::itemCollapsed, this, adattaCartella);
+    m_tvDiario->setMinimumHeight(83);
     m_navigazione->ImpostaAltezza(GruppoProblemi, 68);
 
     auto *dock = new QDockWidget(this);
@@ -778,7 +786,7 @@ void TfrmPrincipale::tickTimerPazienti()
     m_timerPazienti->stop();
     if (TServiziPazienti *pazienti = Servizi::Pazienti())
         pazienti->MostraGestionePazienti();
-    TfrmTips::MostraSeAttivo(this);
+    TfrmTips::MostraSeAttivo(this, [this](const QString &azione) { return AzioneDisponibile(azione); });
 }
 
 void TfrmPrincipale::tickTimerAppuntamenti()

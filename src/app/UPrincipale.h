@@ -64,6 +64,8 @@ public:
     // Binds an action to what it does and enables it. Actions of modules not
     // built yet stay disabled.
     void CollegaAzione(const QString &nome, std::function<void()> esegui);
+    // The action does something in this build (its module is there).
+    bool AzioneDisponibile(const QString &nome) const { return m_collegate.contains(nome); }
 
     // Caption of the exemptions node ("Esenzioni" or "Esenzioni (n)").
     void ImpostaDidascaliaEsenzioni(int numero);

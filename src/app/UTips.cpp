@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString sezione = QStringLiteral("Tips Manager");
@@ -25,9 +26,29 @@ QStringList fileTips(const QString &cartella)
 QString nomeTip(int numero) { return QStringLiteral("Tip%1.htm").arg(numero, 3, 10, QLatin1Char('0')); }
 }
 
-GestoreTips::GestoreTips(const QString &cartella, const QString &fileImpostazioni)
+QStringList AzioniTip(const QString &fileTip)
+{
+    QFile f(fileTip);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression meta(QStringLiteral("<meta\\s+name=\"azioni\"\\s+content=\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = meta.match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)
+                        : QStringList();
+}
+
+GestoreTips::GestoreTips(const QString &cartella, const QString &fileImpostazioni, const AzioneDisponibile &disponibile)
     : m_cartella(cartella), m_fileImpostazioni(fileImpostazioni), m_numero(ContaTips(cartella))
 {
+    for (int n = 1; n <= m_numero; ++n) {
+        bool mostrato = true;
+        if (disponibile)
+            for (const QString &azione : AzioniTip(m_cartella + QLatin1Char('/') + nomeTip(n)))
+                mostrato = mostrato && disponibile(azione);
+        if (mostrato)
+            m_mostrati.append(n);
+    }
     const IniFile ini(fileImpostazioni);
     ImpostaTipCorrente(ini.readInteger(sezione, chiaveCorrente, 1));
     m_visualizza = ini.readBool(sezione, chiaveVisualizza, true);
@@ -47,7 +68,26 @@ int GestoreTips::ContaTips(const QString &cartella)
 void GestoreTips::ImpostaTipCorrente(int numero)
 {
     // A number left over from a larger set of tips starts again from the first.
-    m_corrente = (numero >= 1 && numero <= m_numero) ? numero : 1;
+    if (numero < 1 || numero > m_numero)
+        numero = 1;
+    m_corrente = m_mostrati.value(0, 1);
+    for (int n : std::as_const(m_mostrati))
+        if (n >= numero) {
+            m_corrente = n;
+            return;
+        }
+}
+
+int GestoreTips::Precedente() const
+{
+    const qsizetype i = m_mostrati.indexOf(m_corrente);
+    return i > 0 ? m_mostrati.at(i - 1) : 0;
+}
+
+int GestoreTips::Successivo() const
+{
+    const qsizetype i = m_mostrati.indexOf(m_corrente);
+    return i >= 0 && i + 1 < m_mostrati.size() ? m_mostrati.at(i + 1) : 0;
 }
 
 QUrl GestoreTips::UrlTip(int numero) const
@@ -57,7 +97,8 @@ QUrl GestoreTips::UrlTip(int numero) const
 
 bool GestoreTips::Salva()
 {
-    m_corrente = m_corrente >= m_numero ? 1 : m_corrente + 1;
+    const int successivo = Successivo();
+    m_corrente = successivo > 0 ? successivo : m_mostrati.value(0, 1);
     // The file is shared with the other settings: read it afresh so they are kept.
     IniFile ini(m_fileImpostazioni);
     ini.writeInteger(sezione, chiaveCorrente, m_corrente);
@@ -94,10 +135,8 @@ TfrmTips::TfrmTips(GestoreTips &gestore, QWidget *parent)
 {
     ui->setupUi(this);
     ui->cbVisualizza->setChecked(gestore.Visualizza());
-    connect(ui->btPrecedente, &QPushButton::clicked, this,
-            [this] { mostraTip(m_gestore.TipCorrente() - 1); });
-    connect(ui->btSuccessivo, &QPushButton::clicked, this,
-            [this] { mostraTip(m_gestore.TipCorrente() + 1); });
+    connect(ui->btPrecedente, &QPushButton::clicked, this, [this] { mostraTip(m_gestore.Precedente()); });
+    connect(ui->btSuccessivo, &QPushButton::clicked, this, [this] { mostraTip(m_gestore.Successivo()); });
     connect(ui->btChiudi, &QPushButton::clicked, this, &QDialog::accept);
     mostraTip(gestore.TipCorrente());
 }
@@ -106,12 +145,12 @@ TfrmTips::~TfrmTips() = default;
 
 void TfrmTips::mostraTip(int numero)
 {
-    if (numero < 1 || numero > m_gestore.NumeroTips())
+    if (!m_gestore.Mostrati().contains(numero))
         return;
     m_gestore.ImpostaTipCorrente(numero);
     ui->tbTip->setSource(m_gestore.UrlTip(numero));
-    ui->btPrecedente->setEnabled(numero > 1);
-    ui->btSuccessivo->setEnabled(numero < m_gestore.NumeroTips());
+    ui->btPrecedente->setEnabled(m_gestore.Precedente() > 0);
+    ui->btSuccessivo->setEnabled(m_gestore.Successivo() > 0);
 }
 
 void TfrmTips::done(int risultato)
@@ -128,11 +167,11 @@ void TfrmTips::done(int risultato)
     QDialog::done(risultato);
 }
 
-bool TfrmTips::MostraSeAttivo(QWidget *parent)
+bool TfrmTips::MostraSeAttivo(QWidget *parent, const GestoreTips::AzioneDisponibile &disponibile)
 {
     const QString cartella = CartellaTips();
     InstallaTips(cartella);
-    GestoreTips gestore(cartella, FileImpostazioniTips());
+    GestoreTips gestore(cartella, FileImpostazioniTips(), disponibile);
     if (!gestore.DaMostrare())
         return false;
     TfrmTips tips(gestore, parent);

@@ -10,6 +10,7 @@
 namespace {
 const QString sezioneImpostazioni = QStringLiteral("Impostazioni");
 const QString sezioneFatturazione = QStringLiteral("Fatturazione");
+const QString sezioneDimensioni = QStringLiteral("Dimensioni Finestre");
 
 }
 
@@ -84,6 +85,26 @@ bool TConfig::Salva() const
     segreto(QStringLiteral("PasswordArchivio"), PasswordArchivio, PasswordArchivioPredefinita);
     segreto(QStringLiteral("PasswordIniziale"), PasswordIniziale, PasswordInizialePredefinita);
     segreto(QStringLiteral("ChiaveCodificaReferti"), ChiaveCodificaReferti, ChiaveCodificaPredefinita);
+    QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
+    return ini.save() && RendiRiservato(NomeFile());
+}
+
+QSize TConfig::DimensioneForm(const QString &form) const
+{
+    const QStringList valori = IniFile(NomeFile()).readString(sezioneDimensioni, form).split(QLatin1Char(','));
+    bool larghezza = false, altezza = false;
+    const QSize dimensione = valori.size() == 2 ? QSize(valori[0].trimmed().toInt(&larghezza), valori[1].trimmed().toInt(&altezza))
+                                                : QSize();
+    return larghezza && altezza && !form.isEmpty() && !dimensione.isEmpty() ? dimensione : QSize();
+}
+
+bool TConfig::SalvaDimensioneForm(const QString &form, const QSize &dimensione) const
+{
+    if (form.isEmpty() || dimensione.isEmpty())
+        return false;
+    // The file is shared with the other settings: read afresh, so they are kept.
+    IniFile ini(NomeFile());
+    ini.writeString(sezioneDimensioni, form, QStringLiteral("%1,%2").arg(dimensione.width()).arg(dimensione.height()));
     QDir().mkpath(QFileInfo(NomeFile()).absolutePath());
     return ini.save() && RendiRiservato(NomeFile());
 }

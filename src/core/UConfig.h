@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -48,6 +49,11 @@ public:
     // stampante: the system's default printer, what the printer settings start from.
     void Leggi(const QString &stampante = QString());
     bool Salva() const;
+
+    // The size the user gave a form (by its object name), kept in the section
+    // "Dimensioni Finestre" as "width,height"; invalid when there is none.
+    QSize DimensioneForm(const QString &form) const;
+    bool SalvaDimensioneForm(const QString &form, const QSize &dimensione) const;
 
     // Print layouts (SSN, INPS, INAIL): the layout module installs the loader and saver.
     static QString FileModulo(int tipo);   // empty for an unknown kind

@@ -137,8 +137,21 @@ bool RecordSetModel::setData(const QModelIndex &index, const QVariant &value, in
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
         return column(section).caption;
+    if (role == RuoloCampione) {
+        if (column(section).kind == Kind::Date)
+            return QStringLiteral("00/00/0000");
+        // A column of numbers: room for four digits, whatever the rows hold now.
+        const int campo = fieldOf(section);
+        for (int r = 0; r < m_rs->count(); ++r)
+            if (const QVariant v = m_rs->valueAt(r, campo); !v.isNull())
+                return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
+                           ? QVariant(QStringLiteral("0000"))
+                           : QVariant();
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -6,6 +6,10 @@
 
 class QItemSelectionModel;
 
+// Header data of a column: the widest text its cells may need (a date, a number),
+// so that a grid can give it room for values it does not show yet.
+inline constexpr int RuoloCampione = Qt::UserRole + 100;
+
 // Shows a record set in a view: one column per chosen field, rows in the record
 // set's filter and sort order. Edits through Qt::EditRole become pending changes
 // of the record set; sorting by a header sorts the record set.

@@ -1,7 +1,21 @@
 #include "ui/BarraNavigazione.h"
 
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+int AltezzaNodiVisibili(const QTreeWidget *albero)
+{
+    int altezza = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(albero)); *it; ++it) {
+        bool visibile = !(*it)->isHidden();
+        for (const QTreeWidgetItem *p = (*it)->parent(); p && visibile; p = p->parent())
+            visibile = p->isExpanded() && !p->isHidden();
+        if (visibile)
+            altezza += albero->sizeHintForIndex(albero->indexFromItem(*it)).height();
+    }
+    return altezza + 2 * albero->frameWidth() + 5;
+}
 
 BarraNavigazione::BarraNavigazione(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
 {

@@ -2,7 +2,12 @@
 #include <QWidget>
 
 class QToolButton;
+class QTreeWidget;
 class QVBoxLayout;
+
+// The height a tree needs to show every node that can be seen now (those whose
+// parents are all expanded): the bottom of the last one, and 5 more.
+int AltezzaNodiVisibili(const QTreeWidget *albero);
 
 // The navigation bar: groups stacked vertically, each with a header that
 // collapses or expands it; several may be open at once.

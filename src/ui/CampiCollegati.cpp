@@ -86,6 +86,13 @@ bool ImpostaCampo(RecordSet *rs, const QString &campo, const QVariant &valore)
     return rs->setValue(campo, valore);
 }
 
+bool LetturaRiuscita(bool letto, const RecordSet *rs)
+{
+    if (!letto)
+        MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + rs->lastError(), mtErrore, mbOK);
+    return letto;
+}
+
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota)
 {
     combo->clear();

@@ -26,6 +26,9 @@ bool ScriviData(CampoData *data, RecordSet *rs);
 // without a value (NULL) as it is.
 bool ImpostaCampo(RecordSet *rs, const QString &campo, const QVariant &valore);
 
+// A record set that could not be read tells the user why; answers letto.
+bool LetturaRiuscita(bool letto, const RecordSet *rs);
+
 // Drop-downs over a fixed list of the lookups database (ID, Descrizione); the key is
 // each entry's data; voceVuota puts an empty entry first.
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota);

@@ -1,13 +1,19 @@
 #include "ui/FormLista.h"
 
+#include "ui/AperturaForm.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
+#include "ui/CampiCollegati.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QShowEvent>
 
 FormLista::FormLista(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_DeleteOnClose); }
+
+// A list still open when the program ends keeps the size the user gave it.
+FormLista::~FormLista() { ChiudiForm(this); }
 
 void FormLista::ImpostaTabelle(const QList<RecordSet *> &tabelle) { m_tabelle = tabelle; }
 
@@ -53,10 +59,8 @@ bool FormLista::RicaricaDati()
 {
     m_modificatoExtra = false;
     for (RecordSet *t : m_tabelle) {
-        if (!t->requery(RecordSet::Pending::Discard)) {
-            MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + t->lastError(), mtErrore, mbOK);
+        if (!LetturaRiuscita(t->requery(RecordSet::Pending::Discard), t))
             return false;
-        }
     }
     DopoRicarica();
     return true;
@@ -109,4 +113,13 @@ void FormLista::closeEvent(QCloseEvent *e)
     if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
         cornice->deleteLater();
     e->accept();
+}
+
+void FormLista::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_aperto) {
+        m_aperto = true;
+        ApriForm(this);
+    }
 }

@@ -17,6 +17,7 @@ class FormLista : public QWidget
     Q_OBJECT
 public:
     explicit FormLista(QWidget *parent = nullptr);
+    ~FormLista() override;
 
     // The record sets written by "Conferma", in order; the first is the list's own.
     void ImpostaTabelle(const QList<RecordSet *> &tabelle);
@@ -56,9 +57,11 @@ protected:
     virtual bool PuoChiudere() { return true; }
 
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     QList<RecordSet *> m_tabelle;
     bool m_modificatoExtra = false;
     bool m_chiusuraDecisa = false;
+    bool m_aperto = false;
 };

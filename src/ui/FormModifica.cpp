@@ -1,6 +1,7 @@
 #include "ui/FormModifica.h"
 
 #include "core/UGlobal.h"
+#include "ui/AperturaForm.h"
 #include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 
@@ -173,4 +174,14 @@ void FormModifica::showEvent(QShowEvent *e)
     if (!e->spontaneous())
         m_chiusuraDecisa = false;
     QDialog::showEvent(e);
+}
+
+void FormModifica::setVisible(bool visibile)
+{
+    // Sized and placed before the window appears, once.
+    if (visibile && !m_aperto) {
+        m_aperto = true;
+        ApriForm(this);
+    }
+    QDialog::setVisible(visibile);
 }

@@ -46,6 +46,8 @@ public:
     // of that field alone; without it the whole Valida runs.
     void ValidaAllUscita(QWidget *campo, std::function<bool()> controllo = {});
 
+    void setVisible(bool visibile) override;
+
 public slots:
     void reject() override;
     // Closed without "Conferma" or "Annulla" (by whoever closes it), the form puts back
@@ -77,6 +79,7 @@ private:
     bool m_modificato = false;
     bool m_confermato = false;
     bool m_chiusuraDecisa = false;
+    bool m_aperto = false;
     bool m_inValidazione = false;
     bool m_inUscita = false;
     QAbstractButton *m_btAnnulla = nullptr;

@@ -11,3 +11,11 @@ class QTableView;
 // in the grid (and several rows may be selected).
 void PreparaGriglia(QTableView *griglia, QAbstractItemModel *modello, const std::function<void()> &doppioClic = {},
                     bool modificabile = false);
+
+// Once the rows are loaded (not at every change): each column as wide as its header
+// and the text of the rows in view, dates and numbers as wide as their widest value
+// (RuoloCampione). Answers the width the grid needs to show them all.
+int AdattaColonne(QTableView *griglia);
+// A grid narrower than its columns: the longest texts give way (never below their
+// header, never a date or a number) so that no column goes out of sight.
+void StringiColonne(QTableView *griglia);

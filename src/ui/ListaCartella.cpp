@@ -7,6 +7,7 @@
 #include "ui/UCommonUI.h"
 #include "core/UGlobal.h"
 #include "ui/PazienteCorrente.h"
+#include "ui/CampiCollegati.h"
 
 #include <QAbstractButton>
 #include <QTableView>
@@ -16,10 +17,8 @@ bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chi
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
     rs->setTable(tabella, chiave);
     rs->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
-    if (rs->open(DBCartella(), QStringLiteral("SELECT * FROM \"%1\" WHERE \"IDPaziente\" = ?").arg(tabella), {paziente}))
-        return true;
-    MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + rs->lastError(), mtErrore, mbOK);
-    return false;
+    return LetturaRiuscita(
+        rs->open(DBCartella(), QStringLiteral("SELECT * FROM \"%1\" WHERE \"IDPaziente\" = ?").arg(tabella), {paziente}), rs);
 }
 
 void AggiungiDescrizioneLista(RecordSet *rs, const QString &nome, const QString &campoChiave, const QString &tabella)

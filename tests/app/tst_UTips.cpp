@@ -1,9 +1,12 @@
 #include "core/IniFile.h"
 #include "core/UGlobal.h"
+#include "app/UPrincipale.h"
 #include "app/UTips.h"
 #include "support/AmbienteTest.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -245,6 +248,89 @@ private slots:
         QFile f(cartella + "/Tip001.htm");
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("<html><body>tip</body></html>"));
+    }
+
+    // A tip shows only when every action it names is available; the others are
+    // skipped, at the start and when moving on.
+    void filtroPerAzioni_data()
+    {
+        QTest::addColumn<QString>("azioni");      // of the second of three tips
+        QTest::addColumn<QList<int>>("mostrati");
+        QTest::addColumn<int>("primo");           // shown with "Tip Corrente" 2
+        QTest::addColumn<int>("prossimo");        // "Tip Corrente" after closing
+        QTest::newRow("nessuna azione") << "" << QList<int>{1, 2, 3} << 2 << 3;
+        QTest::newRow("azione disponibile") << "acGestionePazienti" << QList<int>{1, 2, 3} << 2 << 3;
+        QTest::newRow("azione di un modulo assente") << "acTerapie" << QList<int>{1, 3} << 3 << 1;
+        QTest::newRow("una di due assente") << "acBackup acRipristino" << QList<int>{1, 3} << 3 << 1;
+        QTest::newRow("separate da virgola") << "acGestionePazienti, acBackup" << QList<int>{1, 2, 3} << 2 << 3;
+    }
+    void filtroPerAzioni()
+    {
+        QFETCH(QString, azioni);
+        QFETCH(QList<int>, mostrati);
+        QFETCH(int, primo);
+        QFETCH(int, prossimo);
+        QTemporaryDir dir;
+        const QString cartella = dir.path() + "/Tips Data";
+        const QString ini = dir.path() + "/VelmoraKestral.ini";
+        creaTips(cartella, numerati(1, 3));
+        if (!azioni.isEmpty())
+            creaFile(cartella + "/Tip002.htm", "<html><head><meta charset=\"utf-8\"><meta name=\"azioni\" content=\""
+                                                   + azioni.toUtf8() + "\"></head><body>tip</body></html>");
+        {
+            IniFile f(ini);
+            f.writeInteger("Tips Manager", "Tip Corrente", 2);
+            QVERIFY(f.save());
+        }
+        const QStringList disponibili{"acGestionePazienti", "acBackup"};
+        GestoreTips g(cartella, ini, [&](const QString &a) { return disponibili.contains(a); });
+        QCOMPARE(g.Mostrati(), mostrati);
+        QCOMPARE(g.TipCorrente(), primo);
+        TfrmTips tips(g);
+        QCOMPARE(tips.findChild<QTextBrowser *>("tbTip")->source().fileName(), QStringLiteral("Tip00%1.htm").arg(primo));
+        tips.findChild<QPushButton *>("btChiudi")->click();
+        QCOMPARE(IniFile(ini).readInteger("Tips Manager", "Tip Corrente"), prossimo);
+    }
+
+    // The shipped tips name the actions they speak of (their shortcuts and menu paths
+    // among them), so that a tip shows only once the module of each action exists.
+    void suggerimentiDelleAzioniDisponibili()
+    {
+        AmbienteTemporaneo amb;
+        TfrmPrincipale p;
+        const auto disponibile = [&p](const QString &a) { return p.AzioneDisponibile(a); };
+        GestoreTips g(":/tips", amb.percorso() + "/VelmoraKestral.ini", disponibile);
+        QVERIFY(!g.Mostrati().isEmpty());
+        static const QRegularExpression scorciatoia(QStringLiteral("\\b(Ctrl\\+[A-Z]|F[0-9]+)\\b"));
+        static const QRegularExpression voceMenu(QStringLiteral("<i>[^<,]+, ([^<]+)</i>"));
+        for (int n = 1; n <= g.NumeroTips(); ++n) {
+            const QString file = QStringLiteral(":/tips/Tip%1.htm").arg(n, 3, 10, QLatin1Char('0'));
+            const QStringList azioni = AzioniTip(file);
+            bool tutte = true;
+            for (const QString &a : azioni) {
+                QVERIFY2(p.Azione(a), qPrintable(file + ": " + a));
+                tutte = tutte && disponibile(a);
+            }
+            QCOMPARE(g.Mostrati().contains(n), tutte);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString testo = QString::fromUtf8(f.readAll());
+            QStringList nominate;
+            for (auto it = scorciatoia.globalMatch(testo); it.hasNext();) {
+                const QString tasti = it.next().captured(1);
+                for (QAction *a : p.findChildren<QAction *>())
+                    if (a->shortcut() == QKeySequence(tasti))
+                        nominate << a->objectName();
+            }
+            for (auto it = voceMenu.globalMatch(testo); it.hasNext();) {
+                const QString voce = it.next().captured(1);
+                for (QAction *a : p.findChildren<QAction *>())
+                    if (!a->objectName().isEmpty() && a->text() == voce)
+                        nominate << a->objectName();
+            }
+            for (const QString &a : std::as_const(nominate))
+                QVERIFY2(azioni.contains(a), qPrintable(file + " nomina " + a));
+        }
     }
 
     // The shipped tips are numbered without gaps, so the count reaches each of them.

@@ -9,7 +9,6 @@
 #include "ui/PazienteCorrente.h"
 #include "data/UDatiStile.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 
 std::function<int(int, int, QWidget *)> ApriSchedaAnagraficaHook;
@@ -23,11 +22,6 @@ PannelloPazienti::PannelloPazienti(QWidget *parent)
         if (!Vuoto())
             emit scelto();
     });
-    // Fixed widths: measuring the contents would read every loaded row at each change.
-    for (int colonna : {1, 2})
-        g->horizontalHeader()->setSectionResizeMode(colonna, QHeaderView::Interactive);
-    g->horizontalHeader()->resizeSection(1, g->fontMetrics().horizontalAdvance(QStringLiteral("Età 000")) + 12);
-    g->horizontalHeader()->resizeSection(2, g->fontMetrics().horizontalAdvance(QStringLiteral("RSSMRA80A01H501X")) + 16);
     g->installEventFilter(this);
     ui->edCerca->installEventFilter(this);
     connect(m_modello, &RicercaPazienti::ModelloPazienti::erroreLettura, this, &PannelloPazienti::erroreLettura);

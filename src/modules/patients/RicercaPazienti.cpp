@@ -7,6 +7,7 @@
 #include "core/UGlobal.h"
 #include "data/Connessione.h"
 #include "data/RecordSet.h"
+#include "data/RecordSetModel.h"
 #include "print/PageWriter.h"
 
 #include <QFile>
@@ -299,10 +300,14 @@ QVariant ModelloPazienti::data(const QModelIndex &index, int role) const
 
 QVariant ModelloPazienti::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
+    // The age and the tax code have widths of their own (RuoloCampione): the list
+    // reads on while it scrolls, and they must not be cut then.
     static const char *const titoli[] = {"Nominativo", "Età", "Codice fiscale"};
-    return section >= 0 && section < 3 ? QString::fromUtf8(titoli[section]) : QVariant();
+    static const char *const campioni[] = {"", "000", "RSSMRA80A01H501X"};
+    if (orientation != Qt::Horizontal || section < 0 || section >= 3
+        || (role != Qt::DisplayRole && role != RuoloCampione))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromUtf8(role == RuoloCampione ? campioni[section] : titoli[section]);
 }
 
 bool ModelloPazienti::canFetchMore(const QModelIndex &parent) const { return !parent.isValid() && !m_finito; }

@@ -49,9 +49,10 @@ TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
 
     m_telefoni->setObjectName(QStringLiteral("TabTelefono"));
     m_telefoni->setTable(QStringLiteral("AnagraficaTelefono"), QStringLiteral("ID"));
-    m_telefoni->open(connessione(TfrmDatiStile::cnCartellaClinica),
-                     QStringLiteral("SELECT * FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ? ORDER BY \"ID\""),
-                     {qMax(IDPaziente, 0)});
+    LetturaRiuscita(m_telefoni->open(connessione(TfrmDatiStile::cnCartellaClinica),
+                                     QStringLiteral("SELECT * FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ? ORDER BY \"ID\""),
+                                     {qMax(IDPaziente, 0)}),
+                    m_telefoni);
     m_telefoni->addLookupField(QStringLiteral("Tipo"), QStringLiteral("IDTipo"), connessione(TfrmDatiStile::cnLookups),
                                QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDescrizioniTelefono\" WHERE \"IdTipo\" = ?"));
     // The phones of a new patient take its key when both are written.

@@ -14,7 +14,6 @@
 #include "ui/AnteprimaStampa.h"
 
 #include <QPointer>
-#include <QTimer>
 
 namespace {
 QPointer<TfrmGestionePazienti> aperta;
@@ -38,7 +37,6 @@ TfrmGestionePazienti::TfrmGestionePazienti(QWidget *parent) : FormLista(parent)
     connect(ui.btStampa, &QPushButton::clicked, this, &TfrmGestionePazienti::Stampa);
     connect(m_pannello, &PannelloPazienti::scelto, this, &TfrmGestionePazienti::Seleziona);
     m_pannello->Filtra();
-    QTimer::singleShot(0, this, [this] { CentraForm(this); });
 }
 
 TfrmGestionePazienti::~TfrmGestionePazienti() = default;

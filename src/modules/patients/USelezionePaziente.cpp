@@ -2,7 +2,7 @@
 #include "ui_USelezionePaziente.h"
 
 #include "core/UCommon.h"
-#include "ui/UCommonUI.h"
+#include "ui/AperturaForm.h"
 
 TfrmSelezionePaziente::TfrmSelezionePaziente(QWidget *parent) : QDialog(parent)
 {
@@ -29,7 +29,7 @@ void TfrmSelezionePaziente::showEvent(QShowEvent *e)
         m_pannello->Posiziona(m_preselezionato);
     m_risultato = -1;
     m_nominativo.clear();
-    CentraForm(this);
+    ApriForm(this);
 }
 
 void TfrmSelezionePaziente::Nuovo() { m_pannello->NuovoPaziente(this); }

@@ -5,6 +5,7 @@
 #include "modules/record/UModificaAnamnesiRemota.h"
 #include "ui/Aiuto.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/CampiCollegati.h"
 
 TfrmAnamnesiRemota::TfrmAnamnesiRemota(QWidget *parent)
     : ListaCartella(parent), ui(new Ui::TfrmAnamnesiRemota), m_remota(new RecordSet(this)), m_note(new RecordSet(this))
@@ -57,7 +58,7 @@ void TfrmAnamnesiRemota::ApplicaFiltroStato()
 void TfrmAnamnesiRemota::Ricarica()
 {
     if (!Modificato())
-        m_remota->requery();
+        LetturaRiuscita(m_remota->requery(), m_remota);
 }
 
 FormModifica *TfrmAnamnesiRemota::CreaModifica(bool nuovo) { return new TfrmModificaAnamnesiRemota(m_remota, nuovo, this); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "modules/record/CatalogoCIM.h"
 #include "core/UCommon.h"
+#include "ui/AperturaForm.h"
 #include "ui/UCommonUI.h"
 
 #include <QDialog>
@@ -69,7 +70,7 @@ private:
 template <class Selettore>
 bool EseguiSelettore(Selettore &f, int &ID, QString &codice, QString &descrizione)
 {
-    CentraForm(&f);
+    ApriForm(&f);
     f.exec();
     if (!f.Scelto())
         return false;

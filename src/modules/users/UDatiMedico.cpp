@@ -24,8 +24,10 @@ TfrmDatiMedico::TfrmDatiMedico(const QSqlDatabase &db, QWidget *parent)
 
     m_specializzazioni->setObjectName(QStringLiteral("TabSpecializzazioni"));
     m_specializzazioni->setTable(QStringLiteral("MediciSpecializzazione"));
-    m_specializzazioni->open(m_db, QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"),
-                             {IDMedicoCorrente});
+    LetturaRiuscita(m_specializzazioni->open(
+                        m_db, QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"),
+                        {IDMedicoCorrente}),
+                    m_specializzazioni);
     m_specializzazioni->setSort(QStringLiteral("Data DESC"));
     m_specializzazioni->setDefaultValue(QStringLiteral("IDMedico"), IDMedicoCorrente);
 
@@ -67,7 +69,8 @@ RecordSet *TfrmDatiMedico::apriMedico(const QSqlDatabase &db)
     auto *medici = new RecordSet;
     medici->setObjectName(QStringLiteral("TabMedici"));
     medici->setTable(QStringLiteral("Medici"), QStringLiteral("IDMedico"));
-    medici->open(db, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedicoCorrente});
+    LetturaRiuscita(medici->open(db, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedicoCorrente}),
+                    medici);
     return medici;
 }
 
@@ -187,10 +190,8 @@ bool TfrmDatiMedico::Salva()
 void TfrmDatiMedico::ricarica()
 {
     for (RecordSet *t : {Tabella(), m_specializzazioni}) {
-        if (!t->requery(RecordSet::Pending::Discard)) {
-            MessaggioDialogo(QStringLiteral("Impossibile leggere i dati: ") + t->lastError(), mtErrore, mbOK);
+        if (!LetturaRiuscita(t->requery(RecordSet::Pending::Discard), t))
             return;
-        }
     }
     if (!Tabella()->isEmpty())
         CaricaCampi();

@@ -10,6 +10,7 @@
 #include "core/UGlobal.h"
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"
+#include "ui/CampiCollegati.h"
 
 TfrmGestioneUtenti::TfrmGestioneUtenti(const QSqlDatabase &db, QWidget *parent)
     : FormModifica(nullptr, false, parent), m_utenti(new RecordSet(this))
@@ -17,12 +18,10 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(const QSqlDatabase &db, QWidget *parent)
     Ui::TfrmGestioneUtenti ui;
     ui.setupUi(this);
     setObjectName(QStringLiteral("frmGestioneUtenti"));
-    adjustSize();
-    CentraForm(this);
 
     m_utenti->setObjectName(QStringLiteral("TABUtenti"));
     m_utenti->setTable(QStringLiteral("Medici"), QStringLiteral("IDMedico"));
-    m_utenti->open(db, QStringLiteral("SELECT * FROM \"Medici\" ORDER BY \"IDMedico\""));
+    LetturaRiuscita(m_utenti->open(db, QStringLiteral("SELECT * FROM \"Medici\" ORDER BY \"IDMedico\"")), m_utenti);
     m_utenti->addCalculatedField(QStringLiteral("Tipo"), [](const RecordSet::Row &r) {
         return QVariant(Utenti::NomeRuolo(r.value(QStringLiteral("TipoUtente")).toInt()));
     });
