@@ -186,6 +186,10 @@ class TestAperturaForm : public QObject
                                                             .arg(finestra.x()).arg(finestra.y()).arg(finestra.width())
                                                             .arg(finestra.height()).arg(area.width()).arg(area.height())));
         const bool tuttaLArea = finestra.width() >= area.width() - 2;
+        // VELMORA_SCHERMATE names a folder for pictures of what was checked, to look at.
+        if (const QString cartella = qEnvironmentVariable("VELMORA_SCHERMATE"); !cartella.isEmpty())
+            (cornice ? form->window() : form)->grab().save(
+                QStringLiteral("%1/%2-%3.png").arg(cartella, nome).arg(area.width()));
         for (QTableView *g : form->findChildren<QTableView *>()) {
             if (!g->isVisibleTo(form) || !g->model())
                 continue;
