@@ -146,6 +146,7 @@ void TfrmEditorDiModuli::costruisci()
 {
     m_campi = new QListWidget(this);
     m_campi->setObjectName(QStringLiteral("clbCampi"));
+    m_campi->setMinimumWidth(200);
     for (const TCampo &c : m_modulo.Campi) {
         auto *voce = new QListWidgetItem(c.Nome, m_campi);
         voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
