@@ -7,6 +7,7 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "print/Stampa.h"
+#include "print/UModuli.h"
 #include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 
@@ -53,6 +54,7 @@ bool InizializzaProcesso()
         MessaggioDialogo(QStringLiteral("Attenzione ! Nessuna stampante installata"), mtPersonalizzato, mbOK);
     Config = new TConfig;
     Config->Leggi(stampante);
+    InstallaModuli();
     Config->CaricaModuli();
     GlobalConfig = new TGlobalConfig;
     GlobalConfig->Leggi();

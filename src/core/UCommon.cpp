@@ -366,6 +366,20 @@ QString TestoErroreApertura(int codice, const QString &file)
 
 // ---- Printers ----
 
+bool PercorsoNellaCartella(const QString &cartella, const QString &percorso)
+{
+    const QString base = QFileInfo(cartella).canonicalFilePath();
+    const QFileInfo info(percorso);
+    if (base.isEmpty() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".."))
+        return false;
+    QString reale;
+    if (info.exists())
+        reale = info.canonicalFilePath();
+    else if (!info.isSymLink())   // a dangling link would be written through
+        reale = QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName();
+    return reale.startsWith(base + QLatin1Char('/'));
+}
+
 int IndiceStampante(const QStringList &nomi, const QString &nome)
 {
     const QString cercato = nome.trimmed().toUpper();

@@ -56,6 +56,9 @@ void ElencoFile(const QString &maschera, QStringList &lista);   // names, no fol
 QString NomeFileSenzaEstensione(const QString &percorso);
 QString NomeFileParte(const QString &percorso);    // after the last "/" or "\"
 int NumeroRighe(const QString &percorso);          // -1 when unreadable
+// True when percorso, its links followed, lies inside cartella: a name that comes
+// from outside (a file, a dialog, a link someone left) must not lead elsewhere.
+bool PercorsoNellaCartella(const QString &cartella, const QString &percorso);
 
 // Report scrambling: byte i gets key byte i mod key length added (or subtracted).
 QByteArray Codifica(const QByteArray &dati, const QByteArray &chiave);

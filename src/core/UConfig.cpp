@@ -18,8 +18,8 @@ const QString TConfig::PasswordArchivioPredefinita = QStringLiteral("pelicanto")
 const QString TConfig::PasswordInizialePredefinita = QStringLiteral("tulipano");
 const QString TConfig::ChiaveCodificaPredefinita = QStringLiteral("5672656C6F7261204B65737472616C2052656674");
 
-std::function<void(int, const QString &)> TConfig::CaricatoreModulo;
-std::function<void(int, const QString &)> TConfig::SalvatoreModulo;
+std::function<bool(int, const QString &)> TConfig::CaricatoreModulo;
+std::function<bool(int, const QString &)> TConfig::SalvatoreModulo;
 
 QString TConfig::NomeFile() const { return CartellaUtente() + QLatin1Char('/') + NomeFileImpostazioni(); }
 
@@ -127,11 +127,10 @@ void TConfig::CaricaModuli()
         CaricatoreModulo(tipo, FileModulo(tipo));
 }
 
-void TConfig::SalvaModulo(int tipo)
+bool TConfig::SalvaModulo(int tipo)
 {
     const QString file = FileModulo(tipo);
-    if (!file.isEmpty() && SalvatoreModulo)
-        SalvatoreModulo(tipo, file);
+    return !file.isEmpty() && SalvatoreModulo && SalvatoreModulo(tipo, file);
 }
 
 QByteArray TConfig::ChiaveCodifica() const

@@ -57,10 +57,12 @@ public:
 
     // Print layouts (SSN, INPS, INAIL): the layout module installs the loader and saver.
     static QString FileModulo(int tipo);   // empty for an unknown kind
+    // A missing or foreign file leaves that layout as it was.
     void CaricaModuli();
-    void SalvaModulo(int tipo);
-    static std::function<void(int tipo, const QString &file)> CaricatoreModulo;
-    static std::function<void(int tipo, const QString &file)> SalvatoreModulo;
+    // False when the file could not be written (or the kind is unknown).
+    [[nodiscard]] bool SalvaModulo(int tipo);
+    static std::function<bool(int tipo, const QString &file)> CaricatoreModulo;
+    static std::function<bool(int tipo, const QString &file)> SalvatoreModulo;
 
     QByteArray ChiaveCodifica() const;     // the 20 key bytes
 };

@@ -60,6 +60,37 @@ class TestUCommon : public QObject
     }
 
 private slots:
+    // A name from outside stays in its folder: no "..", no link that leads out.
+    void percorsoNellaCartella_data()
+    {
+        QTest::addColumn<QString>("percorso");   // below the temporary folder
+        QTest::addColumn<bool>("dentro");
+        QTest::newRow("file esistente") << "Moduli/RicettarioSSN.Scm" << true;
+        QTest::newRow("file ancora da scrivere") << "Moduli/Nuovo.Scm" << true;
+        QTest::newRow("sottocartella") << "Moduli/Vecchi/ModuloINPS.Scm" << true;
+        QTest::newRow("risale con ..") << "Moduli/../fuori.Scm" << false;
+        QTest::newRow("solo ..") << "Moduli/.." << false;
+        QTest::newRow("la cartella stessa") << "Moduli" << false;
+        QTest::newRow("collegamento verso fuori") << "Moduli/link.Scm" << false;
+        QTest::newRow("collegamento interrotto") << "Moduli/rotto.Scm" << false;
+        QTest::newRow("cartella mancante") << "Moduli/Manca/x.Scm" << false;
+    }
+    void percorsoNellaCartella()
+    {
+        QFETCH(QString, percorso);
+        QFETCH(bool, dentro);
+        QTemporaryDir dir;
+        const QString moduli = dir.filePath(QStringLiteral("Moduli"));
+        QVERIFY(QDir().mkpath(moduli + QStringLiteral("/Vecchi")));
+        for (const QString &f : {moduli + QStringLiteral("/RicettarioSSN.Scm"), dir.filePath(QStringLiteral("fuori.Scm"))}) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("fuori.Scm")), moduli + QStringLiteral("/link.Scm")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("manca.Scm")), moduli + QStringLiteral("/rotto.Scm")));
+        QCOMPARE(PercorsoNellaCartella(moduli, dir.filePath(percorso)), dentro);
+    }
+
     void etaInAnni_data()
     {
         QTest::addColumn<QDate>("nascita");

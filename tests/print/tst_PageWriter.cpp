@@ -3,6 +3,7 @@
 #include "print/Stampa.h"
 #include "ui/AnteprimaStampa.h"
 #include "support/AmbienteTest.h"
+#include "support/FileProva.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -11,60 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
 constexpr double Pt = PuntiPerCm;   // 1 cm in points
-
-struct Parola
-{
-    QString testo;
-    double xMin, yMin, xMax, yMax;
-};
-
-struct PaginaPdf
-{
-    double larghezza = 0, altezza = 0;
-    QList<Parola> parole;
-    const Parola *cerca(const QString &t) const
-    {
-        for (const auto &p : parole)
-            if (p.testo == t)
-                return &p;
-        return nullptr;
-    }
-};
-
-QString esegui(const QString &programma, const QStringList &argomenti)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The words of each page with their boxes in points from the top-left corner.
-QList<PaginaPdf> leggiPdf(const QString &file)
-{
-    QList<PaginaPdf> pagine;
-    QXmlStreamReader xml(esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}));
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const auto a = xml.attributes();
-        if (xml.name() == QLatin1String("page"))
-            pagine.append({a.value("width").toDouble(), a.value("height").toDouble(), {}});
-        else if (xml.name() == QLatin1String("word") && !pagine.isEmpty()) {
-            const Parola p{QString(), a.value("xMin").toDouble(), a.value("yMin").toDouble(),
-                           a.value("xMax").toDouble(), a.value("yMax").toDouble()};
-            pagine.last().parole.append(p);
-            pagine.last().parole.last().testo = xml.readElementText();
-        }
-    }
-    return pagine;
-}
 
 QString campoPdfinfo(const QString &file, const QString &campo)
 {
@@ -75,18 +26,7 @@ QString campoPdfinfo(const QString &file, const QString &campo)
     return {};
 }
 
-QByteArray leggi(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void scrivi(const QString &file, const QByteArray &dati)
-{
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(dati);
-}
 
 // A page drawn into an image at the given resolution, white background.
 QImage disegna(const Page &pagina, double dpi)
@@ -433,7 +373,7 @@ private slots:
         RispostaMessaggi risposte;
         risposte.rispondi(QStringLiteral("Il file esiste già"), risposta);
         const QString pdf = file(QStringLiteral("esistente.pdf"));
-        scrivi(pdf, "vecchio contenuto");
+        QVERIFY(scrivi(pdf, "vecchio contenuto"));
         IniziaStampa();
         Scrittore()->text(2, 2, QStringLiteral("Nuovo"));
 
@@ -483,7 +423,7 @@ private slots:
     {
         RispostaMessaggi risposte;
         const QString nonCartella = file(QStringLiteral("un file"));
-        scrivi(nonCartella, "x");
+        QVERIFY(scrivi(nonCartella, "x"));
         const QString pdf = nonCartella + QStringLiteral("/report.pdf");
         IniziaStampa();
         Scrittore()->text(2, 2, QStringLiteral("Perso"));
