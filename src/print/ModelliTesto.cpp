@@ -209,6 +209,23 @@ QString NomeCampo(const QString &tag)
     return nome.trimmed().toLower();
 }
 
+QStringList CampiNoti()
+{
+    static const char *const nomi[] = {
+        "INTESTAZIONE", "data", "Testo 1", "nome paziente", "cognome paziente", "sig/sig.ra", "al/alla", "il/la",
+        "gli/le", "o/a", "sesso paziente", "data nascita paziente", "comune nascita paziente",
+        "comune residenza paziente", "provincia paziente", "regione paziente", "indirizzo paziente", "cap paziente",
+        "asl paziente", "cf paziente", "titolo medico", "nome medico", "cognome medico", "indirizzo medico",
+        "cap medico", "comune medico", "provincia medico", "regione medico", "cf medico", "pi medico",
+        "telefono medico", "email medico", "fax medico", "data laurea medico", "n. ordine medico",
+        "n. convenzione medico", "asl medico", "inail medico", "inps medico", "specializzazione medico",
+        "ragione sociale azienda", "indirizzo azienda", "cap azienda", "comune azienda", "provincia azienda"};
+    QStringList tag;
+    for (const char *nome : nomi)
+        tag << QChar(0x00AB) + QString::fromUtf8(nome) + QChar(0x00BB);
+    return tag;
+}
+
 QList<CampoTesto> Campi(const QTextDocument &documento)
 {
     QList<CampoTesto> campi;

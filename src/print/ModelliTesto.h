@@ -36,6 +36,8 @@ struct CampoTesto
 namespace ModelliTesto {
 // The name a tag is matched by: lower case, without the guillemets around it.
 QString NomeCampo(const QString &tag);
+// The tags of the standard fields, as the word processor offers them.
+QStringList CampiNoti();
 // Every field of the document, tables included, in document order.
 QList<CampoTesto> Campi(const QTextDocument &documento);
 // Marks [inizio, inizio + lunghezza) as the field tag (the word processor's "insert field").
