@@ -69,7 +69,12 @@ void StampaGrafico(PageWriter &w, const TGraficoDaStampare &grafico, const QStri
         p.TestoCentrato(10, titolo);
 
     const double mmPerPixel = 25.4 / (grafico.dpiSchermo > 0 ? grafico.dpiSchermo : 96) * 1.3;
-    const QSizeF mm = grafico.pixelSchermo * mmPerPixel;
+    QSizeF mm = grafico.pixelSchermo * mmPerPixel;
+    // A chart from a large window still fits the page, below the title, its shape kept.
+    const double margine = 10, sottoTitolo = titolo.isEmpty() ? margine : 20;
+    const QSizeF spazio(p.LarghezzaPagina() - 2 * margine, p.AltezzaPagina() - 2 * sottoTitolo);
+    if (!mm.isEmpty() && (mm.width() > spazio.width() || mm.height() > spazio.height()))
+        mm.scale(spazio, Qt::KeepAspectRatio);
     const QRectF area((p.LarghezzaPagina() - mm.width()) / 2, (p.AltezzaPagina() - mm.height()) / 2, mm.width(),
                       mm.height());
     if (grafico.disegna && !mm.isEmpty()) {

@@ -748,6 +748,28 @@ private slots:
         QVERIFY(qAbs(sottotitolo->yMin - (immagine->box.top() + 0.2) * Pt) < 0.8);
         QVERIFY(!p.cerca(QStringLiteral("Pagina")));   // no footer on a chart
     }
+
+    // The chart of a window larger than the page is shrunk to fit it, below the title,
+    // with its shape kept.
+    void graficoGrande()
+    {
+        PageWriter w;
+        TGraficoDaStampare grafico;
+        grafico.pixelSchermo = QSizeF(1920, 1000);
+        grafico.dpiSchermo = 96;
+        grafico.disegna = [](QPainter &painter, const QRectF &r) { painter.fillRect(r, Qt::blue); };
+        StampaGrafico(w, grafico, QStringLiteral("Peso"), QString());
+        const PageItem *immagine = nullptr;
+        for (const PageItem &it : w.currentPage().items)
+            if (it.kind == ItemKind::Picture)
+                immagine = &it;
+        QVERIFY(immagine);
+        const QRectF r = immagine->box;
+        QVERIFY2(QRectF(0, 2.0 - 1e-6, 29.7, 21.0 - 4.0 + 2e-6).contains(r),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+        QVERIFY(vicino(r.width() / r.height(), 1920.0 / 1000.0, 1e-6));
+        QVERIFY(vicino(r.center().x(), 29.7 / 2, 1e-6));
+    }
 };
 
 QTEST_MAIN(TestUModuli)
