@@ -1,5 +1,6 @@
 #include "data/AggiornaStruttura.h"
 
+#include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 
 #include <QRegularExpression>
@@ -104,7 +105,7 @@ bool esegui(QSqlDatabase &db, const QStringList &sql, QString *errore)
 {
     QSqlQuery q(db);
     for (const QString &s : sql) {
-        if (!q.exec(s)) {
+        if (!q.exec(Connessione::Ddl(db, s))) {
             if (errore)
                 *errore = q.lastError().text();
             return false;
@@ -131,25 +132,15 @@ namespace Struttura {
 
 bool EsisteTabella(QSqlDatabase &db, const QString &tabella, const QString &schema)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?)"));
-    q.addBindValue(tabella);
-    q.addBindValue(schema);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    return !Connessione::ColonneTabella(db, schema + QLatin1Char('.') + tabella).isEmpty();
 }
 
 std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
                                    const QString &schema)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?, ?)"));
-    q.addBindValue(tabella);
-    q.addBindValue(schema);
-    if (q.exec()) {
-        while (q.next())
-            if (q.value(0).toString().compare(colonna, Qt::CaseInsensitive) == 0)
-                return q.value(1).toString();
-    }
+    for (const Connessione::Colonna &c : Connessione::ColonneTabella(db, schema + QLatin1Char('.') + tabella))
+        if (c.nome.compare(colonna, Qt::CaseInsensitive) == 0)
+            return c.tipo;
     return std::nullopt;
 }
 
@@ -170,16 +161,11 @@ int LunghezzaColonna(QSqlDatabase &db, const QString &tabella, const QString &co
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-int Versione(QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
-}
+int Versione(QSqlDatabase &db) { return Connessione::Versione(db); }
 
 bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
 {
-    // A pragma takes no parameters; the number is the program's own.
-    return esegui(db, {QStringLiteral("PRAGMA user_version = %1").arg(versione)}, errore);
+    return Connessione::ImpostaVersione(db, versione, errore);
 }
 
 namespace {
