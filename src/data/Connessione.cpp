@@ -251,6 +251,12 @@ QString DataPiuGiorni(const QSqlDatabase &db, const QString &data, const QString
     return QStringLiteral("date(%1, (CAST(%2 AS INTEGER)) || ' days')").arg(data, giorni);
 }
 
+QString ConcatenaGruppo(const QSqlDatabase &db, const QString &espressione, const QString &separatore)
+{
+    return SuServer(db) ? QStringLiteral("string_agg(CAST(%1 AS TEXT), %2)").arg(espressione, separatore)
+                        : QStringLiteral("group_concat(%1, %2)").arg(espressione, separatore);
+}
+
 QString Upsert(const QString &tabella, const QStringList &colonne, const QStringList &chiavi)
 {
     // The same words on both back ends; the helper keeps them in one place.
@@ -394,7 +400,7 @@ bool AllineaNumerazione(QSqlDatabase &db, QString *errore)
 
 TipoErrore Tipo(const QSqlError &errore)
 {
-    if (!errore.isValid())
+    if (!errore.isValid() && errore.databaseText().isEmpty() && errore.driverText().isEmpty())
         return TipoErrore::Nessuno;
     const QString codice = errore.nativeErrorCode();
     const QString testo = errore.databaseText().isEmpty() ? errore.text() : errore.databaseText();
@@ -526,8 +532,10 @@ void Chiudi(const QString &nomeConnessione)
     QSqlDatabase::removeDatabase(nomeConnessione);
 }
 
-QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore)
+QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore, QString *nomeEsatto)
 {
+    if (nomeEsatto)
+        *nomeEsatto = tabella;
     QList<Colonna> colonne;
     const qsizetype punto = tabella.indexOf(QLatin1Char('.'));
     QSqlQuery q(db);
@@ -542,7 +550,8 @@ QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QS
         q.prepare(QStringLiteral(
             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, pg_get_expr(d.adbin, d.adrelid), "
             // int2vector counts from 0: the key position counts from 1, as SQLite's does.
-            "COALESCE(array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1, 0), n.nspname "
+            "COALESCE(array_position(i.indkey::int2[], a.attnum) - array_lower(i.indkey::int2[], 1) + 1, 0), n.nspname, "
+            "c.relname "
             "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
             "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
@@ -570,8 +579,11 @@ QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QS
     while (q.next()) {
         if (server) {
             // The first schema along the path that has the table is the one.
-            if (primoSchema.isNull())
+            if (primoSchema.isNull()) {
                 primoSchema = q.value(5).toString();
+                if (nomeEsatto)
+                    *nomeEsatto = (punto < 0 ? QString() : primoSchema + QLatin1Char('.')) + q.value(6).toString();
+            }
             else if (q.value(5).toString() != primoSchema)
                 break;
         }

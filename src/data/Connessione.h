@@ -66,6 +66,9 @@ QString SimileA(const QSqlDatabase &db);
 // the given expressions (a column, "?"), answering ISO text again.
 QString DataPiuGiorni(const QSqlDatabase &db, const QString &data, const QString &giorni);
 
+// The texts of a group joined with a separator (the aggregate), over an expression.
+QString ConcatenaGruppo(const QSqlDatabase &db, const QString &espressione, const QString &separatore);
+
 // Insert or, when the key columns already hold the values, update the other
 // columns: the statement with one "?" per column, in the given order.
 QString Upsert(const QString &tabella, const QStringList &colonne, const QStringList &chiavi);
@@ -115,7 +118,10 @@ struct Colonna
 // reads an attached file (or schema: "main" is the clinical one). The declared type
 // reads as the schema files write it on either back end. Empty (with the error text)
 // when the table does not exist.
-QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore = nullptr);
+// nomeEsatto gets the table's name as the database spells it (for the server, where
+// quoted names keep their case).
+QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QString *errore = nullptr,
+                              QString *nomeEsatto = nullptr);
 
 // Runs a script of statements separated by ";" at line ends (comments "--" allowed);
 // definitions go through Ddl().

@@ -277,7 +277,7 @@ bool RecordSet::load(QSqlDatabase db)
 bool RecordSet::readTable(QSqlDatabase db, LoadState &s)
 {
     QString errore;
-    const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, m_table, &errore);
+    const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, m_table, &errore, &s.info.table);
     if (colonne.isEmpty())
         return fail(QStringLiteral("Impossibile leggere la struttura della tabella \"%1\": %2").arg(m_table, errore));
     auto trova = [&](const QString &nome) -> const Connessione::Colonna * {
@@ -1043,7 +1043,7 @@ bool RecordSet::writePending(CommitInfo &info)
 
 bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 {
-    const QString tabella = quoteTable(m_table);
+    const QString tabella = quoteTable(m_info.table);
     const QString dove = QStringLiteral(" WHERE ") + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?");
     QSqlQuery q(db);
     auto esegui = [&](const QString &sql, const QVariantList &valori) {
@@ -1179,7 +1179,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 bool RecordSet::conflict(QSqlDatabase &db, const QVariant &key, bool deleting)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_table) + QStringLiteral(" WHERE ")
+    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_info.table) + QStringLiteral(" WHERE ")
               + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?"));
     q.addBindValue(key);
     const bool eliminato = q.exec() && !q.next();

@@ -2,11 +2,14 @@
 
 #include "ServerProva.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
-DatabaseProva::DatabaseProva() : m_suServer(ServerProva::SuServer())
+DatabaseProva::DatabaseProva(const QString &file) : m_file(file), m_suServer(ServerProva::SuServer())
 {
+    if (m_file.isEmpty())
+        m_file = m_cartella.filePath(QStringLiteral("prova.db"));
     if (!m_suServer) {
         m_pronto = m_cartella.isValid();
         m_motivo = m_cartella.errorString();
@@ -37,7 +40,7 @@ QSqlDatabase DatabaseProva::Apri(const QString &nomeConnessione, QString *errore
 {
     if (m_suServer)
         return Connessione::ApriServer(nomeConnessione, m_server, QString::fromLatin1(Connessione::SchemaClinico), errore);
-    return Connessione::Apri(nomeConnessione, m_cartella.filePath(QStringLiteral("prova.db")), errore);
+    return Connessione::Apri(nomeConnessione, m_file, errore);
 }
 
 QSqlDatabase DatabaseProva::ApriConScript(const QString &nomeConnessione, const QString &script, QString *errore) const
@@ -56,7 +59,7 @@ bool DatabaseProva::AggiungiCollegato(QSqlDatabase &db, const QString &nome, QSt
         riuscito = q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(nome));
     } else {
         riuscito = q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(nome));
-        q.addBindValue(m_cartella.filePath(nome + QStringLiteral(".db")));
+        q.addBindValue(QFileInfo(m_file).absolutePath() + QLatin1Char('/') + nome + QStringLiteral(".db"));
         riuscito = riuscito && q.exec();
     }
     if (!riuscito && errore)

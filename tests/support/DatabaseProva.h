@@ -13,7 +13,8 @@
 class DatabaseProva
 {
 public:
-    DatabaseProva();
+    // file: where the SQLite database lives (a file in a folder of its own when empty).
+    explicit DatabaseProva(const QString &file = {});
     bool pronto() const { return m_pronto; }
     QString motivo() const { return m_motivo; }
     bool suServer() const { return m_suServer; }
@@ -31,11 +32,20 @@ public:
 
 private:
     QTemporaryDir m_cartella;
+    QString m_file;
     bool m_suServer = false;
     bool m_pronto = false;
     QString m_motivo;
     Connessione::Server m_server;
 };
+
+// Inside a test function (or init()): on the server back end, skipped when the test
+// server's binaries are missing and failed when it did not start.
+#define RICHIEDI_BACKEND()                                                                       \
+    do {                                                                                         \
+        if (ServerProva::SuServer())                                                             \
+            RICHIEDI_SERVER();                                                                   \
+    } while (false)
 
 // Inside a test function: a DatabaseProva named "nome", skipped when the test server's
 // binaries are missing, failed when it is not ready.
