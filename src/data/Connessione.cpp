@@ -79,6 +79,8 @@ QString predefinitoServer(QString sql)
         numero = !tipo.contains(QLatin1String("char")) && !tipo.contains(QLatin1String("text"))
                  && !tipo.contains(QLatin1String("iso"));
         sql = m.captured(1).trimmed();
+        while (sql.size() >= 2 && sql.startsWith(QLatin1Char('(')) && sql.endsWith(QLatin1Char(')')))
+            sql = sql.mid(1, sql.size() - 2).trimmed();
     }
     if (numero && sql.size() >= 2 && sql.startsWith(QLatin1Char('\'')) && sql.endsWith(QLatin1Char('\'')))
         sql = sql.mid(1, sql.size() - 2);

@@ -1,5 +1,7 @@
 #include "ServerProva.h"
 
+#include "data/ArchivioVuoto.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -185,6 +187,28 @@ QString ServerProva::NuovoDatabase()
     const QString nome = QStringLiteral("prova_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_databaseCreati);
     // The name is the test's own, never a user's text.
     if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(nome), &m_motivo))
+        return {};
+    return nome;
+}
+
+QString ServerProva::NuovoArchivio()
+{
+    if (m_modello.isEmpty()) {
+        const QString modello = NuovoDatabase();
+        if (modello.isEmpty())
+            return {};
+        Connessione::Server server;
+        server.host = host();
+        server.porta = m_porta;
+        server.utente = utente();
+        server.database = modello;
+        if (!CreaArchivioSulServer(server, CartellaRiferimentiPredefinita(), &m_motivo))
+            return {};
+        m_modello = modello;
+    }
+    const QString nome = QStringLiteral("archivio_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_databaseCreati);
+    if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(nome, m_modello),
+                &m_motivo))
         return {};
     return nome;
 }

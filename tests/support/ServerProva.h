@@ -26,6 +26,9 @@ public:
 
     // Creates a new empty database and answers its name (empty, with motivo(), on failure).
     QString NuovoDatabase();
+    // A new database holding the empty archive ("Crea archivio sul server" from the
+    // reference data once, then copied from that one); empty, with motivo(), on failure.
+    QString NuovoArchivio();
     // Runs one statement as the server's administrator in the given database.
     bool Esegui(const QString &database, const QString &sql, QString *errore = nullptr);
 
@@ -48,6 +51,7 @@ private:
     bool m_binariMancanti = false;
     QString m_motivo;
     int m_databaseCreati = 0;
+    QString m_modello;   // the database the archives are copied from
 };
 
 // Inside a test function: skips it when the server's binaries are missing, fails it
