@@ -12,11 +12,6 @@
 
 namespace {
 
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 // One column change: either make the column text of the given width, or add it
 // with the given type when it is missing. The update runs after the change.
 struct Modifica
@@ -65,15 +60,15 @@ QStringList istruzioni(QSqlDatabase &db, const Modifica &m)
     if (!Struttura::EsisteTabella(db, tabella))
         return {};
     const std::optional<QString> tipo = Struttura::TipoColonna(db, tabella, colonna);
-    const QString t = identificatore(tabella);
-    const QString c = identificatore(colonna);
+    const QString t = Connessione::Identificatore(tabella);
+    const QString c = Connessione::Identificatore(colonna);
     if (m.larghezzaTesto > 0) {
         const QString tipoTesto = QStringLiteral("VARCHAR(%1)").arg(m.larghezzaTesto);
         if (!tipo)   // an archive without the column gets it as it should be
             return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto)};
         if (Struttura::TipoTesto(*tipo))
             return {};
-        const QString vecchia = identificatore(colonna + QStringLiteral("_OLD"));
+        const QString vecchia = Connessione::Identificatore(colonna + QStringLiteral("_OLD"));
         return {QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, c, vecchia),
                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto),
                 QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, c, vecchia),

@@ -418,14 +418,15 @@ bool eseguiRisorsa(QSqlDatabase &db, const QString &risorsa, QString *errore)
 
 using Riempimento = std::function<bool(QSqlDatabase &, const QString &, QString *)>;
 
-// The tables, fixed rows and reference data of one file (or server schema), and its version.
+// The tables, fixed rows and reference data of one file (or server schema), and its
+// version; without a reference folder the tables alone.
 bool riempi(QSqlDatabase &db, const QString &nomeDb, const QString &rif, const QList<Riempimento> &riempimenti,
             QString *errore)
 {
     bool riuscito = eseguiRisorsa(db, QStringLiteral(":/schema/%1.sql").arg(nomeDb), errore)
-                    && eseguiRisorsa(db, QStringLiteral(":/schema/%1_dati.sql").arg(nomeDb), errore);
+                    && (rif.isEmpty() || eseguiRisorsa(db, QStringLiteral(":/schema/%1_dati.sql").arg(nomeDb), errore));
     for (const Riempimento &r : riempimenti)
-        riuscito = riuscito && r(db, rif, errore);
+        riuscito = riuscito && (rif.isEmpty() || r(db, rif, errore));
     return riuscito && Struttura::ImpostaVersione(db, VersioneSchema, errore);
 }
 
@@ -631,6 +632,22 @@ QString schemaDi(const QString &nomeDb)
 }
 }
 
+bool CreaStrutturaSulServer(QSqlDatabase &db, const QString &cartellaRiferimenti, QString *errore)
+{
+    bool riuscito = Connessione::EseguiScript(db, Connessione::PreambolloArchivio(db), errore);
+    for (const QString &s : Connessione::SchemiCollegati()) {
+        QSqlQuery q(db);
+        riuscito = riuscito && q.exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(s));   // the program's own names
+        if (!riuscito && errore && errore->isEmpty())
+            *errore = q.lastError().text();
+    }
+    for (const auto &[nomeDb, riempimenti] : contenuti())
+        riuscito = riuscito && Connessione::UsaSchema(db, schemaDi(nomeDb), errore)
+                   && riempi(db, nomeDb, cartellaRiferimenti, riempimenti, errore);
+    return riuscito && Connessione::UsaSchema(db, QString::fromLatin1(Connessione::SchemaClinico), errore)
+           && Connessione::AllineaNumerazione(db, errore);
+}
+
 QString DifettoDatabaseServer(QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -678,18 +695,7 @@ bool CreaArchivioSulServer(const Connessione::Server &server, const QString &car
         // transactional too, so a failure leaves the database as empty as it was.
         SqlTransaction transazione(db);
         messaggio = transazione.errore();
-        riuscito = transazione.attiva() && Connessione::EseguiScript(db, Connessione::PreambolloArchivio(db), &messaggio);
-        for (const QString &s : Connessione::SchemiCollegati()) {
-            QSqlQuery q(db);
-            riuscito = riuscito && q.exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(s));   // the program's own names
-            if (!riuscito && messaggio.isEmpty())
-                messaggio = q.lastError().text();
-        }
-        for (const auto &[nomeDb, riempimenti] : contenuti())
-            riuscito = riuscito && Connessione::UsaSchema(db, schemaDi(nomeDb), &messaggio)
-                       && riempi(db, nomeDb, rif, riempimenti, &messaggio);
-        riuscito = riuscito && Connessione::UsaSchema(db, QString::fromLatin1(Connessione::SchemaClinico), &messaggio)
-                   && Connessione::AllineaNumerazione(db, &messaggio) && transazione.commit();
+        riuscito = transazione.attiva() && CreaStrutturaSulServer(db, rif, &messaggio) && transazione.commit();
         if (!riuscito && messaggio.isEmpty())
             messaggio = transazione.errore();
     }

@@ -44,5 +44,9 @@ bool InstallaArchivioVuotoSeManca(QString *errore = nullptr);
 // or the schemas. False with the message (naming the server) when anything failed;
 // then nothing was written.
 bool CreaArchivioSulServer(const Connessione::Server &server, const QString &cartellaRiferimenti, QString *errore);
+// The four schemas of the archive in an empty server database (the clinical one the
+// connection's): types, tables and version, with the fixed rows and the reference
+// data when a reference folder is given. Runs in the caller's transaction.
+bool CreaStrutturaSulServer(QSqlDatabase &db, const QString &cartellaRiferimenti, QString *errore);
 // Why a server database cannot take a new archive ("non è vuoto"); empty when it can.
 QString DifettoDatabaseServer(QSqlDatabase &db);

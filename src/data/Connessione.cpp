@@ -63,10 +63,6 @@ QVariant valorePredefinito(QString sql)
 
 const QString driverServer = QStringLiteral("QPSQL");
 
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 // The server's default written as the schema files write it: "'x'::character varying"
 // is 'x', "'-1.5'::double precision" is -1.5.
@@ -132,6 +128,11 @@ QString Piega(const QString &testo)
 
 const char *const SchemaClinico = "public";
 
+QString Identificatore(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QStringList SchemiCollegati()
 {
     return {QStringLiteral("Standards"), QStringLiteral("Lookups"), QStringLiteral("Farmaci")};
@@ -155,12 +156,12 @@ bool SuServer(const QSqlDatabase &db) { return db.driverName() == driverServer; 
 
 bool UsaSchema(QSqlDatabase &db, const QString &schema, QString *errore)
 {
-    QStringList percorso{identificatore(schema)};
+    QStringList percorso{Connessione::Identificatore(schema)};
     if (schema == QLatin1String(SchemaClinico))
         for (const QString &s : SchemiCollegati())
-            percorso << identificatore(s);
+            percorso << Connessione::Identificatore(s);
     else
-        percorso << identificatore(QString::fromLatin1(SchemaClinico));
+        percorso << Connessione::Identificatore(QString::fromLatin1(SchemaClinico));
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET search_path TO ") + percorso.join(QStringLiteral(", ")))) {
         if (errore)
@@ -234,7 +235,7 @@ QString UgualeAncheNull(const QSqlDatabase &db)
 
 QString RestituisciChiave(const QSqlDatabase &db, const QString &colonnaChiave)
 {
-    return SuServer(db) ? QStringLiteral(" RETURNING ") + identificatore(colonnaChiave) : QString();
+    return SuServer(db) ? QStringLiteral(" RETURNING ") + Connessione::Identificatore(colonnaChiave) : QString();
 }
 
 QVariant ChiaveInserita(QSqlQuery &query)
@@ -264,15 +265,15 @@ QString Upsert(const QString &tabella, const QStringList &colonne, const QString
     // The same words on both back ends; the helper keeps them in one place.
     QStringList nomi, segnaposto, assegnazioni, k;
     for (const QString &c : colonne) {
-        nomi << identificatore(c);
+        nomi << Connessione::Identificatore(c);
         segnaposto << QStringLiteral("?");
         if (!chiavi.contains(c))
-            assegnazioni << identificatore(c) + QStringLiteral(" = excluded.") + identificatore(c);
+            assegnazioni << Connessione::Identificatore(c) + QStringLiteral(" = excluded.") + Connessione::Identificatore(c);
     }
     for (const QString &c : chiavi)
-        k << identificatore(c);
+        k << Connessione::Identificatore(c);
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO ")
-               .arg(identificatore(tabella), nomi.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")),
+               .arg(Connessione::Identificatore(tabella), nomi.join(QStringLiteral(", ")), segnaposto.join(QStringLiteral(", ")),
                     k.join(QStringLiteral(", ")))
            + (assegnazioni.isEmpty() ? QStringLiteral("NOTHING")
                                      : QStringLiteral("UPDATE SET ") + assegnazioni.join(QStringLiteral(", ")));
@@ -357,7 +358,7 @@ bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
     // Neither statement takes parameters; the number and the schema are the program's own.
     QSqlQuery q(db);
     const QString sql = SuServer(db) ? QStringLiteral("COMMENT ON SCHEMA %1 IS '%2'")
-                                           .arg(identificatore(db.driver()->property(proprietaSchema).toString()))
+                                           .arg(Connessione::Identificatore(db.driver()->property(proprietaSchema).toString()))
                                            .arg(versione)
                                      : QStringLiteral("PRAGMA user_version = %1").arg(versione);
     if (q.exec(sql))
@@ -377,8 +378,8 @@ bool AllineaNumerazione(QSqlDatabase &db, QString *errore)
             "SELECT n.nspname, c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE a.attidentity <> '' AND n.nspname = ANY(current_schemas(false))"))) {
         while (q.next()) {
-            const QString tabella = identificatore(q.value(0).toString()) + QLatin1Char('.') + identificatore(q.value(1).toString());
-            const QString colonna = identificatore(q.value(2).toString());
+            const QString tabella = Connessione::Identificatore(q.value(0).toString()) + QLatin1Char('.') + Connessione::Identificatore(q.value(1).toString());
+            const QString colonna = Connessione::Identificatore(q.value(2).toString());
             // Names read from the catalogue, quoted: no outside text reaches the statement.
             istruzioni << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE((SELECT max(%3) FROM %1), 0) + 1, false)")
                               .arg(QString(tabella).replace(QLatin1Char('\''), QStringLiteral("''")),

@@ -48,6 +48,9 @@ bool SuServer(const QSqlDatabase &db);
 QSqlDatabase Apri(const QString &nomeConnessione, const QString &file, QString *errore = nullptr);
 void Chiudi(const QString &nomeConnessione);
 
+// A name (table, column, schema) quoted for SQL, with its own quotes doubled: "Diario Clinico".
+QString Identificatore(const QString &nome);
+
 // The comparison that also finds NULL equal to NULL, in the connection's dialect
 // ("IS" on SQLite, the standard "IS NOT DISTINCT FROM" elsewhere): written between
 // a column and a bound value, it tells whether the column still holds that value.

@@ -7,13 +7,6 @@
 #include <QSqlQuery>
 #include <QThread>
 
-namespace {
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-}
-
 namespace Numerazione {
 
 QVariant InserisciNumerato(QSqlDatabase &db, const QString &tabella, const QString &colonnaNumero,
@@ -22,16 +15,16 @@ QVariant InserisciNumerato(QSqlDatabase &db, const QString &tabella, const QStri
 {
     QString dove;
     for (const QString &c : filtro)
-        dove += (dove.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + identificatore(c)
+        dove += (dove.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + Connessione::Identificatore(c)
                 + QStringLiteral(" = ?");
-    const QString leggi = QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(identificatore(colonnaNumero),
-                                                                                        identificatore(tabella))
+    const QString leggi = QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(Connessione::Identificatore(colonnaNumero),
+                                                                                        Connessione::Identificatore(tabella))
                           + dove;
-    QStringList nomi{identificatore(colonnaNumero)};
+    QStringList nomi{Connessione::Identificatore(colonnaNumero)};
     for (const QString &c : colonne)
-        nomi << identificatore(c);
+        nomi << Connessione::Identificatore(c);
     const QString scrivi = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(identificatore(tabella), nomi.join(QStringLiteral(", ")),
+                               .arg(Connessione::Identificatore(tabella), nomi.join(QStringLiteral(", ")),
                                     QStringList(nomi.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     QString ultimo;
     // Each try is its own transaction (a savepoint inside a larger one), so that a

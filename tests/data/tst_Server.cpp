@@ -7,6 +7,10 @@
 #include "data/Connessione.h"
 #include "data/Numerazione.h"
 #include "data/RecordSet.h"
+#include "data/TrasferimentoArchivio.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
 
 #include <QSet>
 #include <QSqlError>
@@ -252,6 +256,105 @@ private slots:
         // A database that is not empty is refused, and nothing is written.
         QVERIFY(!CreaArchivioSulServer(server, CartellaRiferimentiPredefinita(), &errore));
         QVERIFY2(errore.contains("non è vuoto") && errore.contains(server.Nome()), qPrintable(errore));
+    }
+
+    // "Trasferisci archivio sul server": the local archive copied, counts and checksums
+    // equal, the local files untouched, and the server archive in use after it.
+    void trasferimento()
+    {
+        if (!ServerProva::SuServer())
+            QSKIP("solo sul server");
+        RICHIEDI_SERVER();
+        QTemporaryDir cartella;
+        const QString locale = cartella.filePath("archivio");
+        QString errore;
+        const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + "/Archivio Vuoto";
+        QVERIFY2(QFileInfo::exists(costruito + "/CartellaClinica.db") ? CopiaArchivioVuoto(costruito, locale, &errore)
+                                                                      : CreaArchivioVuoto(locale, CartellaRiferimentiPredefinita(), &errore),
+                 qPrintable(errore));
+        {
+            QSqlDatabase db = Connessione::Apri("prima", locale + "/CartellaClinica.db", &errore);
+            QVERIFY2(db.isOpen(), qPrintable(errore));
+            QVERIFY(esegui(db, "INSERT INTO \"Anagrafica\" (\"IDPaziente\", \"Cognome\", \"Nome\", \"Data_nascita\", \"Maschio\") "
+                               "VALUES (41, 'Zoè', 'D''Àngelo', '1970-01-31', 1), (57, 'Rossi', NULL, NULL, 0)"));
+            QVERIFY(esegui(db, "INSERT INTO \"Medici\" (\"UserName\", \"Timbro\") VALUES ('admin', 'riga 1\nriga 2')"));
+        }
+        Connessione::Chiudi("prima");
+        // The files as they are before the transfer.
+        QMap<QString, QByteArray> impronte;
+        for (const QString &f : FileArchivio()) {
+            QFile file(locale + "/" + f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            impronte[f] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+        }
+
+        Connessione::Server server;
+        server.host = ServerProva::Istanza().host();
+        server.porta = ServerProva::Istanza().porta();
+        server.utente = ServerProva::Istanza().utente();
+        server.database = ServerProva::Istanza().NuovoDatabase();
+        QStringList passi;
+        const Trasferimento::Esito esito = Trasferimento::TrasferisciArchivioSulServer(
+            locale, server, [&](int fatte, int totale, const QString &tabella) { passi << QString("%1/%2 %3").arg(fatte).arg(totale).arg(tabella); });
+        QVERIFY2(esito.riuscito, qPrintable(esito.messaggio));
+        QVERIFY(esito.messaggio.contains(server.Nome()));
+        QVERIFY(esito.tabelle.size() > 50);
+        QCOMPARE(passi.size(), esito.tabelle.size() + 1);
+        QVERIFY(passi.last().startsWith(QString("%1/%1").arg(esito.tabelle.size())));
+        bool comuni = false, anagrafica = false;
+        for (const Trasferimento::Tabella &t : esito.tabelle) {
+            QVERIFY2(t.Uguale(), qPrintable(t.nome));
+            comuni = comuni || (t.nome == "Comuni" && t.schema == "Standards" && t.righeServer > 7000);
+            anagrafica = anagrafica || (t.nome == "Anagrafica" && t.righeServer == 2);
+        }
+        QVERIFY(comuni && anagrafica);
+        for (const QString &f : FileArchivio()) {
+            QFile file(locale + "/" + f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), impronte.value(f));
+        }
+        // The server archive works: same rows, numbering after the highest key.
+        QSqlDatabase db = Connessione::ApriServer("prima", server, Connessione::SchemaClinico, &errore);
+        QVERIFY2(db.isOpen(), qPrintable(errore));
+        QCOMPARE(Struttura::Versione(db), VersioneSchema);
+        QCOMPARE(valore(db, "SELECT \"Nome\" FROM \"Anagrafica\" WHERE piega(\"Cognome\") = 'zoe'").toString(),
+                 QString::fromUtf8("D'Àngelo"));
+        QCOMPARE(valore(db, "SELECT \"Timbro\" FROM \"Medici\"").toString(), QStringLiteral("riga 1\nriga 2"));
+        RecordSet rs;
+        rs.setTable("Anagrafica");
+        QVERIFY(rs.open(db, "SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {0}));
+        QVERIFY(rs.append());
+        rs.setValue("Cognome", "Verdi");
+        QVERIFY2(rs.commit(), qPrintable(rs.lastError()));
+        QCOMPARE(rs.value("IDPaziente").toInt(), 58);
+        db = QSqlDatabase();
+        Connessione::Chiudi("prima");
+
+        // A database that is not empty any more is refused, and left as it is.
+        const Trasferimento::Esito rifiutato = Trasferimento::TrasferisciArchivioSulServer(locale, server);
+        QVERIFY(!rifiutato.riuscito);
+        QVERIFY2(rifiutato.messaggio.contains("non è vuoto") && rifiutato.messaggio.contains(server.Nome()),
+                 qPrintable(rifiutato.messaggio));
+        db = Connessione::ApriServer("prima", server, Connessione::SchemaClinico, &errore);
+        QCOMPARE(valore(db, "SELECT count(*) FROM \"Anagrafica\"").toInt(), 3);
+        db = QSqlDatabase();
+        Connessione::Chiudi("prima");
+
+        // A local archive of another layout: refused before anything is written.
+        {
+            QSqlDatabase l = Connessione::Apri("prima", locale + "/CartellaClinica.db", &errore);
+            QVERIFY(Connessione::ImpostaVersione(l, VersioneSchema + 1));
+        }
+        Connessione::Chiudi("prima");
+        Connessione::Server vuoto = server;
+        vuoto.database = ServerProva::Istanza().NuovoDatabase();
+        const Trasferimento::Esito piuRecente = Trasferimento::TrasferisciArchivioSulServer(locale, vuoto);
+        QVERIFY(!piuRecente.riuscito);
+        QVERIFY2(piuRecente.messaggio.contains("più recente") && piuRecente.messaggio.contains(vuoto.Nome()),
+                 qPrintable(piuRecente.messaggio));
+        db = Connessione::ApriServer("prima", vuoto, Connessione::SchemaClinico, &errore);
+        QVERIFY(DifettoDatabaseServer(db).isEmpty());
+        db = QSqlDatabase();
     }
 
     // A server that cannot be reached or refuses the login: a message naming it.
