@@ -1,4 +1,6 @@
 #include "app/UArchivioMancante.h"
+
+#include "data/UDatiStile.h"
 #include "ui_UArchivioMancante.h"
 
 #include "core/UConfig.h"
@@ -33,6 +35,9 @@ TfrmArchivioMancante::~TfrmArchivioMancante() = default;
 
 bool TfrmArchivioMancante::ArchivioPresente()
 {
+    // An archive on a server has no file here: opening it tells whether it is there.
+    if (ArchivioSulServer())
+        return true;
     return QFileInfo::exists(CartellaArchivi() + QStringLiteral("/CartellaClinica.db"));
 }
 

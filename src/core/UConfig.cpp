@@ -14,6 +14,8 @@ const QString sezioneDimensioni = QStringLiteral("Dimensioni Finestre");
 
 }
 
+const QString TConfig::ArchivioLocale = QStringLiteral("Archivio locale");
+const QString TConfig::ServerPostgreSQL = QStringLiteral("Server PostgreSQL");
 const QString TConfig::PasswordArchivioPredefinita = QStringLiteral("pelicanto");
 const QString TConfig::PasswordInizialePredefinita = QStringLiteral("tulipano");
 const QString TConfig::ChiaveCodificaPredefinita = QStringLiteral("5672656C6F7261204B65737472616C2052656674");
@@ -29,6 +31,13 @@ void TConfig::Leggi(const QString &stampante)
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
     Archivi = ini.readString(s, QStringLiteral("Archivi"), QString());
+    TipoArchivio = ini.readString(s, QStringLiteral("TipoArchivio"), ArchivioLocale);
+    if (TipoArchivio.compare(ServerPostgreSQL, Qt::CaseInsensitive) != 0)
+        TipoArchivio = ArchivioLocale;
+    ServerHost = ini.readString(s, QStringLiteral("ServerHost"), QString());
+    ServerPorta = ini.readInteger(s, QStringLiteral("ServerPorta"), 5432);
+    ServerDatabase = ini.readString(s, QStringLiteral("ServerDatabase"), QString());
+    ServerUtente = ini.readString(s, QStringLiteral("ServerUtente"), QString());
     FormatoImmagini = ini.readString(s, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
     IDUltimoUtente = ini.readInteger(s, QStringLiteral("IDUltimoUtente"), 0);
     StampanteRicettarioPersonale = ini.readString(s, QStringLiteral("StampanteRicettarioPersonale"), stampante);
@@ -58,6 +67,11 @@ bool TConfig::Salva() const
     IniFile ini(NomeFile());
     const QString &s = sezioneImpostazioni;
     ini.writeString(s, QStringLiteral("Archivi"), ArchiviProssimoAvvio.isEmpty() ? Archivi : ArchiviProssimoAvvio);
+    ini.writeString(s, QStringLiteral("TipoArchivio"), TipoArchivio);
+    ini.writeString(s, QStringLiteral("ServerHost"), ServerHost);
+    ini.writeInteger(s, QStringLiteral("ServerPorta"), ServerPorta);
+    ini.writeString(s, QStringLiteral("ServerDatabase"), ServerDatabase);
+    ini.writeString(s, QStringLiteral("ServerUtente"), ServerUtente);
     ini.writeString(s, QStringLiteral("FormatoImmagini"), FormatoImmagini);
     ini.writeInteger(s, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
     ini.writeString(s, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);

@@ -15,6 +15,16 @@ public:
     // A new archive folder chosen while the archive is open: written to the
     // settings file at once, in use from the next start.
     QString ArchiviProssimoAvvio;
+    // Where the archive lives: ArchivioLocale (the files in Archivi, the default) or
+    // ServerPostgreSQL (the server below; pictures and documents stay in Archivi,
+    // a shared folder). No password here: the server's own means authenticate.
+    static const QString ArchivioLocale;     // "Archivio locale"
+    static const QString ServerPostgreSQL;   // "Server PostgreSQL"
+    QString TipoArchivio = ArchivioLocale;
+    QString ServerHost;
+    int ServerPorta = 5432;
+    QString ServerDatabase;
+    QString ServerUtente;
     QString FormatoImmagini = QStringLiteral("Jpg");
     int IDUltimoUtente = 0;
     QString StampanteRicettarioPersonale;

@@ -1,5 +1,6 @@
 #include "data/AggiornaStruttura.h"
 
+#include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 
 #include <QRegularExpression>
@@ -10,11 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-QString identificatore(const QString &nome)
-{
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 // One column change: either make the column text of the given width, or add it
 // with the given type when it is missing. The update runs after the change.
@@ -64,15 +60,15 @@ QStringList istruzioni(QSqlDatabase &db, const Modifica &m)
     if (!Struttura::EsisteTabella(db, tabella))
         return {};
     const std::optional<QString> tipo = Struttura::TipoColonna(db, tabella, colonna);
-    const QString t = identificatore(tabella);
-    const QString c = identificatore(colonna);
+    const QString t = Connessione::Identificatore(tabella);
+    const QString c = Connessione::Identificatore(colonna);
     if (m.larghezzaTesto > 0) {
         const QString tipoTesto = QStringLiteral("VARCHAR(%1)").arg(m.larghezzaTesto);
         if (!tipo)   // an archive without the column gets it as it should be
             return {QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto)};
         if (Struttura::TipoTesto(*tipo))
             return {};
-        const QString vecchia = identificatore(colonna + QStringLiteral("_OLD"));
+        const QString vecchia = Connessione::Identificatore(colonna + QStringLiteral("_OLD"));
         return {QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, c, vecchia),
                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, tipoTesto),
                 QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, c, vecchia),
@@ -104,7 +100,7 @@ bool esegui(QSqlDatabase &db, const QStringList &sql, QString *errore)
 {
     QSqlQuery q(db);
     for (const QString &s : sql) {
-        if (!q.exec(s)) {
+        if (!q.exec(Connessione::Ddl(db, s))) {
             if (errore)
                 *errore = q.lastError().text();
             return false;
@@ -131,25 +127,15 @@ namespace Struttura {
 
 bool EsisteTabella(QSqlDatabase &db, const QString &tabella, const QString &schema)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?)"));
-    q.addBindValue(tabella);
-    q.addBindValue(schema);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    return !Connessione::ColonneTabella(db, schema + QLatin1Char('.') + tabella).isEmpty();
 }
 
 std::optional<QString> TipoColonna(QSqlDatabase &db, const QString &tabella, const QString &colonna,
                                    const QString &schema)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?, ?)"));
-    q.addBindValue(tabella);
-    q.addBindValue(schema);
-    if (q.exec()) {
-        while (q.next())
-            if (q.value(0).toString().compare(colonna, Qt::CaseInsensitive) == 0)
-                return q.value(1).toString();
-    }
+    for (const Connessione::Colonna &c : Connessione::ColonneTabella(db, schema + QLatin1Char('.') + tabella))
+        if (c.nome.compare(colonna, Qt::CaseInsensitive) == 0)
+            return c.tipo;
     return std::nullopt;
 }
 
@@ -170,16 +156,11 @@ int LunghezzaColonna(QSqlDatabase &db, const QString &tabella, const QString &co
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-int Versione(QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    return q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
-}
+int Versione(QSqlDatabase &db) { return Connessione::Versione(db); }
 
 bool ImpostaVersione(QSqlDatabase &db, int versione, QString *errore)
 {
-    // A pragma takes no parameters; the number is the program's own.
-    return esegui(db, {QStringLiteral("PRAGMA user_version = %1").arg(versione)}, errore);
+    return Connessione::ImpostaVersione(db, versione, errore);
 }
 
 namespace {

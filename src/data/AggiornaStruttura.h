@@ -5,11 +5,12 @@
 #include <functional>
 #include <optional>
 
-// Layout version of the archive, kept in PRAGMA user_version of its files.
+// Layout version of the archive, kept with each file (PRAGMA user_version) or
+// server schema (its comment).
 constexpr int VersioneSchema = 4;
 
 // Brings an older archive to the current layout: the conditional column changes
-// (judged from the declared column types), then the steps keyed by user_version.
+// (judged from the declared column types), then the steps keyed by that version.
 namespace Struttura {
 
 // Looks in the given schema ("main" or an attached file's name); names without case.

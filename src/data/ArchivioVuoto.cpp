@@ -418,6 +418,30 @@ bool eseguiRisorsa(QSqlDatabase &db, const QString &risorsa, QString *errore)
 
 using Riempimento = std::function<bool(QSqlDatabase &, const QString &, QString *)>;
 
+// The tables, fixed rows and reference data of one file (or server schema), and its
+// version; without a reference folder the tables alone.
+bool riempi(QSqlDatabase &db, const QString &nomeDb, const QString &rif, const QList<Riempimento> &riempimenti,
+            QString *errore)
+{
+    bool riuscito = eseguiRisorsa(db, QStringLiteral(":/schema/%1.sql").arg(nomeDb), errore)
+                    && (rif.isEmpty() || eseguiRisorsa(db, QStringLiteral(":/schema/%1_dati.sql").arg(nomeDb), errore));
+    for (const Riempimento &r : riempimenti)
+        riuscito = riuscito && (rif.isEmpty() || r(db, rif, errore));
+    return riuscito && Struttura::ImpostaVersione(db, VersioneSchema, errore);
+}
+
+// What each file (and server schema) of the archive is filled with.
+const QList<QPair<QString, QList<Riempimento>>> &contenuti()
+{
+    static const QList<QPair<QString, QList<Riempimento>>> c = {
+        {QStringLiteral("CartellaClinica"), {caricaEsenzioni}},
+        {QStringLiteral("Standards"), {caricaGeografia, caricaStati, caricaCIM}},
+        {QStringLiteral("Lookups"), {}},
+        {QStringLiteral("Farmaci"), {}},
+    };
+    return c;
+}
+
 bool costruisciFile(const QString &cartella, const QString &nomeDb, const QString &rif,
                     const QList<Riempimento> &riempimenti, QString *errore)
 {
@@ -433,11 +457,7 @@ bool costruisciFile(const QString &cartella, const QString &nomeDb, const QStrin
         if (!riuscito)
             fallisci(errore, q.lastError().text());
         q.finish();
-        riuscito = riuscito && eseguiRisorsa(db, QStringLiteral(":/schema/%1.sql").arg(nomeDb), errore)
-                   && eseguiRisorsa(db, QStringLiteral(":/schema/%1_dati.sql").arg(nomeDb), errore);
-        for (const Riempimento &r : riempimenti)
-            riuscito = riuscito && r(db, rif, errore);
-        riuscito = riuscito && Struttura::ImpostaVersione(db, VersioneSchema, errore);
+        riuscito = riuscito && riempi(db, nomeDb, rif, riempimenti, errore);
     }
     Connessione::Chiudi(connessione);
     return riuscito;
@@ -540,11 +560,10 @@ bool CreaArchivioVuoto(const QString &cartella, const QString &cartellaRiferimen
     if (!QFileInfo(rif).isDir())
         return fallisci(errore, QStringLiteral("Cartella dei dati di riferimento \"%1\" inesistente.").arg(rif));
     return costruisciEColloca(cartella, [&](const QString &provvisoria, QString *e) {
-        return costruisciFile(provvisoria, QStringLiteral("CartellaClinica"), rif, {caricaEsenzioni}, e)
-               && costruisciFile(provvisoria, QStringLiteral("Standards"), rif, {caricaGeografia, caricaStati, caricaCIM}, e)
-               && costruisciFile(provvisoria, QStringLiteral("Lookups"), rif, {}, e)
-               && costruisciFile(provvisoria, QStringLiteral("Farmaci"), rif, {}, e)
-               && scriviLicenze(provvisoria, rif, e);
+        for (const auto &[nomeDb, riempimenti] : contenuti())
+            if (!costruisciFile(provvisoria, nomeDb, rif, riempimenti, e))
+                return false;
+        return scriviLicenze(provvisoria, rif, e);
     }, errore);
 }
 
@@ -603,4 +622,85 @@ bool InstallaArchivioVuotoSeManca(QString *errore)
     if (errore)
         *errore = QStringLiteral("Impossibile installare l'archivio vuoto: ") + motivo;
     return false;
+}
+
+namespace {
+// The server schema of each file of the archive.
+QString schemaDi(const QString &nomeDb)
+{
+    return nomeDb == QLatin1String("CartellaClinica") ? QString::fromLatin1(Connessione::SchemaClinico) : nomeDb;
+}
+}
+
+bool CreaStrutturaSulServer(QSqlDatabase &db, const QString &cartellaRiferimenti, QString *errore)
+{
+    bool riuscito = Connessione::EseguiScript(db, Connessione::PreambolloArchivio(db), errore);
+    for (const QString &s : Connessione::SchemiCollegati()) {
+        QSqlQuery q(db);
+        riuscito = riuscito && q.exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(s));   // the program's own names
+        if (!riuscito && errore && errore->isEmpty())
+            *errore = q.lastError().text();
+    }
+    for (const auto &[nomeDb, riempimenti] : contenuti())
+        riuscito = riuscito && Connessione::UsaSchema(db, schemaDi(nomeDb), errore)
+                   && riempi(db, nomeDb, cartellaRiferimenti, riempimenti, errore);
+    return riuscito && Connessione::UsaSchema(db, QString::fromLatin1(Connessione::SchemaClinico), errore)
+           && Connessione::AllineaNumerazione(db, errore);
+}
+
+QString DifettoDatabaseServer(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE (n.nspname = ? AND c.relkind IN ('r', 'v', 'p')) OR n.nspname IN (?, ?, ?)"));
+    q.addBindValue(QString::fromLatin1(Connessione::SchemaClinico));
+    for (const QString &s : Connessione::SchemiCollegati())
+        q.addBindValue(s);
+    if (!q.exec() || !q.next())
+        return q.lastError().text();
+    QSqlQuery schemi(db);
+    schemi.prepare(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname IN (?, ?, ?)"));
+    for (const QString &s : Connessione::SchemiCollegati())
+        schemi.addBindValue(s);
+    if (!schemi.exec() || !schemi.next())
+        return schemi.lastError().text();
+    return q.value(0).toInt() > 0 || schemi.value(0).toInt() > 0 ? QStringLiteral("non è vuoto") : QString();
+}
+
+bool CreaArchivioSulServer(const Connessione::Server &server, const QString &cartellaRiferimenti, QString *errore)
+{
+    const QString rif = QFileInfo(cartellaRiferimenti).absoluteFilePath();
+    if (!QFileInfo(rif).isDir())
+        return fallisci(errore, QStringLiteral("Cartella dei dati di riferimento \"%1\" inesistente.").arg(rif));
+    const QString connessione = QStringLiteral("velmora_archivio_server");
+    bool riuscito = false;
+    QString messaggio, rifiuto;
+    {
+        QSqlDatabase db = Connessione::ApriServer(connessione, server, QString::fromLatin1(Connessione::SchemaClinico), errore);
+        if (!db.isOpen())
+            return false;
+        const QString difetto = DifettoDatabaseServer(db);
+        if (!difetto.isEmpty())
+            rifiuto = QStringLiteral("Il database del server %1 %2: l'archivio non è stato creato e nulla è stato "
+                                     "scritto.")
+                          .arg(server.Nome(), difetto);
+    }
+    if (!rifiuto.isEmpty()) {
+        Connessione::Chiudi(connessione);
+        return fallisci(errore, rifiuto);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connessione, false);
+        // One transaction for the whole archive: on the server the definitions are
+        // transactional too, so a failure leaves the database as empty as it was.
+        SqlTransaction transazione(db);
+        messaggio = transazione.errore();
+        riuscito = transazione.attiva() && CreaStrutturaSulServer(db, rif, &messaggio) && transazione.commit();
+        if (!riuscito && messaggio.isEmpty())
+            messaggio = transazione.errore();
+    }
+    Connessione::Chiudi(connessione);
+    if (riuscito)
+        return true;
+    return fallisci(errore, QStringLiteral("Impossibile creare l'archivio sul server %1: ").arg(server.Nome()) + messaggio);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include "data/Connessione.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -34,3 +37,16 @@ int CreaNuovoArchivio(const QString &cartella, QString *messaggio);
 // any other start a missing archive is the user's to decide about. True when it
 // copied one.
 bool InstallaArchivioVuotoSeManca(QString *errore = nullptr);
+
+// "Crea archivio sul server": the same empty archive in an empty database of a
+// PostgreSQL server, the four files as four schemas, from the same schema files and
+// reference data, in one transaction. Refuses a database that already holds tables
+// or the schemas. False with the message (naming the server) when anything failed;
+// then nothing was written.
+bool CreaArchivioSulServer(const Connessione::Server &server, const QString &cartellaRiferimenti, QString *errore);
+// The four schemas of the archive in an empty server database (the clinical one the
+// connection's): types, tables and version, with the fixed rows and the reference
+// data when a reference folder is given. Runs in the caller's transaction.
+bool CreaStrutturaSulServer(QSqlDatabase &db, const QString &cartellaRiferimenti, QString *errore);
+// Why a server database cannot take a new archive ("non è vuoto"); empty when it can.
+QString DifettoDatabaseServer(QSqlDatabase &db);

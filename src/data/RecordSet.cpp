@@ -277,7 +277,7 @@ bool RecordSet::load(QSqlDatabase db)
 bool RecordSet::readTable(QSqlDatabase db, LoadState &s)
 {
     QString errore;
-    const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, m_table, &errore);
+    const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, m_table, &errore, &s.info.table);
     if (colonne.isEmpty())
         return fail(QStringLiteral("Impossibile leggere la struttura della tabella \"%1\": %2").arg(m_table, errore));
     auto trova = [&](const QString &nome) -> const Connessione::Colonna * {
@@ -1043,7 +1043,7 @@ bool RecordSet::writePending(CommitInfo &info)
 
 bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 {
-    const QString tabella = quoteTable(m_table);
+    const QString tabella = quoteTable(m_info.table);
     const QString dove = QStringLiteral(" WHERE ") + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?");
     QSqlQuery q(db);
     auto esegui = [&](const QString &sql, const QVariantList &valori) {
@@ -1138,10 +1138,13 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
     else
         sql += QStringLiteral(" (") + colonne.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + QStringList(colonne.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    const bool numerata = isNullValue(chiave) && m_info.autoKey;
+    if (numerata)
+        sql += Connessione::RestituisciChiave(db, m_info.keyColumn);
     if (!esegui(sql, valori))
         return false;
-    if (isNullValue(chiave) && m_info.autoKey)
-        chiave = q.lastInsertId();
+    if (numerata)
+        chiave = Connessione::ChiaveInserita(q);
     if (m_info.key >= 0) {
         const QVariant temporanea = r.values.at(m_info.key);
         if (m_info.autoKey && !isNullValue(temporanea) && temporanea.toLongLong() < 0)
@@ -1176,7 +1179,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 bool RecordSet::conflict(QSqlDatabase &db, const QVariant &key, bool deleting)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_table) + QStringLiteral(" WHERE ")
+    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_info.table) + QStringLiteral(" WHERE ")
               + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?"));
     q.addBindValue(key);
     const bool eliminato = q.exec() && !q.next();
@@ -1231,27 +1234,4 @@ void RecordSet::discard()
 
 // --- Errors -----------------------------------------------------------------------------------------
 
-QString RecordSet::errorText(const QSqlError &error)
-{
-    const QString testo = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    // "NOT NULL constraint failed: Diario Clinico.Data": the columns without their table.
-    auto colonne = [&](const QString &prefisso) {
-        QStringList nomi = testo.mid(testo.indexOf(prefisso) + prefisso.size()).split(QLatin1String(", "));
-        for (QString &n : nomi)
-            n = n.mid(n.lastIndexOf(QLatin1Char('.')) + 1).trimmed();
-        return nomi.join(QLatin1String(", "));
-    };
-    if (testo.contains(QLatin1String("NOT NULL constraint failed: ")))
-        return QStringLiteral("Il campo \"%1\" deve essere compilato.").arg(colonne(QStringLiteral("NOT NULL constraint failed: ")));
-    if (testo.contains(QLatin1String("UNIQUE constraint failed: ")))
-        return QStringLiteral("Il valore di \"%1\" è già presente in archivio.").arg(colonne(QStringLiteral("UNIQUE constraint failed: ")));
-    static const QRegularExpression controllo(QStringLiteral("CHECK constraint failed: (.+)"));
-    const QRegularExpressionMatch m = controllo.match(testo);
-    if (m.hasMatch())
-        return QStringLiteral("Un valore non è ammesso (%1).").arg(m.captured(1).trimmed());
-    if (testo.contains(QLatin1String("FOREIGN KEY constraint failed")))
-        return QStringLiteral("Il dato fa riferimento a un record che non esiste, o altri dati dipendono da esso.");
-    if (testo.contains(QLatin1String("database is locked")) || testo.contains(QLatin1String("database is busy")))
-        return QStringLiteral("L'archivio è in uso da un'altra postazione. Riprovare tra poco.");
-    return QStringLiteral("Errore dell'archivio: ") + testo;
-}
+QString RecordSet::errorText(const QSqlError &error) { return Connessione::TestoErrore(error); }

@@ -266,6 +266,7 @@ private:
     {
         QStringList columns;    // per stored field, the table's column (empty = not written)
         QVariantList defaults;  // per stored field, the table's literal default
+        QString table;          // as the database spells it
         QString keyColumn;      // as the table spells it
         int key = -1;           // key field among the stored fields
         bool autoKey = false;   // the database numbers new rows

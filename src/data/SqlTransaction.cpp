@@ -1,32 +1,78 @@
 #include "data/SqlTransaction.h"
 
+#include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// How many transactions are open on each connection (one thread uses a connection).
+QHash<QString, int> &livelli()
+{
+    static QHash<QString, int> l;
+    return l;
+}
+}
 
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_attiva = m_db.transaction();
-    if (!m_attiva)
-        m_errore = m_db.lastError().text();
+    const int livello = livelli().value(m_db.connectionName());
+    if (livello == 0) {
+        m_attiva = m_db.transaction();
+        if (!m_attiva)
+            m_errore = m_db.lastError().text();
+    } else {
+        m_puntoSalvataggio = QStringLiteral("velmora_%1").arg(livello);
+        m_attiva = esegui(QStringLiteral("SAVEPOINT ") + m_puntoSalvataggio);
+    }
+    if (m_attiva)
+        livelli()[m_db.connectionName()] = livello + 1;
 }
 
 SqlTransaction::~SqlTransaction() { rollback(); }
+
+bool SqlTransaction::esegui(const QString &sql)
+{
+    QSqlQuery q(m_db);
+    if (q.exec(sql))
+        return true;
+    m_errore = q.lastError().text();
+    return false;
+}
+
+void SqlTransaction::chiudi()
+{
+    m_attiva = false;
+    const QString nome = m_db.connectionName();
+    if (--livelli()[nome] <= 0)
+        livelli().remove(nome);
+}
 
 bool SqlTransaction::commit()
 {
     if (!m_attiva)
         return false;
-    if (m_db.commit()) {
-        m_attiva = false;
+    const bool riuscito = m_puntoSalvataggio.isEmpty() ? m_db.commit()
+                                                       : esegui(QStringLiteral("RELEASE SAVEPOINT ") + m_puntoSalvataggio);
+    if (riuscito) {
+        chiudi();
         return true;
     }
-    m_errore = m_db.lastError().text();
+    if (m_puntoSalvataggio.isEmpty())
+        m_errore = m_db.lastError().text();
     rollback();
     return false;
 }
 
 void SqlTransaction::rollback()
 {
-    if (m_attiva)
+    if (!m_attiva)
+        return;
+    if (m_puntoSalvataggio.isEmpty()) {
         m_db.rollback();
-    m_attiva = false;
+    } else {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_puntoSalvataggio);
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_puntoSalvataggio);
+    }
+    chiudi();
 }

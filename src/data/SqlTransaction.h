@@ -3,7 +3,9 @@
 #include <QString>
 
 // A transaction that ends however the scope is left: begun by the constructor,
-// rolled back by the destructor unless commit() succeeded.
+// rolled back by the destructor unless commit() succeeded. Inside another one on
+// the same connection it is a savepoint, so that work which keeps its own
+// transaction (a table's rows) can also be one step of a larger whole.
 class SqlTransaction
 {
 public:
@@ -20,7 +22,11 @@ public:
     QString errore() const { return m_errore; }
 
 private:
+    bool esegui(const QString &sql);
+    void chiudi();
+
     QSqlDatabase m_db;
     bool m_attiva = false;
+    QString m_puntoSalvataggio;   // empty for the outermost transaction
     QString m_errore;
 };

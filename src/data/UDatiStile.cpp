@@ -103,12 +103,65 @@ bool TfrmDatiStile::controlla(const QString &file)
     return false;
 }
 
+bool ArchivioSulServer() { return Config && Config->TipoArchivio == TConfig::ServerPostgreSQL; }
+
+Connessione::Server ServerArchivio()
+{
+    Connessione::Server s;
+    if (Config) {
+        s.host = Config->ServerHost;
+        s.porta = Config->ServerPorta;
+        s.database = Config->ServerDatabase;
+        s.utente = Config->ServerUtente;
+    }
+    return s;
+}
+
+bool TfrmDatiStile::apriServer()
+{
+    // The four files are four schemas of the server's database; the clinical
+    // connection's search path reaches the other three as ATTACH does.
+    const Connessione::Server server = ServerArchivio();
+    const QPair<QString, QString> connessioni[] = {{cnLookups, QStringLiteral("Lookups")},
+                                                   {cnCartellaClinica, QString::fromLatin1(Connessione::SchemaClinico)},
+                                                   {cnFarmaci, QStringLiteral("Farmaci")},
+                                                   {cnStandards, QStringLiteral("Standards")}};
+    for (const auto &c : connessioni) {
+        if (!Connessione::ApriServer(c.first, server, c.second, &m_errore).isOpen()) {
+            ChiudiConnessioni();
+            return false;
+        }
+    }
+    QSqlDatabase cartellaClinica = connessione(cnCartellaClinica);
+    const int versione = Struttura::Versione(cartellaClinica);
+    if (versione == 0 || !Struttura::EsisteTabella(cartellaClinica, QStringLiteral("Anagrafica"))) {
+        m_errore = QStringLiteral("Il database \"%1\" del server non contiene un archivio: crearlo dalle preferenze "
+                                  "(\"Crea archivio sul server\") o trasferirvi l'archivio locale.")
+                       .arg(server.Nome());
+        ChiudiConnessioni();
+        return false;
+    }
+    if (Struttura::ArchivioPiuRecente(cartellaClinica, &m_errore)) {
+        m_errore = QStringLiteral("Server %1: ").arg(server.Nome()) + m_errore;
+        ChiudiConnessioni();
+        return false;
+    }
+    if (!caricaComuni()) {
+        ChiudiConnessioni();
+        return false;
+    }
+    (void)AggiornaStruttura();
+    return true;
+}
+
 bool TfrmDatiStile::ApriConnessioni()
 {
     ChiudiConnessioni();
     m_errore.clear();
     m_fileDifettoso.clear();
     m_cartella = CartellaArchivi();
+    if (ArchivioSulServer())
+        return apriServer();
     // The clinical database's password setting (Config->PasswordArchivio) is not used:
     // the SQLite files are not encrypted yet. It stays a setting so that the value is
     // at hand when encryption at rest arrives.
@@ -209,6 +262,9 @@ EsitoCopiaSicurezza TfrmDatiStile::CopiaSicurezzaAvvio()
 {
     EsitoCopiaSicurezza esito;
     QSqlDatabase db = connessione(cnCartellaClinica);
+    // The server's archive is copied by the server's own backups, not by each workstation.
+    if (Connessione::SuServer(db))
+        return esito;
     sqlite3 *sorgente = gestoreSqlite(db);
     if (sorgente) {
         // A damaged database must not push a sound copy out.

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/AggiornaStruttura.h"
+#include "data/Connessione.h"
 #include "data/ControlloArchivio.h"
 
 #include <QDateTime>
@@ -55,7 +56,9 @@ public:
 
     // Opens Lookups, CartellaClinica, Farmaci, Standards from the archive folder of the
     // moment; the clinical connection attaches the other three files as "Standards",
-    // "Lookups" and "Farmaci". Then loads TabComuni and runs AggiornaStruttura.
+    // "Lookups" and "Farmaci". With the archive on a server (ArchivioSulServer) the four
+    // connections open the four schemas of its database instead. Then loads TabComuni
+    // and runs AggiornaStruttura.
     // False when a file is missing or cannot be opened (UltimoErrore tells why). Every
     // file is checked first (ControlloArchivio::DifettoFile): when one is refused, none
     // is opened or changed, FileDifettoso names it and UltimoErrore says why and where
@@ -127,6 +130,7 @@ public:
     QString AggiungiComune(int IDComune);
 
 private:
+    bool apriServer();
     bool controlla(const QString &file);
     bool caricaComuni();
     void chiudiQuery();
@@ -139,6 +143,11 @@ private:
 };
 
 extern TfrmDatiStile *frmDatiStile;
+
+// The settings put the archive on a PostgreSQL server ("Server PostgreSQL").
+bool ArchivioSulServer();
+// The server the settings name.
+Connessione::Server ServerArchivio();
 
 // The connections the forms read and write through, by name (not opened here).
 QSqlDatabase DBCartella();    // cnCartellaClinica

@@ -1,4 +1,5 @@
 #include "data/Connessione.h"
+#include "support/DatabaseProva.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,9 +26,11 @@ private slots:
         QFETCH(QString, testo);
         QFETCH(QString, piegato);
         QCOMPARE(Connessione::Piega(testo), piegato);
-        // The SQL function folds the same way (it takes a shortcut for plain ASCII).
+        // The SQL function folds the same way (it takes a shortcut for plain ASCII), on
+        // either back end.
+        DATABASE_PROVA(archivio);
         QString errore;
-        QSqlDatabase db = Connessione::Apri("piega", dir.filePath("piega.db"), &errore);
+        QSqlDatabase db = archivio.Apri("piega", &errore);
         QVERIFY2(db.isOpen(), qPrintable(errore));
         {
             QSqlQuery q(db);
@@ -41,17 +44,24 @@ private slots:
 
     void aperturaEFunzioneSql()
     {
+        DATABASE_PROVA(archivio);
         QString errore;
-        QSqlDatabase db = Connessione::Apri("prova", dir.filePath("prova.db"), &errore);
+        QSqlDatabase db = archivio.Apri("prova", &errore);
         QVERIFY2(db.isOpen(), qPrintable(errore));
         QSqlQuery q(db);
-        QVERIFY(q.exec("PRAGMA journal_mode"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
-        QVERIFY(q.exec("PRAGMA foreign_keys") && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-        QVERIFY(q.exec("PRAGMA synchronous") && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
+        if (archivio.suServer()) {
+            // A lock held by another workstation is waited for, as SQLite's busy timeout does.
+            QVERIFY(q.exec("SHOW lock_timeout") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("10s"));
+        } else {
+            QVERIFY(q.exec("PRAGMA journal_mode"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+            QVERIFY(q.exec("PRAGMA foreign_keys") && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+            QCOMPARE(q.value(0).toInt(), 2);
+        }
         const bool eseguito = Connessione::EseguiScript(db,
             "-- elenco\nCREATE TABLE \"Comuni\" (\"IDComune\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
             "  \"Descrizione\" VARCHAR(100));\nINSERT INTO \"Comuni\"(\"Descrizione\") VALUES ('VIÙ');\n"
@@ -86,10 +96,13 @@ private slots:
         QFETCH(QString, dichiarazione);
         QFETCH(QVariant, predefinito);
         QFETCH(bool, nonNullo);
-        QSqlDatabase db = Connessione::Apri("colonne", dir.filePath("colonne.db"));
+        DATABASE_PROVA(archivio);
+        if (archivio.suServer() && dichiarazione.contains("TRUE"))
+            QSKIP("una colonna intera con predefinito TRUE si scrive solo in SQLite");
+        QSqlDatabase db = archivio.Apri("colonne");
         QSqlQuery q(db);
-        QVERIFY(q.exec("DROP TABLE IF EXISTS \"Tab Prova\""));
-        QVERIFY(q.exec("CREATE TABLE \"Tab Prova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Valore\" " + dichiarazione + ")"));
+        QVERIFY(q.exec(Connessione::Ddl(db, "CREATE TABLE \"Tab Prova\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Valore\" "
+                                            + dichiarazione + ")")));
         QString errore;
         const QList<Connessione::Colonna> colonne = Connessione::ColonneTabella(db, "tab prova", &errore);
         QCOMPARE(colonne.size(), 2);
@@ -101,10 +114,9 @@ private slots:
         QCOMPARE(colonne[1].predefinito, predefinito);
         if (dichiarazione.contains("CURRENT_TIMESTAMP"))
             QCOMPARE(colonne[1].predefinitoSql, QStringLiteral("CURRENT_TIMESTAMP"));
-        // A table of an attached file is read through its schema name.
-        QVERIFY(q.prepare("ATTACH DATABASE ? AS \"Altro\""));
-        q.addBindValue(dir.filePath("altro.db"));
-        QVERIFY(q.exec());
+        // A table of an attached file (a schema of its own on the server) is read
+        // through its schema name.
+        QVERIFY2(archivio.AggiungiCollegato(db, "Altro", &errore), qPrintable(errore));
         QVERIFY(q.exec("CREATE TABLE IF NOT EXISTS \"Altro\".\"Regioni\" (\"IDRegione\" INTEGER PRIMARY KEY, \"Regione\" TEXT)"));
         QCOMPARE(Connessione::ColonneTabella(db, "Altro.Regioni").size(), 2);
         QVERIFY(Connessione::ColonneTabella(db, "Nessuna", &errore).isEmpty());
@@ -117,6 +129,8 @@ private slots:
 
     void fileNonDatabase()
     {
+        if (ServerProva::SuServer())
+            QSKIP("solo per i file dell'archivio locale");
         QFile f(dir.filePath("rotto.db"));
         f.open(QIODevice::WriteOnly);
         f.write(QByteArray(4096, 'x'));

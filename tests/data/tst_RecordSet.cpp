@@ -1,5 +1,6 @@
 #include "data/Connessione.h"
 #include "data/RecordSet.h"
+#include "support/DatabaseProva.h"
 #include "support/DatiProva.h"
 
 #include <QSignalSpy>
@@ -119,6 +120,7 @@ private slots:
     }
     void init()
     {
+        RICHIEDI_BACKEND();
         db = DatiProva::Crea(QStringLiteral("prova"), dir.filePath(QStringLiteral("prova%1.db").arg(++numero)));
         QVERIFY(db.isOpen());
     }
@@ -170,7 +172,10 @@ private slots:
         QVERIFY(DatiProva::Esegui(db, QStringLiteral("CREATE TABLE \"SenzaChiave\" (a INTEGER, b TEXT)")));
         RecordSet rs;
         rs.setTable(tabella, chiaveData);
-        QVERIFY(rs.open(db, QStringLiteral("SELECT * FROM \"%1\"").arg(tabella)));
+        // The query spells the name as the schema does (the server keeps the case of
+        // quoted names); the record set finds the table however it is named.
+        const QString nomeSchema = tabella == QLatin1String("anagrafica") ? QStringLiteral("Anagrafica") : tabella;
+        QVERIFY(rs.open(db, QStringLiteral("SELECT * FROM \"%1\"").arg(nomeSchema)));
         QCOMPARE(rs.keyField(), chiave);
     }
 
@@ -457,8 +462,9 @@ private slots:
         // A row changed while hidden by the filter is written all the same.
         rs.setFilter(QStringLiteral("ID"), 1);
         QVERIFY(rs.commit());
-        QCOMPARE(leggi(db, QStringLiteral("SELECT group_concat(\"ID\" || ':' || \"IdStato\" || ':' || \"Note\", ',') "
-                                          "FROM (SELECT * FROM \"Anamnesi Remota\" ORDER BY \"ID\")")).toString(),
+        QCOMPARE(leggi(db, QStringLiteral("SELECT ")
+                               + Connessione::ConcatenaGruppo(db, "\"ID\" || ':' || \"IdStato\" || ':' || \"Note\"", "','")
+                               + QStringLiteral(" FROM (SELECT * FROM \"Anamnesi Remota\" ORDER BY \"ID\") r")).toString(),
                  QStringLiteral("1:2:asma,2:1:frattura del polso,3:2:diabete"));
         rs.clearFilter();
         QCOMPARE(rs.count(), 3);
@@ -826,8 +832,8 @@ private slots:
         const RecordSet::CommitError esito = ok ? RecordSet::CommitError::None : RecordSet::CommitError::Conflict;
         QCOMPARE(rs.lastCommitError(), esito);
         QCOMPARE(nuove.lastCommitError(), esito);
-        const QString sqlRiga = QStringLiteral("SELECT ifnull(\"Note\", 'NULL') || '|' || \"IdStato\" || '|' || "
-                                               "ifnull(\"Data_Ingresso\", 'NULL') FROM \"Anamnesi Remota\" WHERE \"ID\" = 3");
+        const QString sqlRiga = QStringLiteral("SELECT COALESCE(\"Note\", 'NULL') || '|' || \"IdStato\" || '|' || "
+                                               "COALESCE(\"Data_Ingresso\", 'NULL') FROM \"Anamnesi Remota\" WHERE \"ID\" = 3");
         QCOMPARE(leggi(db, sqlRiga).toString(), riga);
         const QString sqlNuova = QStringLiteral("SELECT count(*) FROM \"Anamnesi Remota\" WHERE \"Note\" = 'stessa conferma'");
         if (ok) {
@@ -886,9 +892,11 @@ private slots:
         QVERIFY(rs.setDate(QStringLiteral("Data_Ingresso"), QDate(2023, 1, 31)));
         QVERIFY(rs.setDate(QStringLiteral("Data_Ingresso"), QDate()));
         QVERIFY(rs.commit());
-        QCOMPARE(leggi(db, QStringLiteral("SELECT group_concat(ifnull(\"Data_Ingresso\", 'NULL') || '/' || \"Registrato\" || '/' || "
-                                          "\"Eta_insorgenza_AA\", ',') FROM (SELECT * FROM \"Anamnesi Remota\" "
-                                          "WHERE \"IDPaziente\" = 1 ORDER BY \"ID\")")).toString(),
+        QCOMPARE(leggi(db, QStringLiteral("SELECT ")
+                               + Connessione::ConcatenaGruppo(db, "COALESCE(\"Data_Ingresso\", 'NULL') || '/' || \"Registrato\" || '/' || "
+                                                                  "\"Eta_insorgenza_AA\"", "','")
+                               + QStringLiteral(" FROM (SELECT * FROM \"Anamnesi Remota\" WHERE \"IDPaziente\" = 1 "
+                                                "ORDER BY \"ID\") r")).toString(),
                  QStringLiteral("2024-02-29/2024-03-01 13:45:07/1,NULL/2020-01-01 10:00:00/0,NULL/2020-01-01 10:00:00/10"));
         rs.first();
         QVERIFY(rs.valueBool(QStringLiteral("Eta_insorgenza_AA")));

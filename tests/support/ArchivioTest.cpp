@@ -5,6 +5,8 @@
 #include "ui/Archivio.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
+#include "data/Connessione.h"
+#include "ServerProva.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/RicercaPazienti.h"
 #include "modules/users/Password.h"
@@ -25,7 +27,20 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     const QString archivio = m_ambiente.percorso() + QStringLiteral("/archivio");
     const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto");
     bool creato = false;
-    if (QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db")))
+    if (ServerProva::SuServer()) {
+        // The archive on the test server; pictures and documents stay in the folder.
+        ServerProva &server = ServerProva::Istanza();
+        Config->ServerDatabase = server.attivo() ? server.NuovoArchivio() : QString();
+        creato = !Config->ServerDatabase.isEmpty() && QDir().mkpath(archivio);
+        if (!creato) {
+            m_errore = server.motivo();
+            return;
+        }
+        Config->TipoArchivio = TConfig::ServerPostgreSQL;
+        Config->ServerHost = server.host();
+        Config->ServerPorta = server.porta();
+        Config->ServerUtente = server.utente();
+    } else if (QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db")))
         creato = CopiaArchivioVuoto(costruito, archivio, &m_errore);
     else
         creato = CreaArchivioVuoto(archivio, CartellaRiferimentiPredefinita(), &m_errore);
@@ -41,7 +56,8 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     }
     QSqlQuery q(clinica());
     q.prepare(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\", \"Cognome\", \"Nome\") "
-                             "VALUES (?, ?, ?, ?, ?)"));
+                             "VALUES (?, ?, ?, ?, ?)")
+              + Connessione::RestituisciChiave(clinica(), QStringLiteral("IDMedico")));
     q.addBindValue(tipoUtente == 0 ? QStringLiteral("Amministratore") : QStringLiteral("Utente%1").arg(tipoUtente));
     q.addBindValue(Password::Hash(QStringLiteral("segreto1")));
     q.addBindValue(tipoUtente);
@@ -51,7 +67,7 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
         m_errore = q.lastError().text();
         return;
     }
-    IDMedicoCorrente = q.lastInsertId().toInt();
+    IDMedicoCorrente = Connessione::ChiaveInserita(q).toInt();
     TipoUtente = tipoUtente;
     frmDatiStile->SelezionaMedico(IDMedicoCorrente);
     PreparaElencoComuni();
@@ -119,10 +135,11 @@ int ArchivioTemporaneo::nuovoPaziente(const QString &cognome, const QString &nom
     }
     QSqlQuery q(clinica());
     q.prepare(QStringLiteral("INSERT INTO \"Anagrafica\" (") + colonne.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-              + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')'));
+              + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')')
+              + Connessione::RestituisciChiave(clinica(), QStringLiteral("IDPaziente")));
     for (const QVariant &v : valori)
         q.addBindValue(v);
-    return q.exec() ? q.lastInsertId().toInt() : 0;
+    return q.exec() ? Connessione::ChiaveInserita(q).toInt() : 0;
 }
 
 AvvioTemporaneo::AvvioTemporaneo(bool archivioVuoto)

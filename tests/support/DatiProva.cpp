@@ -1,5 +1,6 @@
 #include "DatiProva.h"
 
+#include "DatabaseProva.h"
 #include "data/Connessione.h"
 
 #include <QSqlError>
@@ -9,12 +10,37 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <map>
+#include <memory>
+
+namespace {
+// The database of each file name the tests use: the file itself, or a database of
+// its own on the test server (VELMORA_TEST_BACKEND=postgresql).
+QSqlDatabase apri(const QString &nomeConnessione, const QString &file, QString *errore)
+{
+    // Known by the file name and, on the server, by the database's name too, which is
+    // what a connection tells as its databaseName().
+    static std::map<QString, std::shared_ptr<DatabaseProva>> database;
+    auto &d = database[file];
+    if (!d) {
+        d = std::make_shared<DatabaseProva>(file);
+        if (d->suServer() && d->pronto())
+            database[d->server().database] = d;
+    }
+    if (!d->pronto()) {
+        *errore = d->motivo();
+        return QSqlDatabase();
+    }
+    return d->Apri(nomeConnessione, errore);
+}
+}
+
 namespace DatiProva {
 
 QSqlDatabase Crea(const QString &nomeConnessione, const QString &file)
 {
     QString errore;
-    QSqlDatabase db = Connessione::Apri(nomeConnessione, file, &errore);
+    QSqlDatabase db = apri(nomeConnessione, file, &errore);
     if (!db.isOpen()) {
         qWarning("Archivio di prova non aperto: %s", qPrintable(errore));
         return db;
@@ -59,7 +85,8 @@ INSERT INTO "Anamnesi Remota" VALUES (2, 1, 1, 0, 5, NULL, 'frattura', '2020-01-
 INSERT INTO "Anamnesi Remota" VALUES (3, 1, 3, 10, 0, NULL, 'diabete', '2020-01-01 10:00:00');
 INSERT INTO "Anamnesi Remota" VALUES (4, 2, 2, 0, 0, NULL, 'emicrania', '2020-01-01 10:00:00');
 )";
-    if (!Connessione::EseguiScript(db, QString::fromUtf8(schema), &errore))
+    if (!Connessione::EseguiScript(db, QString::fromUtf8(schema), &errore)
+        || !Connessione::AllineaNumerazione(db, &errore))
         qWarning("Schema di prova non creato: %s", qPrintable(errore));
     return db;
 }
@@ -68,7 +95,12 @@ QString Contenuto(const QSqlDatabase &db)
 {
     QStringList righe;
     QSqlQuery tabelle(db);
-    tabelle.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    // The server's key numbers are not rolled back with a failed write (a key may be
+    // skipped, never reused): there the tables alone are compared.
+    if (Connessione::SuServer(db))
+        tabelle.exec(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename"));
+    else
+        tabelle.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     QStringList nomi;
     while (tabelle.next())
         nomi << tabelle.value(0).toString();
@@ -89,10 +121,17 @@ QString Contenuto(const QSqlDatabase &db)
 bool Esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
 {
     QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    // The server prepares no definitions (CREATE, ALTER): a statement without values runs as it is.
+    bool riuscito = false;
+    if (valori.isEmpty()) {
+        riuscito = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant &v : valori)
+            q.addBindValue(v);
+        riuscito = q.exec();
+    }
+    if (!riuscito) {
         qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         return false;
     }
@@ -105,7 +144,7 @@ bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni,
     bool ok = true;
     {
         QString errore;
-        const QSqlDatabase db = Connessione::Apri(nome, file, &errore);
+        const QSqlDatabase db = apri(nome, file, &errore);
         if (!db.isOpen())
             qWarning("Altra postazione non aperta: %s", qPrintable(errore));
         ok = db.isOpen();

@@ -1,5 +1,7 @@
 #include "modules/patients/DatiAnagrafici.h"
 
+#include "data/Connessione.h"
+
 #include "core/UCommon.h"
 #include "data/UDatiStile.h"
 
@@ -87,14 +89,15 @@ TStato StatoDaID(const QSqlDatabase &standards, int ID)
 int AggiungiStato(const QSqlDatabase &standards, const QString &nome, QString *errore)
 {
     QSqlQuery q(standards);
-    q.prepare(QStringLiteral("INSERT INTO \"Stati\" (\"Descrizione\") VALUES (?)"));
+    q.prepare(QStringLiteral("INSERT INTO \"Stati\" (\"Descrizione\") VALUES (?)")
+              + Connessione::RestituisciChiave(standards, QStringLiteral("ID")));
     q.addBindValue(nome.trimmed());
     if (!q.exec()) {
         if (errore)
             *errore = q.lastError().text();
         return 0;
     }
-    return q.lastInsertId().toInt();
+    return Connessione::ChiaveInserita(q).toInt();
 }
 
 QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, const QSqlDatabase &standards,

@@ -1,4 +1,6 @@
 #include "modules/patients/UNuovoComune.h"
+
+#include "data/Connessione.h"
 #include "ui_UNuovoComune.h"
 
 #include "ui/LimiteColonna.h"
@@ -62,7 +64,8 @@ bool TfrmNuovoComune::Conferma()
     }
     const int provincia = ui->cbProvincia->currentIndex() >= 0 ? ui->cbProvincia->currentData().toInt() : 0;
     QSqlQuery inserimento(standards());
-    inserimento.prepare(QStringLiteral("INSERT INTO \"Comuni\" (\"Descrizione\", \"IDProvincia\") VALUES (?, ?)"));
+    inserimento.prepare(QStringLiteral("INSERT INTO \"Comuni\" (\"Descrizione\", \"IDProvincia\") VALUES (?, ?)")
+                        + Connessione::RestituisciChiave(standards(), QStringLiteral("IDComune")));
     inserimento.addBindValue(nome);
     inserimento.addBindValue(provincia);
     if (!inserimento.exec()) {
@@ -70,7 +73,7 @@ bool TfrmNuovoComune::Conferma()
                          mbOK);
         return false;
     }
-    m_IDComune = inserimento.lastInsertId().toInt();
+    m_IDComune = Connessione::ChiaveInserita(inserimento).toInt();
     m_provincia = provincia > 0 ? ui->cbProvincia->currentText() : QString();
     m_nome = nome;
     return true;

@@ -1,5 +1,7 @@
 #include "modules/users/Utenti.h"
 
+#include "data/Connessione.h"
+
 #include "modules/users/Password.h"
 #include "data/AggiornaStruttura.h"
 
@@ -145,9 +147,8 @@ int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
     // Runs inside the caller's transaction (the schema upgrade's).
     QSqlQuery q(db);
     bool haPassword = false;
-    if (q.exec(QStringLiteral("PRAGMA table_info(\"Medici\")")))
-        while (q.next())
-            haPassword = haPassword || q.value(1).toString().compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
+    for (const Connessione::Colonna &c : Connessione::ColonneTabella(db, QStringLiteral("Medici")))
+        haPassword = haPassword || c.nome.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
     if (!haPassword)
         return 0;
     if (!q.exec(QStringLiteral("SELECT \"IDMedico\", \"Password\" FROM \"Medici\""))) {
