@@ -8,7 +8,10 @@
 #include "data/UDatiStile.h"
 #include "ui/CampiCollegati.h"
 
+#include "data/TrasferimentoArchivio.h"
+
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QKeyEvent>
 #include <QSqlDatabase>
 
@@ -34,6 +37,14 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : FormModifica(nullptr, fals
                                      QStringLiteral("gif"), QStringLiteral("png")});
     const int formato = ui->cbFormatoImmagini->findText(Config->FormatoImmagini.toLower());
     ui->cbFormatoImmagini->setCurrentIndex(formato >= 0 ? formato : 0);
+
+    ui->rbServerPostgreSQL->setChecked(Config->TipoArchivio == TConfig::ServerPostgreSQL);
+    ui->rbArchivioLocale->setChecked(!ui->rbServerPostgreSQL->isChecked());
+    ui->edServerHost->setText(Config->ServerHost);
+    ui->seServerPorta->setValue(Config->ServerPorta);
+    ui->edServerDatabase->setText(Config->ServerDatabase);
+    ui->edServerUtente->setText(Config->ServerUtente);
+    abilitaServer();
 
     ImpostaCompletamentoComuni(ui->edComune);
     if (!ElencoComuni)
@@ -63,6 +74,18 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : FormModifica(nullptr, fals
     // Enter in the folder box browses; it must not go on to the default button.
     ui->edArchivi->installEventFilter(this);
     connect(ui->btSfoglia, &QToolButton::clicked, this, &TfrmImpostazioni::sfoglia);
+    connect(ui->rbServerPostgreSQL, &QRadioButton::toggled, this, [this] {
+        abilitaServer();
+        SegnaModificato();
+    });
+    for (QLineEdit *e : {ui->edServerHost, ui->edServerDatabase, ui->edServerUtente})
+        connect(e, &QLineEdit::textEdited, this, [this] { SegnaModificato(); });
+    connect(ui->seServerPorta, &QSpinBox::valueChanged, this, [this] { SegnaModificato(); });
+    connect(ui->btCreaArchivioServer, &QPushButton::clicked, this,
+            [this] { copiaSulServer(CartellaArchivioVuoto(), QStringLiteral("Crea archivio sul server")); });
+    connect(ui->btTrasferisciServer, &QPushButton::clicked, this, [this] {
+        copiaSulServer(ui->edArchivi->text().trimmed(), QStringLiteral("Trasferisci archivio sul server"));
+    });
     connect(ui->pcPagine, &QTabWidget::currentChanged, this, [this](int pagina) {
         if (pagina == m_paginaCorrente)
             return;
@@ -103,15 +126,100 @@ void TfrmImpostazioni::sfoglia()
     }
 }
 
+Connessione::Server TfrmImpostazioni::server() const
+{
+    Connessione::Server s;
+    s.host = ui->edServerHost->text().trimmed();
+    s.porta = ui->seServerPorta->value();
+    s.database = ui->edServerDatabase->text().trimmed();
+    s.utente = ui->edServerUtente->text().trimmed();
+    return s;
+}
+
+void TfrmImpostazioni::abilitaServer()
+{
+    const bool suServer = ui->rbServerPostgreSQL->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->edServerHost, ui->seServerPorta, ui->edServerDatabase,
+                                                       ui->edServerUtente, ui->btCreaArchivioServer,
+                                                       ui->btTrasferisciServer})
+        w->setEnabled(suServer);
+}
+
+bool TfrmImpostazioni::controllaServer()
+{
+    QLineEdit *mancante = ui->edServerDatabase->text().trimmed().isEmpty() ? ui->edServerDatabase
+                          : ui->edServerUtente->text().trimmed().isEmpty()   ? ui->edServerUtente
+                                                                             : nullptr;
+    if (!mancante)
+        return true;
+    MessaggioDialogo(QStringLiteral("Indicare il database e l'utente del server PostgreSQL."), mtAttenzione, mbOK);
+    mancante->setFocus();
+    return false;
+}
+
+void TfrmImpostazioni::copiaSulServer(const QString &cartella, const QString &titolo)
+{
+    if (!controllaServer())
+        return;
+    QProgressDialog avanzamento(titolo + QStringLiteral("..."), QString(), 0, 1, this);
+    avanzamento.setObjectName(QStringLiteral("frmAvanzamentoServer"));
+    avanzamento.setWindowTitle(titolo);
+    avanzamento.setWindowModality(Qt::WindowModal);
+    avanzamento.setMinimumDuration(0);
+    const Trasferimento::Esito esito = Trasferimento::TrasferisciArchivioSulServer(
+        cartella, server(), [&avanzamento](int fatte, int totale, const QString &tabella) {
+            avanzamento.setMaximum(totale);
+            avanzamento.setValue(fatte);
+            avanzamento.setLabelText(tabella);
+        });
+    avanzamento.close();
+    if (!esito.riuscito) {
+        QStringList diverse;
+        for (const Trasferimento::Tabella &t : esito.tabelle)
+            if (!t.Uguale())
+                diverse << QStringLiteral("%1.%2: %3 righe locali, %4 sul server")
+                               .arg(t.schema, t.nome).arg(t.righeLocali).arg(t.righeServer);
+        MessaggioDialogo(esito.messaggio + (diverse.isEmpty() ? QString() : QStringLiteral("\n") + diverse.join(QLatin1Char('\n'))),
+                         mtErrore, mbOK);
+        return;
+    }
+    qint64 righe = 0;
+    for (const Trasferimento::Tabella &t : esito.tabelle)
+        righe += t.righeServer;
+    MessaggioDialogo(QStringLiteral("Archivio copiato sul server %1: %2 tabelle, %3 righe; conteggi e firme delle "
+                                    "tabelle uguali.")
+                         .arg(server().Nome())
+                         .arg(esito.tabelle.size())
+                         .arg(righe),
+                     mtInformazione, mbOK);
+}
+
 bool TfrmImpostazioni::aggiornaArchivio()
 {
+    const bool suServer = ui->rbServerPostgreSQL->isChecked();
+    if (suServer && !controllaServer())
+        return false;
+    const QString tipo = suServer ? TConfig::ServerPostgreSQL : TConfig::ArchivioLocale;
+    const Connessione::Server s = server();
+    const bool serverCambiato = tipo != Config->TipoArchivio
+                                || (suServer && (s.host != Config->ServerHost || s.porta != Config->ServerPorta
+                                                 || s.database != Config->ServerDatabase || s.utente != Config->ServerUtente));
+    Config->TipoArchivio = tipo;
+    Config->ServerHost = s.host;
+    Config->ServerPorta = s.porta;
+    Config->ServerDatabase = s.database;
+    Config->ServerUtente = s.utente;
+    if (serverCambiato && clinicaConnessa())
+        MessaggioDialogo(QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma"), mtConferma,
+                         mbOK);
     const QString cartella = ui->edArchivi->text().trimmed();
     if (cartella.isEmpty()) {
         MessaggioDialogo(QStringLiteral("Inserire il nome del computer Server contenente gli Archivi!"), mtAttenzione, mbOK);
         ui->edArchivi->setFocus();
         return false;
     }
-    if (!QFileInfo::exists(cartella + QStringLiteral("/Standards.db"))) {
+    // With the archive on a server the folder holds only its pictures and documents.
+    if (suServer ? !QFileInfo(cartella).isDir() : !QFileInfo::exists(cartella + QStringLiteral("/Standards.db"))) {
         MessaggioDialogo(QStringLiteral("Archivi non trovati nel percorso specificato!"), mtAttenzione, mbOK);
         ui->edArchivi->setFocus();
         return false;

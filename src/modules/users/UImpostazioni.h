@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Connessione.h"
 #include "ui/FormModifica.h"
 
 namespace Ui { class TfrmImpostazioni; }
@@ -26,6 +27,12 @@ private:
     bool aggiornaArchivio();
     bool aggiornaFatturazione();
     void sfoglia();
+    Connessione::Server server() const;
+    bool controllaServer();
+    void abilitaServer();
+    // "Crea archivio sul server" (the installation's empty archive) and "Trasferisci
+    // archivio sul server" (the archive in the folder): the copy with its progress and report.
+    void copiaSulServer(const QString &cartella, const QString &titolo);
 
     Ui::TfrmImpostazioni *ui;
     QString m_archivioIniziale;

@@ -7,12 +7,15 @@
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
+#include "support/ServerProva.h"
 #include "modules/users/UCercaCartella.h"
 #include "modules/users/UImpostazioni.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -145,6 +148,54 @@ private slots:
         QVERIFY(a.risposte().testi().isEmpty());
         QCOMPARE(archivioNelIni(), inUso);
         QCOMPARE(Config->Archivi, inUso);
+    }
+
+    // The archive on a PostgreSQL server: the settings keep the server without any
+    // password, "Crea archivio sul server" builds the archive there from the
+    // installation's empty one, a second time it is refused as not empty; a missing
+    // database name is asked for.
+    void archivioSulServer()
+    {
+        RICHIEDI_SERVER();
+        ServerProva &server = ServerProva::Istanza();
+        const QString database = server.NuovoDatabase();
+        QVERIFY2(!database.isEmpty(), qPrintable(server.motivo()));
+        ArchivioTemporaneo a(0);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+
+        TfrmImpostazioni f;
+        f.show();
+        QVERIFY(!Figlio<QLineEdit>(&f, "edServerHost")->isEnabled());
+        Figlio<QRadioButton>(&f, "rbServerPostgreSQL")->setChecked(true);
+        Figlio<QLineEdit>(&f, "edServerHost")->setText(server.host());
+        Figlio<QSpinBox>(&f, "seServerPorta")->setValue(server.porta());
+        Figlio<QLineEdit>(&f, "edServerUtente")->setText(server.utente());
+        Figlio<QPushButton>(&f, "btCreaArchivioServer")->click();
+        QCOMPARE(a.risposte().testi(), QStringList{QStringLiteral("Indicare il database e l'utente del server PostgreSQL.")});
+
+        a.risposte().azzera();
+        Figlio<QLineEdit>(&f, "edServerDatabase")->setText(database);
+        Figlio<QPushButton>(&f, "btCreaArchivioServer")->click();
+        QCOMPARE(a.risposte().mostrati().size(), 1);
+        QVERIFY2(a.risposte().mostrati().first().tipo == int(mtInformazione), qPrintable(a.risposte().testi().join('|')));
+        QVERIFY(a.risposte().testi().first().contains(QStringLiteral("conteggi e firme delle tabelle uguali")));
+        a.risposte().azzera();
+        Figlio<QPushButton>(&f, "btCreaArchivioServer")->click();
+        QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
+        QVERIFY(a.risposte().testi().first().contains(database));
+
+        a.risposte().azzera();
+        Figlio<QPushButton>(&f, "btConferma")->click();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(a.risposte().testi(), QStringList{QStringLiteral("Le impostazioni saranno effettive al prossimo avvio del programma")});
+        TConfig letto;
+        letto.Leggi();
+        QCOMPARE(letto.TipoArchivio, TConfig::ServerPostgreSQL);
+        QCOMPARE(letto.ServerDatabase, database);
+        QCOMPARE(letto.ServerPorta, server.porta());
+        QFile ini(Config->NomeFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(ini.readAll()).contains(QStringLiteral("Password"), Qt::CaseInsensitive));
     }
 
     void paginaGenerali_data()
