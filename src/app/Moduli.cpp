@@ -2,6 +2,8 @@
 
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
+#include "modules/documents/Certificati.h"
+#include "modules/documents/UCertificatiVari.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
 #include "modules/patients/RicercaPazienti.h"
@@ -14,6 +16,7 @@
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
 #include "modules/users/Utenti.h"
+#include "ui/FinestraPrincipale.h"
 #include "ui/Servizi.h"
 
 #include <QAction>
@@ -55,6 +58,12 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+
+    // Documents: the starting templates copied into the archive when it lacks them,
+    // the certificate tree for the current patient.
+    if (QString errore; !Certificati::InstallaModelli(&errore))
+        qWarning("%s", qPrintable(errore));
+    principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
 }
 
 void RegistraPassiStruttura()
