@@ -2,7 +2,6 @@
 
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
-#include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
@@ -59,10 +58,7 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
 
-    // Documents: the starting templates copied into the archive when it lacks them,
-    // the certificate tree for the current patient.
-    if (QString errore; !Certificati::InstallaModelli(&errore))
-        qWarning("%s", qPrintable(errore));
+    // Documents: the certificate tree for the current patient.
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
 }
 

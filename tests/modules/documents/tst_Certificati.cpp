@@ -156,7 +156,7 @@ private slots:
     {
         QTest::addColumn<QString>("nome");
         QTest::addColumn<bool>("valido");
-        QTest::newRow("semplice") << "Lettere" << true;
+        QTest::newRow("semplice") << "Referti" << true;
         QTest::newRow("con spazi e accenti") << "Idoneità sportive" << true;
         QTest::newRow("vuoto") << "" << false;
         QTest::newRow("solo spazi") << "   " << false;
