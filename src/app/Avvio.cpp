@@ -6,6 +6,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
+#include "modules/documents/Certificati.h"
 #include "print/Stampa.h"
 #include "print/UModuli.h"
 #include "ui/Archivio.h"
@@ -92,5 +93,9 @@ bool AvviaArchivio(QObject *proprietario)
         MessaggioDialogo(errore, mtErrore, mbOK);
         return false;
     }
+    // Only into an archive that opened: the starting templates it lacks. Without them
+    // the certificates still work from what is there.
+    if (QString errore; !Certificati::InstallaModelli(&errore))
+        qWarning("%s", qPrintable(errore));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
+#include "modules/documents/UCertificatiVari.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
 #include "modules/patients/RicercaPazienti.h"
@@ -14,6 +15,7 @@
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
 #include "modules/users/Utenti.h"
+#include "ui/FinestraPrincipale.h"
 #include "ui/Servizi.h"
 
 #include <QAction>
@@ -55,6 +57,9 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+
+    // Documents: the certificate tree for the current patient.
+    principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
 }
 
 void RegistraPassiStruttura()

@@ -1,6 +1,8 @@
 #include "app/UPrincipale.h"
+#include "core/UGlobal.h"
 #include "data/RecordSet.h"
 #include "data/UDatiStile.h"
+#include "modules/documents/UCertificatiVari.h"
 #include "modules/patients/UAnagrafica.h"
 #include "modules/record/UAnamnesiLavorativa.h"
 #include "modules/record/UAnamnesiRemota.h"
@@ -9,8 +11,10 @@
 #include "modules/record/UProblemiCorrenti.h"
 #include "modules/record/USelezionaProblemi.h"
 #include "support/CartellaTest.h"
+#include "support/Modale.h"
 #include "ui/ListaCartella.h"
 
+#include <QAction>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
@@ -208,6 +212,21 @@ private slots:
         QCOMPARE(m.righe, attese);
         for (int paziente : m.pazienti)
             QCOMPARE(paziente, m_cartella->paziente());
+    }
+
+    // The certificates open from the main window's action on the templates the
+    // program installed into the archive.
+    void certificatiDalMenu()
+    {
+        auto *azione = m_cartella->principale().findChild<QAction *>(QStringLiteral("acCertificatieDoc"));
+        QVERIFY(azione && azione->isEnabled());
+        QuandoAperto<TfrmCertificatiVari>([](TfrmCertificatiVari *f) {
+            auto *albero = Figlio<QTreeWidget>(f, "tvModelli");
+            QCOMPARE(albero->topLevelItem(0)->text(0), QStringLiteral("Certificati"));
+            QVERIFY(f->Seleziona(CartellaCertificati() + QStringLiteral("/Certificati/Certificato di buona salute.rvf")));
+            f->reject();
+        });
+        azione->trigger();
     }
 };
 
