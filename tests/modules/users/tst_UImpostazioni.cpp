@@ -162,6 +162,9 @@ private slots:
         QVERIFY2(!database.isEmpty(), qPrintable(server.motivo()));
         ArchivioTemporaneo a(0);
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        // The installation's empty archive is the one the build wrote.
+        qputenv("VELMORA_ARCHIVIO_VUOTO", qgetenv("VELMORA_BUILD_DIR") + "/Archivio Vuoto");
+        auto ripristina = qScopeGuard([] { qunsetenv("VELMORA_ARCHIVIO_VUOTO"); });
 
         TfrmImpostazioni f;
         f.show();
