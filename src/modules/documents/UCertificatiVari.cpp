@@ -113,6 +113,8 @@ void TfrmCertificatiVari::Mostra(QWidget *parent)
     if (!ControllaSelezionePaziente())
         return;
     TfrmCertificatiVari form(parent);
+    // Room for the caption and for template names as long as "Certificato sportivo non agonistico".
+    form.resize(form.sizeHint().expandedTo(QSize(560, 460)));
     ApriForm(&form);
     form.exec();
     ChiudiForm(&form);
