@@ -3,6 +3,8 @@
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
 #include "modules/documents/UCertificatiVari.h"
+#include "modules/documents/WordProcessor.h"
+#include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
 #include "modules/patients/RicercaPazienti.h"
@@ -60,6 +62,10 @@ void RegistraModuli(TfrmPrincipale *principale)
 
     // Documents: the certificate tree for the current patient.
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
+        if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
+            MessaggioDialogo(errore, mtErrore, mbOK);
+    });
 }
 
 void RegistraPassiStruttura()

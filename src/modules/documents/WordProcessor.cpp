@@ -35,7 +35,10 @@ bool Avvia(const QString &file, qint64 *pid, QString *errore)
     }
     qint64 avviato = 0;
     // One argument, however many blanks the path holds: no command line is ever built.
-    if (!QProcess::startDetached(programma, {file}, QFileInfo(file).absolutePath(), &avviato)) {
+    // Without a document it opens an empty one.
+    const QStringList argomenti = file.isEmpty() ? QStringList() : QStringList{file};
+    const QString cartella = file.isEmpty() ? QDir::homePath() : QFileInfo(file).absolutePath();
+    if (!QProcess::startDetached(programma, argomenti, cartella, &avviato)) {
         if (errore)
             *errore = QStringLiteral("Impossibile avviare l'editor dei documenti \"VelmoraWordProcessor\" (%1).")
                           .arg(QDir::toNativeSeparators(programma));

@@ -8,7 +8,8 @@
 namespace WordProcessor {
 // "VelmoraWordProcessor" in the folder of the running program.
 QString Programma();
-// Starts the word processor on file; pid receives its process id. False with the
+// Starts the word processor on file (on an empty document when file is empty); pid
+// receives its process id. False with the
 // message for the user when the program is missing or does not start.
 bool Avvia(const QString &file, qint64 *pid = nullptr, QString *errore = nullptr);
 // Whether the process started as pid still runs.
