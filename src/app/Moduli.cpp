@@ -2,7 +2,10 @@
 
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
+#include "core/UConfig.h"
+#include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
+#include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
@@ -21,6 +24,7 @@
 #include "ui/Servizi.h"
 
 #include <QAction>
+#include <QPrinter>
 
 namespace {
 // The patient register as the other modules and the main window reach it.
@@ -41,6 +45,24 @@ public:
 };
 }
 
+// The consent form on the certificates' printer.
+class ServiziDocumenti : public TServiziDocumenti
+{
+public:
+    bool StampaConsenso(QString *errore) override
+    {
+        SelezionaStampanteCorrente(Config->StampanteCertificati);
+        std::unique_ptr<QPrinter> stampante = StampanteScelta();
+        if (!stampante) {
+            if (errore)
+                *errore = QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
+            return false;
+        }
+        stampante->setDocName(QStringLiteral("Privacy.rvf"));
+        return Certificati::StampaConsenso(stampante.get(), errore);
+    }
+};
+
 void RegistraModuli(TfrmPrincipale *principale)
 {
     // Patient register: the list (Ctrl+P, shown after the start and whenever a patient
@@ -60,7 +82,9 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
 
-    // Documents: the certificate tree for the current patient.
+    // Documents: the certificate tree for the current patient, the consent form.
+    static ServiziDocumenti documenti;
+    Servizi::Registra(&documenti);
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))

@@ -91,6 +91,8 @@ private slots:
                 chiamate << QStringLiteral("stampa");
                 return true;
             };
+        } else {
+            Servizi::Registra(static_cast<TServiziDocumenti *>(nullptr));   // a build without document printing
         }
         ServiziPazientiProva pazienti;
         pazienti.apriAnagraficaPagina = [&](int pagina) {

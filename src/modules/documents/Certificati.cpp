@@ -141,4 +141,10 @@ bool InstallaModelli(QString *errore)
     }
     return true;
 }
+
+bool StampaConsenso(QPagedPaintDevice *dispositivo, QString *errore)
+{
+    return TfrmStampaTesti().StampaDocumento(CartellaCertificati() + QStringLiteral("/Privacy.rvf"), true, dispositivo,
+                                             errore);
+}
 }

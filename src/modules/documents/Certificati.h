@@ -5,6 +5,8 @@
 #include "print/ModelliTesto.h"
 
 #include <QList>
+
+class QPagedPaintDevice;
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,10 @@ bool EliminaCategoria(const QString &cartella);
 bool Rinomina(const QString &percorso, const QString &nuovoNome, QString *nuovo = nullptr);
 // Whether percorso is the templates' folder or lies below it.
 bool NellaCartellaModelli(const QString &percorso);
+
+// The consent form of the current patient ("Privacy.rvf" among the templates), filled
+// and printed on dispositivo; false with the message for the user.
+bool StampaConsenso(QPagedPaintDevice *dispositivo, QString *errore = nullptr);
 
 // Copies the shipped templates into the archive: the letterhead when missing, the
 // certificates and letters when the templates' folder does not exist yet (a template

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Certificates compiled for the current patient (a woman; a second patient in the
@@ -253,6 +256,34 @@ private slots:
         QVERIFY(Certificati::InstallaModelli());
         QVERIFY(!QFileInfo::exists(buonaSalute));
         QVERIFY(QFileInfo::exists(Certificati::FileIntestazione()));
+    }
+
+    // The consent form, filled for the current patient, is printed; without its
+    // template the user is told which file is missing.
+    void consenso()
+    {
+        QVERIFY(Certificati::InstallaModelli());
+        QTemporaryDir cartella;
+        const QString pdf = cartella.filePath(QStringLiteral("consenso.pdf"));
+        {
+            QPdfWriter scrittore(pdf);
+            QString errore;
+            QVERIFY2(Certificati::StampaConsenso(&scrittore, &errore), qPrintable(errore));
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString letto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        QVERIFY2(letto.contains(QStringLiteral("Santangelo")), qPrintable(letto));
+        QVERIFY(!letto.contains(QStringLiteral("Ugo")));
+
+        const QString privacy = CartellaCertificati() + QStringLiteral("/Privacy.rvf");
+        QVERIFY(QFile::rename(privacy, privacy + QStringLiteral(".via")));
+        QPdfWriter altro(cartella.filePath(QStringLiteral("altro.pdf")));
+        QString errore;
+        QVERIFY(!Certificati::StampaConsenso(&altro, &errore));
+        QCOMPARE(errore, QStringLiteral("Impossbile trovare il documento ") + privacy);
+        QVERIFY(QFile::rename(privacy + QStringLiteral(".via"), privacy));
     }
 };
 

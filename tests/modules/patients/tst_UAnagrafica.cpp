@@ -741,6 +741,8 @@ private slots:
                 ++stampe;
                 return true;
             };
+        } else {
+            Servizi::Registra(static_cast<TServiziDocumenti *>(nullptr));   // a build without document printing
         }
         Stampa::ImpostaStampantiInstallate([stampanti] { return stampanti; });
         const auto ripristina = qScopeGuard([] { Stampa::ImpostaStampantiInstallate(nullptr); });
