@@ -1,5 +1,6 @@
 #include "modules/documents/Certificati.h"
 
+#include "core/UCommon.h"
 #include "core/UGlobal.h"
 #include "modules/documents/WordProcessor.h"
 
@@ -88,9 +89,10 @@ bool NomeValido(const QString &nome)
 
 bool NellaCartellaModelli(const QString &percorso)
 {
-    const QString radice = pulito(CartellaCertificati());
-    const QString p = pulito(percorso);
-    return p == radice || p.startsWith(radice + QLatin1Char('/'));
+    // Links are followed: one inside the folder that points outside is outside.
+    const QString radice = QFileInfo(CartellaCertificati()).canonicalFilePath();
+    return (!radice.isEmpty() && QFileInfo(percorso).canonicalFilePath() == radice)
+           || PercorsoNellaCartella(CartellaCertificati(), pulito(percorso));
 }
 
 bool CreaCategoria(const QString &cartella, const QString &nome)

@@ -207,6 +207,19 @@ private slots:
         QVERIFY(Certificati::EliminaCategoria(categoria));
     }
 
+    // A link among the categories that leads out of the templates' folder is no category.
+    void collegamentoVersoFuori()
+    {
+        QTemporaryDir fuori;
+        const QString collegamento = CartellaCertificati() + QStringLiteral("/Scorciatoia");
+        QVERIFY(QFile::link(fuori.path(), collegamento));
+        const auto togli = qScopeGuard([collegamento] { QFile::remove(collegamento); });
+        QVERIFY(!Certificati::NellaCartellaModelli(collegamento));
+        QVERIFY(!Certificati::CreaCategoria(collegamento, QStringLiteral("Nuova")));
+        QVERIFY(!QFileInfo::exists(fuori.filePath(QStringLiteral("Nuova"))));
+        QVERIFY(Certificati::NellaCartellaModelli(CartellaCertificati()));
+    }
+
     void rinomina()
     {
         const QString categoria = CartellaCertificati() + QStringLiteral("/Da rinominare");
