@@ -1,5 +1,6 @@
 // A one-page certificate filled for a patient and written as PDF: what a doctor waits
 // for between "Compila" and the document (target: under 100 ms a page).
+#include "ArchivioBench.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
@@ -63,15 +64,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     QString errore;
-    Config = new TConfig;
-    Config->Archivi = dir.filePath(QStringLiteral("Archivio"));
-    const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto");
-    const bool creato = QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db"))
-                            ? CopiaArchivioVuoto(costruito, Config->Archivi, &errore)
-                            : CreaArchivioVuoto(Config->Archivi, CartellaRiferimentiPredefinita(), &errore);
-    frmDatiStile = new TfrmDatiStile;
-    if (!creato || !frmDatiStile->ApriConnessioni()) {
-        std::fprintf(stderr, "archivio di prova: %s %s\n", qPrintable(errore), qPrintable(frmDatiStile->UltimoErrore()));
+    if (!ApriArchivioBench(dir, frmDatiStile, &errore)) {
+        std::fprintf(stderr, "archivio di prova: %s\n", qPrintable(errore));
         return 1;
     }
     QSqlQuery q(DBCartella());

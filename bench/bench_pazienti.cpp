@@ -5,6 +5,7 @@
 // (so with the same indexes). The summary at the end gives both
 // times per keystroke (medians of runs made in turn, so both meet the same load) and
 // their ratio.
+#include "ArchivioBench.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
@@ -299,15 +300,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     QString errore;
-    Config = new TConfig;
-    Config->Archivi = dir.filePath(QStringLiteral("Archivio"));
-    const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/Archivio Vuoto");
-    const bool creato = QFileInfo::exists(costruito + QStringLiteral("/CartellaClinica.db"))
-                            ? CopiaArchivioVuoto(costruito, Config->Archivi, &errore)
-                            : CreaArchivioVuoto(Config->Archivi, CartellaRiferimentiPredefinita(), &errore);
-    auto *dati = new TfrmDatiStile;
-    if (!creato || !dati->ApriConnessioni() || !riempi(&errore)) {
-        std::fprintf(stderr, "archivio di prova: %s %s\n", qPrintable(errore), qPrintable(dati->UltimoErrore()));
+    TfrmDatiStile *dati = nullptr;
+    if (!ApriArchivioBench(dir, dati, &errore) || !riempi(&errore)) {
+        std::fprintf(stderr, "archivio di prova: %s\n", qPrintable(errore));
         return 1;
     }
     // The plans SQLite chooses, so the figures can be read against them.
