@@ -14,11 +14,17 @@
 #include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UNuovoComune.h"
+#include "modules/record/UAnamnesiAbitudinivita.h"
+#include "modules/record/UAnamnesiFamiliare.h"
+#include "modules/record/UAnamnesiFisiologicaGenerale.h"
 #include "modules/record/UAnamnesiLavorativa.h"
 #include "modules/record/UAnamnesiRemota.h"
 #include "modules/record/UAnamnesiSport.h"
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
+#include "data/DiarioClinico.h"
+#include "modules/record/UVisite.h"
+#include "modules/users/UPersTabelle.h"
 #include "modules/users/Utenti.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/Servizi.h"
@@ -81,6 +87,20 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+
+    // The anamnesis sections kept as one record per patient.
+    principale->RegistraVoce(VoceCartella::Generale, [] { ApriAnamnesiFisiologicaGenerale(); });
+    principale->RegistraVoce(VoceCartella::Abitudini, [] { ApriAnamnesiAbitudinivita(); });
+    principale->RegistraVoce(VoceCartella::GinecOstetrica, [] { ApriAnamnesiOstetricaGinecologica(); });
+    principale->RegistraVoce(VoceCartella::Familiare, [] { ApriAnamnesiFamiliare(); });
+
+    // Visits (Ctrl+S) with their charts; a diary entry of a visit opens it.
+    principale->RegistraVoce(VoceCartella::Visite, [] { ApriVisite(); });
+    principale->CollegaAzione(QStringLiteral("acVisite"), [principale] { principale->ApriVoce(VoceCartella::Visite); });
+    principale->RegistraEvento(ceVisita, [](int IDVisita) { ApriVisite(IDVisita); });
+
+    // The user-editable lookup tables.
+    principale->CollegaAzione(QStringLiteral("acPersTabelle"), [] { ApriPersTabelle(WidgetPrincipale()); });
 
     // Documents: the certificate tree for the current patient, the consent form.
     static ServiziDocumenti documenti;

@@ -31,6 +31,8 @@ bool FormLista::DopoScrittura(const RecordSet::CommitInfo &, QString *) { return
 
 bool FormLista::Salva()
 {
+    if (!PrimaDiScrivere())
+        return false;
     QString errore;
     const bool ok = RecordSet::commitAll(m_tabelle, [this](const RecordSet::CommitInfo &info, QString *e) {
         return DopoScrittura(info, e);

@@ -43,6 +43,10 @@ signals:
     void salvato();      // after a successful write
 
 protected:
+    // Before every write ("Conferma", Yes of the save prompt, the save without asking at
+    // a change of patient): checks what the form holds and puts it into the record sets.
+    // False keeps everything pending and the form open (it said why).
+    virtual bool PrimaDiScrivere() { return true; }
     // Runs inside the write's transaction after the rows are written (diary rows,
     // related tables). Answering false undoes the whole write.
     virtual bool DopoScrittura(const RecordSet::CommitInfo &info, QString *errore);

@@ -1,0 +1,46 @@
+#pragma once
+#include "modules/record/SchedaAnamnesi.h"
+#include "ui/FormModifica.h"
+
+class QComboBox;
+class QTableView;
+
+// "Anamnesi abitudini di vita": tobacco and coffee, alcohol, diet, and the list of drugs
+// of abuse (each edited in its own form), written together.
+class TfrmAnamnesiAbitudinivita : public SchedaAnamnesi
+{
+    Q_OBJECT
+public:
+    explicit TfrmAnamnesiAbitudinivita(QWidget *parent = nullptr);
+    RecordSet *TABStupefacenti() const { return m_stupefacenti; }
+
+    void NuovoStupefacente();
+    void ApriStupefacente();
+    void EliminaStupefacente();
+
+protected:
+    // The ten dates, wine first and coffee last; the first wrong one is shown on its page.
+    bool Valida() override;
+
+private:
+    void modificaStupefacente(bool nuovo);
+    RecordSet *m_stupefacenti;
+    QTableView *m_griglia;
+};
+
+// "Dati Stupefacente": one drug of abuse with its dates and the attempts to quit.
+class TfrmModificaAnamnesiAbitudiniDiVita : public FormModifica
+{
+    Q_OBJECT
+public:
+    TfrmModificaAnamnesiAbitudiniDiVita(RecordSet *stupefacenti, bool nuovo, QWidget *parent = nullptr);
+
+protected:
+    bool Valida() override;
+
+private:
+    QComboBox *m_stupefacente;
+    class CampoData *m_inizio, *m_fine;
+};
+
+TfrmAnamnesiAbitudinivita *ApriAnamnesiAbitudinivita();

@@ -1,0 +1,185 @@
+#include "modules/record/UAnamnesiFamiliare.h"
+
+#include "core/UGlobal.h"
+#include "data/RecordSetModel.h"
+#include "data/UDatiStile.h"
+#include "modules/users/TabellePersonalizzate.h"
+#include "ui/CampiCollegati.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/Griglia.h"
+#include "ui/ListaCartella.h"
+#include "ui/MessaggioDialogo.h"
+
+#include <QCheckBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int LarghezzaParente = 26;
+
+// The relatives' headings written upwards in narrow columns; the first column (the
+// disease) keeps its heading as it is.
+class IntestazioneVerticale : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        int alto = 0;
+        if (model())
+            for (int i = 1; i < model()->columnCount(); ++i)
+                alto = qMax(alto, fontMetrics().horizontalAdvance(model()->headerData(i, Qt::Horizontal).toString()));
+        s.setHeight(qMax(s.height(), alto + 12));
+        return s;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int sezione) const override
+    {
+        if (sezione == 0) {
+            QHeaderView::paintSection(painter, rect, sezione);
+            return;
+        }
+        painter->save();
+        QHeaderView::paintSection(painter, rect, -1);   // the frame without text
+        painter->restore();
+        painter->save();
+        painter->translate(rect.left() + rect.width() / 2 + fontMetrics().ascent() / 2 - 1, rect.bottom() - 6);
+        painter->rotate(-90);
+        painter->drawText(0, 0, model()->headerData(sezione, Qt::Horizontal).toString());
+        painter->restore();
+    }
+};
+}
+
+TfrmAnamnesiFamiliare::TfrmAnamnesiFamiliare(QWidget *parent)
+    : SchedaAnamnesi(QStringLiteral("frmAnamnesiFamiliare"), QStringLiteral("Anamnesi Familiare"), 7, parent),
+      m_patologie(new RecordSet(this)), m_griglia(new QTableView)
+{
+    RecordSet *scheda = ApriScheda(QStringLiteral("AnamnesiFamiliare"),
+                                   {{QStringLiteral("ViventeP"), true}, {QStringLiteral("ViventeM"), true}});
+    Q_UNUSED(scheda);
+
+    // The diseases: one row per entry of the list, the patient's ticks by relative.
+    m_patologie->setObjectName(QStringLiteral("TABPatologie"));
+    m_patologie->setTable(QStringLiteral("AnamnesiFamiliarePatologie"), QStringLiteral("ID"));
+    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    m_patologie->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
+    LetturaRiuscita(m_patologie->open(DBCartella(),
+                                      QStringLiteral("SELECT * FROM \"AnamnesiFamiliarePatologie\" WHERE \"IDPaziente\" = ? "
+                                                     "ORDER BY \"IDPatologia\""),
+                                      {paziente}),
+                    m_patologie);
+    m_patologie->addLookupField(QStringLiteral("Descrizione"), QStringLiteral("IDPatologia"), DBLookups(),
+                                QStringLiteral("SELECT \"Descrizione\" FROM \"ListaPatologieAnamnesiFamiliare\" WHERE \"ID\" = ?"));
+    aggiungiPatologieMancanti();
+    // Rows of diseases deleted from the list are kept but not shown.
+    m_patologie->setFilter([](const RecordSet::Row &r) { return !r.value(QStringLiteral("Descrizione")).toString().isEmpty(); });
+
+    auto *modello = new RecordSetModel(m_patologie, this);
+    modello->addColumn(QStringLiteral("Descrizione"), QStringLiteral("Patologia"));
+    for (int i = 0; i < AnamnesiFamiliare::Parenti().size(); ++i)
+        modello->addColumn(AnamnesiFamiliare::Parenti().at(i), AnamnesiFamiliare::IntestazioniParenti().at(i),
+                           RecordSetModel::Kind::Check);
+    m_griglia->setObjectName(QStringLiteral("grPatologie"));
+    m_griglia->setHorizontalHeader(new IntestazioneVerticale(Qt::Horizontal, m_griglia));
+    PreparaGriglia(m_griglia, modello, {}, true);
+    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_griglia->setSelectionMode(QAbstractItemView::SingleSelection);
+    QHeaderView *h = m_griglia->horizontalHeader();
+    for (int i = 1; i < modello->columnCount(); ++i) {
+        h->setSectionResizeMode(i, QHeaderView::Fixed);
+        h->resizeSection(i, LarghezzaParente);
+    }
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_griglia->setMinimumWidth(200 + LarghezzaParente * (modello->columnCount() - 1));
+    m_pagine->addTab(m_griglia, QStringLiteral("Patologie Familiari"));
+
+    // The parents.
+    auto *genitori = new QWidget;
+    auto *g = new QGridLayout(genitori);
+    const QList<QPair<QString, QString>> chi = {{QStringLiteral("Padre"), QStringLiteral("P")},
+                                                {QStringLiteral("Madre"), QStringLiteral("M")}};
+    for (int c = 0; c < chi.size(); ++c) {
+        const QString &s = chi.at(c).second;
+        auto *box = new QGroupBox(chi.at(c).first);
+        auto *b = new QGridLayout(box);
+        b->addWidget(Spunta(QStringLiteral("Vivente") + s, QStringLiteral("Vivente")), 0, 0, 1, 2);
+        AggiungiRiga(b, 1, QStringLiteral("Peso (Kg)"), Numero(QStringLiteral("Peso") + s));
+        AggiungiRiga(b, 2, QStringLiteral("Altezza (Cm)"), Numero(QStringLiteral("Altezza") + s));
+        AggiungiRiga(b, 3, QStringLiteral("Grado di istruzione"),
+                     Lista(QStringLiteral("Id_Grado_istruzione") + s, QStringLiteral("ListaGradoIstruzione")));
+        AggiungiRiga(b, 4, QStringLiteral("Gruppo sanguigno"),
+                     Lista(QStringLiteral("Id_Gruppo_Sanguigno") + s, QStringLiteral("ListaGruppoSanguigno")));
+        AggiungiRiga(b, 5, QStringLiteral("Fattore RH"), Lista(QStringLiteral("Id_Fattore_RH") + s, QStringLiteral("ListaFattoreRH")));
+        AggiungiRiga(b, 6, QStringLiteral("Professione"), Testo(QStringLiteral("Professione") + s));
+        b->setRowStretch(7, 1);
+        g->addWidget(box, 0, c);
+    }
+    m_pagine->addTab(genitori, QStringLiteral("Genitori"));
+
+    auto *note = new QWidget;
+    auto *n = new QVBoxLayout(note);
+    n->addWidget(Memo(QStringLiteral("Note")));
+    m_pagine->addTab(note, QStringLiteral("Note"));
+
+    Prepara({m_patologie});
+    const QScreen *schermo = QGuiApplication::primaryScreen();
+    resize(680, schermo && schermo->geometry().height() == 600 ? 432 : 459);
+}
+
+void TfrmAnamnesiFamiliare::aggiungiPatologieMancanti()
+{
+    QSqlQuery q(DBLookups());
+    if (!q.exec(QStringLiteral("SELECT \"ID\" FROM \"ListaPatologieAnamnesiFamiliare\" ORDER BY \"ID\""))) {
+        MessaggioDialogo(QStringLiteral("Impossibile leggere la lista \"ListaPatologieAnamnesiFamiliare\"."), mtErrore, mbOK);
+        return;
+    }
+    QList<int> presenti;
+    for (int i = 0; i < m_patologie->count(); ++i)
+        presenti << m_patologie->rowAt(i).value(QStringLiteral("IDPatologia")).toInt();
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (presenti.contains(id))
+            continue;
+        m_patologie->append();
+        m_patologie->setValue(QStringLiteral("IDPatologia"), id);
+    }
+    m_patologie->first();
+}
+
+void TfrmAnamnesiFamiliare::LookupModificata(const QString &tabella)
+{
+    SchedaAnamnesi::LookupModificata(tabella);
+    if (!AvvisoTabelle::Riguarda(tabella, QStringLiteral("ListaPatologieAnamnesiFamiliare")))
+        return;
+    m_patologie->clearLookupCache();
+    m_patologie->clearFilter();
+    aggiungiPatologieMancanti();
+    m_patologie->setFilter([](const RecordSet::Row &r) { return !r.value(QStringLiteral("Descrizione")).toString().isEmpty(); });
+}
+
+TfrmAnamnesiFamiliare *ApriAnamnesiFamiliare()
+{
+    if (!InfoPaziente || InfoPaziente->IDPaziente <= 0) {
+        MessaggioDialogo(QStringLiteral("Nessun Paziente Selezionato"), mtAttenzione, mbOK);
+        return nullptr;
+    }
+    return MostraFiglio<TfrmAnamnesiFamiliare>([] { return new TfrmAnamnesiFamiliare; });
+}
