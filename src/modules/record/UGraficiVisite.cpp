@@ -305,10 +305,13 @@ void TfrmGraficoPeso::Disegna()
     QList<double> bmi;
     for (double v : m_dati.bmi)
         bmi << std::round(v * 100) / 100;
-    auto *bordoBmi = linea(QStringLiteral("Indice massa corporea"), QColor(0, 128, 0), bmi);
+    // The area's edge is a plain series of its own (styled through the area).
+    auto *bordoBmi = new QLineSeries;
+    for (int i = 0; i < bmi.size(); ++i)
+        bordoBmi->append(i, bmi.at(i));
     QPen tratteggio(QColor(0, 128, 0));
     tratteggio.setStyle(Qt::DashLine);
-    bordoBmi->setPen(tratteggio);
+    tratteggio.setWidth(2);
     auto *area = new QAreaSeries(bordoBmi);
     area->setName(QStringLiteral("Indice massa corporea"));
     area->setPen(tratteggio);

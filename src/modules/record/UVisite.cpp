@@ -16,6 +16,7 @@ TfrmVisite::TfrmVisite(QWidget *parent) : ListaCartella(parent)
     RecordSet *rs = CreaStandard(QStringLiteral("frmVisite"), QStringLiteral("Visite"), 0, QStringLiteral("Visite"),
                                  QStringLiteral("qVisite"), QStringLiteral("IDVisita"));
     rs->setSort(QStringLiteral("DataVisita DESC"));
+    rs->first();
     // The problem as the list shows it: description first.
     rs->addLookupField(QStringLiteral("Problema"), QStringLiteral("IDCodiceCIM"), DBStandards(),
                        QStringLiteral("SELECT \"Descrizione\" || ' (' || \"Cod_CIM\" || ')' FROM \"PatologieCIM\" "
