@@ -50,6 +50,15 @@ public:
     }
 
 protected:
+    // Narrow columns: the grid measures them by their headings.
+    QSize sectionSizeFromContents(int sezione) const override
+    {
+        QSize s = QHeaderView::sectionSizeFromContents(sezione);
+        if (sezione > 0)
+            s.setWidth(LarghezzaParente);
+        return s;
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int sezione) const override
     {
         if (sezione == 0) {
@@ -57,9 +66,11 @@ protected:
             return;
         }
         painter->save();
-        QHeaderView::paintSection(painter, rect, -1);   // the frame without text
-        painter->restore();
-        painter->save();
+        painter->fillRect(rect, palette().button());
+        painter->setPen(palette().mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(palette().buttonText().color());
         painter->translate(rect.left() + rect.width() / 2 + fontMetrics().ascent() / 2 - 1, rect.bottom() - 6);
         painter->rotate(-90);
         painter->drawText(0, 0, model()->headerData(sezione, Qt::Horizontal).toString());

@@ -45,6 +45,7 @@ TfrmAnamnesiFisiologicaGenerale::TfrmAnamnesiFisiologicaGenerale(QWidget *parent
     auto *generale = new QTabWidget;
     generale->setObjectName(QStringLiteral("pcGenerale"));
     generale->setTabPosition(QTabWidget::West);
+    generale->setUsesScrollButtons(false);   // the six lists' tabs all in sight
     const QList<std::array<QString, 3>> liste = {
         {QStringLiteral("Alvo"), QStringLiteral("IDAlvo"), QStringLiteral("ListaStatiAlvo")},
         {QStringLiteral("Incont. fecale"), QStringLiteral("IDIncontinenzaFecale"), QStringLiteral("ListaIncontinenzaFecale")},

@@ -49,6 +49,10 @@ QLineEdit *sola(const char *nome)
     e->setObjectName(QString::fromLatin1(nome));
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
+    // Shown, not typed: the colour of the window behind.
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    e->setPalette(p);
     e->setMaximumWidth(80);
     return e;
 }

@@ -11,6 +11,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// The pressure and heart-rate columns hold numbers even while the list is empty.
+class ModelloVisite : public ModelloCartella
+{
+public:
+    using ModelloCartella::ModelloCartella;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == RuoloCampione && orientation == Qt::Horizontal && section >= 3)
+            return QStringLiteral("0000");
+        return ModelloCartella::headerData(section, orientation, role);
+    }
+};
+}
+
 TfrmVisite::TfrmVisite(QWidget *parent) : ListaCartella(parent)
 {
     RecordSet *rs = CreaStandard(QStringLiteral("frmVisite"), QStringLiteral("Visite"), 0, QStringLiteral("Visite"),
@@ -21,7 +36,7 @@ TfrmVisite::TfrmVisite(QWidget *parent) : ListaCartella(parent)
     rs->addLookupField(QStringLiteral("Problema"), QStringLiteral("IDCodiceCIM"), DBStandards(),
                        QStringLiteral("SELECT \"Descrizione\" || ' (' || \"Cod_CIM\" || ')' FROM \"PatologieCIM\" "
                                       "WHERE \"ID\" = ?"));
-    auto *modello = new ModelloCartella(rs, QString(), this);
+    auto *modello = new ModelloVisite(rs, QString(), this);
     modello->addColumn(QStringLiteral("DataVisita"), QStringLiteral("Data"), RecordSetModel::Kind::Date);
     modello->addColumn(QStringLiteral("Problema"), QStringLiteral("Problema"));
     modello->addColumn(QStringLiteral("Sintomi"), QStringLiteral("Sintomi"));
@@ -57,6 +72,13 @@ void TfrmVisite::ApriVisita(int IDVisita)
 void TfrmVisite::GraficoPressione() { ApriGraficoPressione(Tabella()); }
 void TfrmVisite::GraficoFrequenzaCardiaca() { ApriGraficoFrequenzaCardiaca(Tabella()); }
 void TfrmVisite::GraficoPeso() { ApriGraficoPeso(Tabella()); }
+
+void TfrmVisite::DopoModifica(bool confermato)
+{
+    // A new or re-dated visit takes its place among the others, newest first.
+    if (confermato)
+        Tabella()->refresh();
+}
 
 FormModifica *TfrmVisite::CreaModifica(bool nuovo) { return new TfrmModificaVisita(Tabella(), nuovo, this); }
 

@@ -20,6 +20,7 @@ public:
 
 protected:
     FormModifica *CreaModifica(bool nuovo) override;
+    void DopoModifica(bool confermato) override;
     bool DopoScrittura(const RecordSet::CommitInfo &info, QString *errore) override;
 };
 

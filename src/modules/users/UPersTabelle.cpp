@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -68,8 +69,14 @@ TfrmPersTabelle::TfrmPersTabelle(QWidget *parent)
     connect(elimina, &QPushButton::clicked, this, &TfrmPersTabelle::Elimina);
     connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
 
-    for (const TInfoTabella &t : m_catalogo)
+    int larghezza = 0;
+    for (const TInfoTabella &t : m_catalogo) {
         m_lista->addItem(t.Didascalia);
+        larghezza = qMax(larghezza, m_lista->fontMetrics().horizontalAdvance(t.Didascalia));
+    }
+    // Every caption in full, beside the scroll bar.
+    m_lista->setMinimumWidth(larghezza + 2 * m_lista->frameWidth() + 12
+                             + m_lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(m_lista, &QListWidget::currentRowChanged, this, &TfrmPersTabelle::SelezionaTabella);
     m_lista->setCurrentRow(0);
 }
