@@ -213,12 +213,12 @@ private slots:
         Scrivi(f, "DBProfessioneM", "Insegnante");
         Premi(f, "btConferma");
         QCOMPARE(m_cartella->conta("AnamnesiFamiliarePatologie"), malattie);
-        QCOMPARE(a().valore("SELECT \"Madre\" || \"Padre\" || \"Sorelle\" FROM \"AnamnesiFamiliarePatologie\" "
+        QCOMPARE(a().valore("SELECT \"Madre\" || '|' || \"Padre\" || '|' || \"Sorelle\" FROM \"AnamnesiFamiliarePatologie\" "
                             "WHERE \"IDPaziente\" = ? ORDER BY \"IDPatologia\"", {m_paziente}).toString(),
-                 QStringLiteral("101"));
-        QCOMPARE(a().valore("SELECT \"ViventeP\" || \"ViventeM\" || \"ProfessioneM\" FROM \"AnamnesiFamiliare\" "
+                 QStringLiteral("1|0|1"));
+        QCOMPARE(a().valore("SELECT \"ViventeP\" || '|' || \"ViventeM\" || '|' || \"ProfessioneM\" FROM \"AnamnesiFamiliare\" "
                             "WHERE \"IDPaziente\" = ?", {m_paziente}).toString(),
-                 QStringLiteral("01Insegnante"));
+                 QStringLiteral("0|1|Insegnante"));
 
         // A disease added later gets its row the next time.
         QVERIFY(a().esegui("INSERT INTO \"ListaPatologieAnamnesiFamiliare\" (\"Descrizione\") VALUES ('Celiachia')"));
