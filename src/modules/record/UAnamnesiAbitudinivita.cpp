@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -147,6 +148,31 @@ TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
 
     Prepara({m_stupefacenti});
     resize(620, 480);
+
+    // Tab from the last control of a page to the first of the next.
+    auto w = [this](const QString &nome) { return findChild<QWidget *>(nome); };
+    m_passaggi = {{w(QStringLiteral("edDataFineConsumoCaffe")), 1, w(QStringLiteral("cbIDTipoConsumoVino"))},
+                  {w(QStringLiteral("DBEtilismoTentativiDiSmettere")), 2, w(QStringLiteral("cbIDTipoAlimentazione"))},
+                  {w(QStringLiteral("cbIDTipoPasto")), 3, m_griglia},
+                  {m_griglia, 0, w(QStringLiteral("cbIDTipoConsumoTabacco"))}};
+    for (const Passaggio &p : std::as_const(m_passaggi))
+        if (p.ultimo)
+            p.ultimo->installEventFilter(this);
+}
+
+bool TfrmAnamnesiAbitudinivita::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto *tasto = static_cast<QKeyEvent *>(e);
+        if (tasto->key() == Qt::Key_Tab && tasto->modifiers() == Qt::NoModifier)
+            for (const Passaggio &p : std::as_const(m_passaggi))
+                if (p.ultimo == o && p.primo) {
+                    m_pagine->setCurrentIndex(p.pagina);
+                    p.primo->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+    }
+    return SchedaAnamnesi::eventFilter(o, e);
 }
 
 bool TfrmAnamnesiAbitudinivita::Valida()

@@ -21,9 +21,18 @@ public:
 protected:
     // The ten dates, wine first and coffee last; the first wrong one is shown on its page.
     bool Valida() override;
+    // Tab in the last control of a page goes on to the next page.
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void modificaStupefacente(bool nuovo);
+    struct Passaggio
+    {
+        QWidget *ultimo;
+        int pagina;
+        QWidget *primo;
+    };
+    QList<Passaggio> m_passaggi;
     RecordSet *m_stupefacenti;
     QTableView *m_griglia;
 };

@@ -252,6 +252,22 @@ private slots:
                  QStringLiteral("2001-03-01|2020-02-28|1990-01-01|0"));
     }
 
+    // Tab in the last control of a page goes on to the next page.
+    void tabulazioneTraLePagine()
+    {
+        prepara();
+        auto *f = ApriAnamnesiAbitudinivita();
+        const QList<QPair<QString, int>> passi = {{"edDataFineConsumoCaffe", 1},
+                                                  {"DBEtilismoTentativiDiSmettere", 2},
+                                                  {"cbIDTipoPasto", 3},
+                                                  {"grStupefacenti", 0}};
+        for (const auto &[nome, pagina] : passi) {
+            auto *w = Figlio<QWidget>(f, nome.toLatin1().constData());
+            QTest::keyClick(w, Qt::Key_Tab);
+            QCOMPARE(f->Pagine()->currentIndex(), pagina);
+        }
+    }
+
     // The drugs of a record not yet written are written with it, under its new key.
     void stupefacenti()
     {
