@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
+#include <QHeaderView>
 #include <QTableView>
 
 TfrmScadenze::TfrmScadenze(QWidget *parent) : ListaCartella(parent), ui(new Ui::TfrmScadenze), m_scadenze(new RecordSet(this))
@@ -41,6 +41,8 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : ListaCartella(parent), ui(new Ui::
     modello->addColumn(QStringLiteral("Segnala"), QStringLiteral("Segn."), RecordSetModel::Kind::Check);
     Prepara(modello, {QStringLiteral("Nessuna scadenza selezionata !"), QStringLiteral("Vuoi eliminare la scadenza selezionata ?")},
             ui->grScadenze);
+    // The description takes the room the other columns leave (the first, the patient, is often hidden).
+    ui->grScadenze->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     ModificatoDopoOgniModifica();
     connect(ui->cbMostraTutti, &QCheckBox::clicked, this, &TfrmScadenze::ApplicaFiltro);
     connect(ui->cbNascondiRispettate, &QCheckBox::clicked, this, &TfrmScadenze::ApplicaFiltro);

@@ -14,6 +14,8 @@
 #include "ui/PazienteCorrente.h"
 #include "ui/UCommonUI.h"
 
+#include <QHeaderView>
+
 using namespace Vaccinazioni;
 
 TfrmModificaVaccinazione::TfrmModificaVaccinazione(RecordSet *vaccinazioni, const QDate &nascita, qint64 IDSomministrazione,
@@ -50,6 +52,9 @@ TfrmModificaVaccinazione::TfrmModificaVaccinazione(RecordSet *vaccinazioni, cons
     modello->addColumn(QStringLiteral("DataSuccessivaSomministrazione"), QStringLiteral("Data Succ."),
                        RecordSetModel::Kind::Date);
     PreparaGriglia(ui->grSomministrazioni, modello, [this] { ApriSomministrazione(); });
+    // The dates whole, the vaccine's name taking what they leave.
+    ui->grSomministrazioni->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->grSomministrazioni->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(ui->SBNuovo, &QPushButton::clicked, this, &TfrmModificaVaccinazione::NuovaSomministrazione);
     connect(ui->SBApri, &QPushButton::clicked, this, &TfrmModificaVaccinazione::ApriSomministrazione);
     connect(ui->SBElimina, &QPushButton::clicked, this, &TfrmModificaVaccinazione::EliminaSomministrazione);

@@ -79,6 +79,7 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent)
         return QVariant(piano > 0 ? QStringLiteral("%1 di %2").arg(date).arg(piano) : QString::number(date));
     });
     m_vaccinazioni->setSort(QStringLiteral("Vaccinazione"));
+    m_vaccinazioni->first();
     ImpostaTabelle({m_vaccinazioni});
 
     auto *modello = new ModelloVaccinazioni(m_vaccinazioni, this);

@@ -61,7 +61,7 @@ bool AggiungiMancanti(const QSqlDatabase &db, int IDPaziente, int *aggiunte, QSt
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO \"Vaccinazioni\" (\"IDPaziente\", \"IDVaccino\", \"Stato\") "
-                             "SELECT ?, l.\"IDVaccino\", 0 FROM \"ListaVaccini\" l WHERE NOT EXISTS "
+                             "SELECT CAST(? AS INTEGER), l.\"IDVaccino\", 0 FROM \"ListaVaccini\" l WHERE NOT EXISTS "
                              "(SELECT 1 FROM \"Vaccinazioni\" v WHERE v.\"IDPaziente\" = ? AND v.\"IDVaccino\" = l.\"IDVaccino\")"));
     q.addBindValue(IDPaziente);
     q.addBindValue(IDPaziente);

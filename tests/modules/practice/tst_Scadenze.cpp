@@ -40,9 +40,11 @@ class TestScadenze : public QObject
     int nuovaScadenza(const QVariant &data, const QString &descrizione, bool segnala = true, bool rispettata = false,
                       int paziente = 0)
     {
-        a().esegui("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"Segnala\", \"Rispettata\") "
-                   "VALUES (?, ?, ?, ?, ?)",
-                   {paziente ? paziente : m_paziente, data, descrizione, segnala, rispettata});
+        const bool scritta = a().esegui("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", "
+                                        "\"Segnala\", \"Rispettata\") VALUES (?, ?, ?, ?, ?)",
+                                        {paziente ? paziente : m_paziente, data, descrizione, int(segnala), int(rispettata)});
+        if (!scritta)
+            qWarning("scadenza non scritta");
         return a().valore("SELECT max(\"IDScadenza\") FROM \"Scadenze\"").toInt();
     }
     QString iso(int giorni) const { return m_oggi.addDays(giorni).toString(Qt::ISODate); }

@@ -1,6 +1,8 @@
 #include "app/UPrincipale.h"
 #include "core/Orologio.h"
 #include "core/UGlobal.h"
+#include "data/AggiornaStruttura.h"
+#include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "modules/record/UModificaSomministrazione.h"
 #include "modules/record/UModificaVaccinazione.h"
@@ -16,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -37,22 +42,35 @@ class TestVaccinazioni : public QObject
     ArchivioTemporaneo &a() { return m_cartella->archivio(); }
     TfrmVaccinazioni *lista() { return m_cartella->figlio<TfrmVaccinazioni>(); }
 
+    // The rows of a query, their columns joined by "|", on either back end.
+    QStringList righe(const QString &sql, const QVariantList &valori = {})
+    {
+        QSqlQuery q(a().clinica());
+        q.prepare(sql);
+        for (const QVariant &v : valori)
+            q.addBindValue(v);
+        QStringList l;
+        if (!q.exec())
+            return {q.lastError().text()};
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.record().count(); ++i)
+                c << q.value(i).toString();
+            l << c.join('|');
+        }
+        return l;
+    }
     // What the archive holds for the vaccinations, one text, to compare before and after.
     QString stato()
     {
-        QStringList righe;
-        for (const char *sql :
-             {"SELECT group_concat(x, ';') FROM (SELECT \"IDSomministrazione\" || ',' || \"IDNumeroDose\" || ',' || "
-              "COALESCE(\"DataSuccessivaSomministrazione\", '-') || ',' || \"InserisciInScadenze\" AS x FROM "
-              "\"Somministrazioni Vaccinazioni\" ORDER BY \"IDSomministrazione\")",
-              "SELECT group_concat(x, ';') FROM (SELECT \"IDPaziente\" || ',' || COALESCE(\"IDRecordCollegato\", 0) || ',' || "
-              "COALESCE(\"Data\", '-') || ',' || \"Descrizione\" AS x FROM \"Scadenze\" ORDER BY \"IDScadenza\")",
-              "SELECT group_concat(x, ';') FROM (SELECT \"IDVaccino\" || ',' || \"Stato\" || ',' || "
-              "COALESCE(\"DataEffettuata\", '-') AS x FROM \"Vaccinazioni\" WHERE \"Stato\" <> 0 ORDER BY \"IDVaccino\")",
-              "SELECT group_concat(x, ';') FROM (SELECT \"IDRecordEvento\" || ',' || \"Descrizione\" AS x FROM "
-              "\"Diario Clinico\" ORDER BY \"IDRecordEvento\")"})
-            righe << a().valore(sql).toString();
-        return righe.join(" | ");
+        return (righe("SELECT \"IDSomministrazione\", \"IDNumeroDose\", \"DataSuccessivaSomministrazione\", "
+                      "\"InserisciInScadenze\" FROM \"Somministrazioni Vaccinazioni\" ORDER BY \"IDSomministrazione\"")
+                + righe("SELECT \"IDPaziente\", \"IDRecordCollegato\", \"Data\", \"Descrizione\" FROM \"Scadenze\" "
+                        "ORDER BY \"IDScadenza\"")
+                + righe("SELECT \"IDVaccino\", \"Stato\", \"DataEffettuata\" FROM \"Vaccinazioni\" WHERE \"Stato\" <> 0 "
+                        "ORDER BY \"IDVaccino\"")
+                + righe("SELECT \"IDRecordEvento\", \"Descrizione\" FROM \"Diario Clinico\" ORDER BY \"IDRecordEvento\""))
+            .join(" / ");
     }
     QStringList scadenze(int paziente)
     {
@@ -201,10 +219,10 @@ private slots:
                             "v.\"IDVaccino\" WHERE l.\"Nome\" = 'Anti-epatite B' AND v.\"IDPaziente\" = ?", {m_paziente})
                      .toInt(),
                  int(svInCorso));
-        QCOMPARE(a().valore("SELECT group_concat(\"Descrizione\", ';') FROM (SELECT \"Descrizione\" FROM \"Diario Clinico\" "
-                            "WHERE \"CodiceEvento\" = 6 ORDER BY \"IDRecordEvento\")").toString(),
-                 QString::fromUtf8("Somm. 1º dose Vacc. Anti-epatite B;Somm. 2º dose Vacc. Anti-epatite B;"
-                                   "Somm. 3º dose Vacc. Anti-epatite B"));
+        QCOMPARE(righe("SELECT \"Descrizione\" FROM \"Diario Clinico\" WHERE \"CodiceEvento\" = 6 ORDER BY \"IDRecordEvento\""),
+                 (QStringList{QString::fromUtf8("Somm. 1º dose Vacc. Anti-epatite B"),
+                              QString::fromUtf8("Somm. 2º dose Vacc. Anti-epatite B"),
+                              QString::fromUtf8("Somm. 3º dose Vacc. Anti-epatite B")}));
         QCOMPARE(m_cartella->principale().AlberoDiario()->topLevelItemCount(), 3);
         QCOMPARE(lista()->TABVaccinazioni()->value("Dosi").toString(), QStringLiteral("3 di 3"));
 
@@ -294,6 +312,28 @@ private slots:
         QVERIFY(lista()->TABVaccinazioni()->locate("Vaccinazione", "Anti-tetanica"));
         QCOMPARE(lista()->TABVaccinazioni()->value("StatoStr").toString(), QStringLiteral("Effettuata"));
         QCOMPARE(lista()->TABVaccinazioni()->value("Eta").toString(), QStringLiteral("1 anni e 2 mesi"));
+    }
+
+    // An archive of layout 4 gains the doses of the starting list at the upgrade; a
+    // vaccine the practice renamed keeps no number it was not given.
+    void passoDosiVaccini()
+    {
+        QSqlDatabase db = a().clinica();
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("ALTER TABLE \"Lookups\".\"ListaVaccini\" DROP COLUMN \"NumeroDosi\""),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(a().esegui("UPDATE \"Lookups\".\"ListaVaccini\" SET \"Nome\" = 'Esavalente' WHERE \"IDVaccino\" = 1"));
+        QVERIFY(Connessione::ImpostaVersione(db, 4));
+        RegistraPassiStruttura();
+        frmDatiStile->PassiVersione = Struttura::PassiVersione();
+        frmDatiStile->ChiudiConnessioni();
+        QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->UltimoErrore()));
+        QVERIFY2(frmDatiStile->ErroreAggiornamento().isEmpty(), qPrintable(frmDatiStile->ErroreAggiornamento()));
+        db = a().clinica();
+        QCOMPARE(Struttura::Versione(db), VersioneSchema);
+        QCOMPARE(righe("SELECT \"IDVaccino\", COALESCE(\"NumeroDosi\", -1) FROM \"ListaVaccini\" WHERE \"IDVaccino\" IN (1, 4, 18) "
+                       "ORDER BY \"IDVaccino\""),
+                 (QStringList{"1|-1", "4|3", "18|1"}));
     }
 
     // A click on the diary's entry opens the vaccination on that administration.
