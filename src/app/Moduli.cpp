@@ -93,13 +93,13 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
-    // Vaccinations (Part 3.4): the list, Ctrl+Z, an administration of the diary.
+    // Vaccinations: the list, Ctrl+Z, an administration of the diary.
     principale->RegistraVoce(VoceCartella::Vaccinazioni, [] { ApriVaccinazioni(); });
     principale->CollegaAzione(QStringLiteral("acVaccinazioni"),
                               [principale] { principale->ApriVoce(VoceCartella::Vaccinazioni); });
     principale->RegistraEvento(ceSomministrazione, [](int id) { ApriVaccinazioni(id); });
 
-    // Deadlines (Part 7.3): the list of the current patient, the alarm at a change of patient.
+    // Deadlines: the list of the current patient, the alarm at a change of patient.
     static ServiziScadenze scadenze;
     Servizi::Registra(&scadenze);
     principale->CollegaAzione(QStringLiteral("acScadenze"), [] {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
-// The patient deadlines of Part 7.3 as the program reads and writes them, without
+// The patient deadlines as the program reads and writes them, without
 // widgets: the list's filter, and the deadlines that other records generate (the
 // next dose of a vaccine). A generated deadline is always found by the kind of its
 // record, the record's key and the patient together, never by the key alone: keys of
@@ -24,7 +24,7 @@ struct Filtro
     int IDPaziente = 0;
     bool tuttiPazienti = false;
     bool nascondiRispettate = false;
-    // As the specification writes it: "IDPaziente=12 AND Rispettata=False", "" for none.
+    // The filter in words: "IDPaziente=12 AND Rispettata=False", "" for none.
     QString Testo() const;
     // The same test over a row of the list.
     bool Accetta(const RecordSet::Row &riga) const;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
-// Rules of the vaccination record (Part 3.4) that need no widget.
+// Rules of the vaccination record that need no widget.
 namespace Vaccinazioni {
 
 enum Stato { svNonEffettuata = 0, svInCorso = 1, svEffettuata = 2 };

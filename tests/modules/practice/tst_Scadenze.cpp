@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QtTest>
 
-// Deadlines (Part 7.3): the alarm at a change of patient, the status-bar panel, the
+// Deadlines: the alarm at a change of patient, the status-bar panel, the
 // list's filters over the rows read, the window that closes without coming back.
 using namespace AzioniForm;
 

@@ -25,7 +25,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-// Vaccinations (Part 3.4): the state rule, the starting vaccine list, and the life of a
+// Vaccinations: the state rule, the starting vaccine list, and the life of a
 // vaccination through its forms: doses, their deadlines (this patient's only), the
 // diary, deletion, "Annulla".
 using namespace AzioniForm;
