@@ -107,8 +107,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "archivio sul server: %s %s\n", qPrintable(dati->UltimoErrore()), qPrintable(errore));
         return 1;
     }
-    // What the server's own background statistics would have gathered by now.
-    QSqlQuery(clinica()).exec(QStringLiteral("ANALYZE"));
+    // What the server's own background maintenance would have done by now after so many
+    // new rows: statistics gathered, pages marked as all visible.
+    QSqlQuery(clinica()).exec(QStringLiteral("VACUUM ANALYZE"));
     Riepilogo riepilogo;
     benchmark::RunSpecifiedBenchmarks(&riepilogo);
     riepilogo.Stampa();

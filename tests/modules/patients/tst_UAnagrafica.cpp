@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
     }
 
+    // The tax code is typed in capitals wherever the cursor stands, and in the order typed.
+    void codiceFiscaleDigitato()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmAnagrafica f(0);
+        f.show();
+        QLineEdit *e = campo(&f, "DBCodiceFiscale");
+        e->setFocus();
+        QTest::keyClicks(e, "vrdgli82h55h501");
+        QCOMPARE(e->text(), QStringLiteral("VRDGLI82H55H501"));
+        e->setCursorPosition(3);
+        QTest::keyClicks(e, "x");
+        QCOMPARE(e->text(), QStringLiteral("VRDXGLI82H55H501"));
+        QCOMPARE(e->cursorPosition(), 4);
+    }
+
     // "Conferma" from the keyboard while the mouse pointer rests on "Annulla" checks
     // like any other "Conferma": a wrong postcode is not written.
     void confermaColPuntatoreSuAnnulla()
