@@ -3,6 +3,7 @@
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
 #include "core/UConfig.h"
+#include "data/DiarioClinico.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
 #include "print/Stampa.h"
@@ -14,6 +15,7 @@
 #include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UNuovoComune.h"
+#include "modules/practice/UScadenze.h"
 #include "modules/record/UAnamnesiAbitudinivita.h"
 #include "modules/record/UAnamnesiFamiliare.h"
 #include "modules/record/UAnamnesiFisiologicaGenerale.h"
@@ -22,11 +24,13 @@
 #include "modules/record/UAnamnesiSport.h"
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
-#include "data/DiarioClinico.h"
+#include "modules/record/UVaccinazioni.h"
 #include "modules/record/UVisite.h"
+#include "modules/record/Vaccinazioni.h"
 #include "modules/users/UPersTabelle.h"
 #include "modules/users/Utenti.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
 #include <QAction>
@@ -48,6 +52,13 @@ public:
             ApriSchedaAnagrafica(InfoPaziente->IDPaziente, pagina, WidgetPrincipale());
     }
     int NuovoComune(const QString &nome) override { return TfrmNuovoComune::Esegui(nome); }
+};
+
+// The deadlines as ControllaScadenze reaches them.
+class ServiziScadenze : public TServiziScadenze
+{
+public:
+    void ApriScadenza(int IDScadenza) override { SegnalaScadenza(IDScadenza); }
 };
 }
 
@@ -87,6 +98,19 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+    // Vaccinations: the list, Ctrl+Z, an administration of the diary.
+    principale->RegistraVoce(VoceCartella::Vaccinazioni, [] { ApriVaccinazioni(); });
+    principale->CollegaAzione(QStringLiteral("acVaccinazioni"),
+                              [principale] { principale->ApriVoce(VoceCartella::Vaccinazioni); });
+    principale->RegistraEvento(ceSomministrazione, [](int id) { ApriVaccinazioni(id); });
+
+    // Deadlines: the list of the current patient, the alarm at a change of patient.
+    static ServiziScadenze scadenze;
+    Servizi::Registra(&scadenze);
+    principale->CollegaAzione(QStringLiteral("acScadenze"), [] {
+        if (ControllaSelezionePaziente())
+            ApriScadenze();
+    });
 
     // The anamnesis sections kept as one record per patient.
     principale->RegistraVoce(VoceCartella::Generale, [] { ApriAnamnesiFisiologicaGenerale(); });
@@ -116,4 +140,5 @@ void RegistraPassiStruttura()
 {
     Utenti::RegistraPassiStruttura();
     RicercaPazienti::RegistraPassiStruttura();
+    Vaccinazioni::RegistraPassiStruttura();
 }
