@@ -1,5 +1,5 @@
 #pragma once
-// The single-record anamnesis sections (Part 3.7) without any window: the choice lists
+// The single-record anamnesis sections without any window: the choice lists
 // kept as bit sets, the relatives of the family history, the date boxes of the
 // lifestyle section in the order they are checked.
 #include <QList>

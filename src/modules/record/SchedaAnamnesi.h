@@ -13,7 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 
-// The frame of the anamnesis sections kept as one record per patient (Part 3.7): an MDI
+// The frame of the anamnesis sections kept as one record per patient: an MDI
 // child over the current patient's row of its table, started (not yet written) when the
 // patient has none, so that the record is created by its first save. The controls are
 // bound by column name; what they hold goes into the row when it is written ("Conferma",

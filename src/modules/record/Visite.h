@@ -1,5 +1,5 @@
 #pragma once
-// Visits and their vital-sign charts (Part 3.2) without any window: the values derived
+// Visits and their vital-sign charts without any window: the values derived
 // from weight and height, and what the three charts draw from a patient's visits.
 #include <QDate>
 #include <QList>

@@ -83,7 +83,7 @@ QList<TInfoTabella> Catalogo(bool orlanda)
     QList<TInfoTabella> c;
     c << tabella(QStringLiteral("Alimentazione"), QStringLiteral("ListaAlimentazione"),
                  {descrizione(QStringLiteral("Alimentazione"))}, {colonna(abitudini, QStringLiteral("IDTipoAlimentazione"))});
-    // The three allergen lists are one table by category (Part 3.6).
+    // The three allergen lists are one table by category.
     const QList<QPair<QString, int>> allergeni = {{QStringLiteral("Allergeni (Alimenti)"), 4},
                                                  {QStringLiteral("Allergeni (Contatto)"), 5},
                                                  {QStringLiteral("Allergeni (Inalazione)"), 6}};

@@ -1,5 +1,5 @@
 #pragma once
-// The user-editable lookup tables (Part 1.7) without any window: the catalogue of the
+// The user-editable lookup tables without any window: the catalogue of the
 // tables the dialog "Personalizzazione Tabelle" maintains, the checks of an entry, the
 // amounts of the tariffs, the records that still use an entry, and the notice every
 // form that reads one of these tables can follow to show the edited values.
@@ -104,7 +104,7 @@ private:
     using QObject::QObject;
 };
 
-// The simple selection form's query (Part 1.7), built without a window.
+// The simple selection form's query, built without a window.
 namespace SelezioneSemplice {
 // The table as the caller names it ("[Voci Personali]", "ListaVaccini", "\"X\"") quoted for SQL.
 QString NomeTabellaSql(const QString &tabella);
