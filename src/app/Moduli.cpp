@@ -7,6 +7,9 @@
 #include "modules/documents/UCertificatiVari.h"
 #include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
+#include "modules/drugs/USelezionaFarmaco.h"
+#include "modules/drugs/UdownloadFarmaci.h"
+#include "modules/maintenance/UCompattaRispristina.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
@@ -89,6 +92,16 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
             MessaggioDialogo(errore, mtErrore, mbOK);
+    });
+
+    // Drugs: the formulary (Ctrl+F), the supplier's updates.
+    principale->CollegaAzione(QStringLiteral("acProntuario"), [] { ApriProntuario(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaci"), [] { TfrmdownloadFarmaci::Esegui(WidgetPrincipale()); });
+
+    // Maintenance: "Compatta Archivi"; after it the program must start again.
+    principale->CollegaAzione(QStringLiteral("acCompatta"), [principale] {
+        if (CompattaArchivi(WidgetPrincipale()))
+            principale->close();
     });
 }
 

@@ -1,0 +1,213 @@
+#include "data/Connessione.h"
+#include "data/ImportaFarmadati.h"
+#include "modules/drugs/AggiornamentoFarmaci.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+// A web server on 127.0.0.1 for the downloads: each path answers a status and a
+// body, or stalls after the headers.
+class ServerProvaHttp : public QObject
+{
+public:
+    struct Risposta
+    {
+        int stato = 200;
+        QByteArray corpo;
+        bool bloccata = false;   // headers and a first block, then silence
+    };
+    QHash<QString, Risposta> percorsi;
+    QStringList richieste;
+
+    ServerProvaHttp()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_buffer[s] += s->readAll();
+                    if (!m_buffer[s].contains("\r\n\r\n"))
+                        return;
+                    const QByteArray prima = m_buffer[s].left(m_buffer[s].indexOf("\r\n"));
+                    const QString percorso = QString::fromLatin1(prima.split(' ').value(1)).section('?', 0, 0);
+                    richieste << percorso;
+                    const Risposta r = percorsi.value(percorso, Risposta{404, "no", false});
+                    s->write("HTTP/1.1 " + QByteArray::number(r.stato) + " X\r\nContent-Length: "
+                             + QByteArray::number(r.bloccata ? r.corpo.size() + 100000 : r.corpo.size())
+                             + "\r\nConnection: close\r\n\r\n" + r.corpo);
+                    if (!r.bloccata)
+                        s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString &percorso) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(percorso); }
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffer;
+};
+
+namespace {
+QByteArray zip(const QList<QPair<QString, QByteArray>> &voci)
+{
+    QTemporaryDir d;
+    const QString f = d.filePath("p.zip");
+    {
+        QuaZip z(f);
+        z.open(QuaZip::mdCreate);
+        for (const auto &[nome, contenuto] : voci) {
+            QuaZipFile v(&z);
+            v.open(QIODevice::WriteOnly, QuaZipNewInfo(nome));
+            v.write(contenuto);
+            v.close();
+        }
+        z.close();
+    }
+    QFile r(f);
+    r.open(QIODevice::ReadOnly);
+    return r.readAll();
+}
+QByteArray prodotto(const QByteArray &codice, const QByteArray &nome)
+{
+    QByteArray r(607, ' ');
+    r.replace(0, 3, "BDI");
+    r.replace(3, 9, codice);
+    r.replace(62, nome.size(), nome);
+    r.replace(121, 8, "00012500");
+    r.replace(482, 2, "D1");
+    return r;
+}
+}
+
+class TestAggiornamentoFarmaci : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    ServerProvaHttp server;
+    QString farmaci;
+
+    int righe(const QString &sql)
+    {
+        int n = -1;
+        {
+            QSqlDatabase db = Connessione::Apri("lettura", farmaci);
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                n = q.value(0).toInt();
+        }
+        Connessione::Chiudi("lettura");
+        return n;
+    }
+    Farmadati::Catalogo catalogo(const QString &file)
+    {
+        Farmadati::Catalogo c;
+        c.UrlBDF = server.url("/bdf");
+        c.Pacchetti.append({"1", "01/02/2024", file});
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        farmaci = dir.filePath("Farmaci.db");
+        QFile s(":/schema/Farmaci.sql");
+        QVERIFY(s.open(QIODevice::ReadOnly));
+        {
+            QSqlDatabase db = Connessione::Apri("crea", farmaci);
+            QVERIFY(Connessione::EseguiScript(db, QString::fromUtf8(s.readAll())));
+            QVERIFY(QSqlQuery(db).exec("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\") VALUES (5, 'ESISTENTE')"));
+        }
+        Connessione::Chiudi("crea");
+        const QByteArray bd = prodotto("000000011", "UNDICI") + "\r\n" + prodotto("000000012", "DODICI") + "\r\n";
+        server.percorsi.insert("/bdf/AggBD001.zip", {200, zip({{"AggCk001.seq", "CKBD000002\r\n"}, {"AggBD001.seq", bd}}), false});
+        server.percorsi.insert("/bdf/AggBD002.zip", {200, zip({{"AggCk002.seq", "CKBD000003\r\n"}, {"AggBD002.seq", bd}}), false});
+        server.percorsi.insert("/bdf/AggBD003.zip", {200, "<html>File NOT FOUND</html>", false});
+        server.percorsi.insert("/bdf/AggBD004.zip", {200, "PK-inizio", true});
+        server.percorsi.insert("/servizio", {200, "QuantitaAggBDF=1\r\nNumeroAggBDF1=1\r\nDataAggBDF1=01/02/2024\r\n"
+                                                  "NomeFileAggBDF1=AggBD001.zip\r\nUrlBDF=" + server.url("/bdf").toUtf8() + "\r\n", false});
+        server.percorsi.insert("/errore", {200, "ERRORE: licenza scaduta", false});
+    }
+
+    void indirizzi()
+    {
+        QVERIFY(Scaricatore::IndirizzoAmmesso(QUrl("https://aggiornamenti.invalid/x")));
+        QVERIFY(Scaricatore::IndirizzoAmmesso(QUrl("http://127.0.0.1:8080/x")));
+        QVERIFY(!Scaricatore::IndirizzoAmmesso(QUrl("http://aggiornamenti.invalid/x")));
+        QVERIFY(!Scaricatore::IndirizzoAmmesso(QUrl("ftp://127.0.0.1/x")));
+        // The remaining time never divides by zero.
+        QCOMPARE(TempoRimanente(0, 1000, 0), QString());
+        QCOMPARE(TempoRimanente(500, 1000, 0), QString());
+        QCOMPARE(TempoRimanente(500, 1000, 1000), QStringLiteral("Tempo Rimanente : 00:00:01"));
+    }
+
+    void catalogoDalServizio()
+    {
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        Farmadati::Catalogo c;
+        QString errore;
+        QVERIFY2(a.ChiediCatalogo(QUrl(server.url("/servizio")), "15/03/2021", &c, &errore), qPrintable(errore));
+        QCOMPARE(c.Pacchetti.size(), 1);
+        QCOMPARE(c.Pacchetti.first().NomeFile, QStringLiteral("AggBD001.zip"));
+        QVERIFY(!a.ChiediCatalogo(QUrl(server.url("/errore")), "", &c, &errore));
+        QCOMPARE(errore, QStringLiteral("ERRORE: licenza scaduta"));
+    }
+
+    void pacchettoApplicato()
+    {
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        int chiusure = 0, aperture = 0;
+        QList<int> generale;
+        a.Generale = [&](int fatti, int) { generale << fatti; };
+        QString errore;
+        const auto esito = a.Applica(catalogo("AggBD001.zip"), [&] { ++chiusure; }, [&] { return ++aperture > 0; }, &errore);
+        QVERIFY2(esito == AggiornamentoFarmaci::Esito::Completato, qPrintable(errore));
+        QCOMPARE(chiusure, 1);
+        QCOMPARE(aperture, 1);
+        QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), 3);
+        QCOMPARE(righe("SELECT count(*) FROM \"Versione\" WHERE \"BDF_Data\" = '01/02/2024' AND \"BDF_Numero\" = '1'"), 1);
+        QVERIFY(QFile::exists(Farmadati::Ricostruzione::NomePrecedente(farmaci)));
+        QVERIFY(QDir(dir.filePath("Temp")).entryList(QDir::Files).isEmpty());   // the work folder emptied
+        QVERIFY(!generale.isEmpty());
+    }
+
+    void fallimenti_data()
+    {
+        QTest::addColumn<QString>("pacchetto");
+        QTest::addColumn<int>("esito");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("404") << "AggBD009.zip" << int(AggiornamentoFarmaci::Esito::ErroreDownload) << "404";
+        QTest::newRow("NOT FOUND") << "AggBD003.zip" << int(AggiornamentoFarmaci::Esito::ErroreDownload) << "non è disponibile";
+        QTest::newRow("bloccato") << "AggBD004.zip" << int(AggiornamentoFarmaci::Esito::ErroreDownload) << "Il Server non è raggiungibile.";
+        QTest::newRow("conteggi") << "AggBD002.zip" << int(AggiornamentoFarmaci::Esito::ErroreFormato) << "attende 3";
+        QTest::newRow("fuori dalla cartella") << "../AggBD009.zip" << int(AggiornamentoFarmaci::Esito::ErroreDownload) << "404";
+    }
+    void fallimenti()
+    {
+        QFETCH(QString, pacchetto);
+        QFETCH(int, esito);
+        QFETCH(QString, messaggio);
+        const int prima = righe("SELECT count(*) FROM \"Farmaci\"");
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        a.Rete.TimeoutInattivita = 400;
+        bool chiuse = false;
+        QString errore;
+        QCOMPARE(int(a.Applica(catalogo(pacchetto), [&] { chiuse = true; }, [] { return true; }, &errore)), esito);
+        QVERIFY2(errore.contains(messaggio), qPrintable(errore));
+        QVERIFY(!chiuse);   // the working catalogue was never touched
+        QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), prima);
+        QVERIFY(!QFile::exists(dir.filePath("Temp/" + pacchetto.section('/', -1))));   // no partial file
+        QVERIFY(!QFile::exists(dir.filePath("AggBD009.zip")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAggiornamentoFarmaci)
+#include "tst_AggiornamentoFarmaci.moc"
