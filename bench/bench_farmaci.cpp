@@ -203,37 +203,61 @@ void BM_ImportaPacchetto(benchmark::State &state)
     }
 }
 
+// The same rows, their values read beforehand, inserted with one prepared
+// statement per table in one transaction: what SQLite alone costs.
 void BM_InserimentoDiretto(benchmark::State &state)
 {
-    QFile bd(pacchetto().first());
-    bd.open(QIODevice::ReadOnly);
-    const QList<QByteArray> righe = bd.readAll().split('\n');
+    struct Righe
+    {
+        QString sql;
+        QList<QVariantList> valori;
+    };
+    QList<Righe> tabelle;
+    for (const QString &p : pacchetto()) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        QList<QByteArray> righe = f.readAll().split('\n');
+        const Farmadati::Tipo tipo = Farmadati::RiconosciTipo(righe.first());
+        Righe t;
+        for (QByteArray r : righe) {
+            r.chop(r.endsWith('\r') ? 1 : 0);
+            QString tabella;
+            QStringList colonne;
+            QVariantList valori;
+            if (!Farmadati::ValoriRiga(tipo, r, &tabella, &colonne, &valori))
+                continue;
+            if (t.sql.isEmpty()) {
+                QStringList nomi, segni;
+                for (const QString &c : colonne)
+                    nomi << Connessione::Identificatore(c), segni << QStringLiteral("?");
+                t.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Connessione::Identificatore(tabella), nomi.join(", "), segni.join(", "));
+            }
+            t.valori << valori;
+        }
+        tabelle << t;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const QString f = nuovoDatabase("Diretto.db");
         state.ResumeTiming();
+        qint64 n = 0;
         {
             QSqlDatabase db = Connessione::Apri("diretto", f);
             SqlTransaction t(db);
-            QSqlQuery q(db);
-            q.prepare("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"Prezzo\", \"ATCGMP\", \"PrincipioAttivo\", "
-                      "\"InCommercio\", \"DittaProduttrice\", \"TipoFarmaco\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            for (const QByteArray &r : righe) {
-                if (r.size() < 500)
-                    continue;
-                q.bindValue(0, r.mid(3, 9).toLongLong());
-                q.bindValue(1, QString::fromLatin1(r.mid(62, 30)).trimmed());
-                q.bindValue(2, r.mid(121, 8).toLongLong() * 10);
-                q.bindValue(3, QString::fromLatin1(r.mid(285, 7)).trimmed());
-                q.bindValue(4, r.mid(296, 6).toInt());
-                q.bindValue(5, QString::fromLatin1(r.mid(318, 1)));
-                q.bindValue(6, QString::fromLatin1(r.mid(241, 4)));
-                q.bindValue(7, QStringLiteral("1"));
-                q.exec();
+            for (const Righe &r : std::as_const(tabelle)) {
+                QSqlQuery q(db);
+                q.prepare(r.sql);
+                for (const QVariantList &v : r.valori) {
+                    for (int i = 0; i < v.size(); ++i)
+                        q.bindValue(i, v.at(i));
+                    q.exec();
+                    ++n;
+                }
             }
             (void)t.commit();
         }
         Connessione::Chiudi("diretto");
+        state.counters["righe"] = double(n);
     }
 }
 

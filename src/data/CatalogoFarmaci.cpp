@@ -132,9 +132,23 @@ QString CodiceAIC(qint64 codiceProdotto) { return QStringLiteral("%1").arg(codic
 
 namespace CatalogoFarmaci {
 
+namespace {
+// "text LIKE prefix%" and, on the local files, the same prefix as a range that the
+// column's plain index answers (a pattern with its own wildcards gets no range).
+void prefisso(const QSqlDatabase &db, const QString &colonna, const QString &testo, QStringList *condizioni,
+              QVariantList *valori)
+{
+    *condizioni << colonna + QLatin1Char(' ') + Connessione::SimileA(db) + QStringLiteral(" ?");
+    *valori << testo + QLatin1Char('%');
+    if (Connessione::SuServer(db) || testo.isEmpty() || testo.contains(QLatin1Char('%')) || testo.contains(QLatin1Char('_')))
+        return;
+    *condizioni << colonna + QStringLiteral(" >= ?") << colonna + QStringLiteral(" < ?");
+    *valori << testo << testo + QChar(0xFFFF);
+}
+}
+
 QString Sql(const QSqlDatabase &db, const Criteri &c, QVariantList *valori)
 {
-    const QString simile = Connessione::SimileA(db);
     QString sql = QStringLiteral("SELECT \"CodiceProdotto\", \"Descrizione\", \"TipoRicetta\", \"Prezzo\", \"Classe\", \"ATCGMP\" "
                                  "FROM \"Farmaci\" WHERE ");
     QStringList condizioni;
@@ -145,8 +159,8 @@ QString Sql(const QSqlDatabase &db, const Criteri &c, QVariantList *valori)
         *valori << c.tipoFarmaco;
         break;
     case Ricerca::ATC:
-        condizioni << QStringLiteral("\"ATCGMP\" ") + simile + QStringLiteral(" ?");
-        *valori << c.atc + QLatin1Char('%');
+        // ATC and GMP codes are capital letters and digits.
+        prefisso(db, QStringLiteral("\"ATCGMP\""), c.atc.trimmed().toUpper(), &condizioni, valori);
         break;
     case Ricerca::Principio:
         condizioni << QStringLiteral("\"PrincipioAttivo\" = ?");
@@ -161,16 +175,19 @@ QString Sql(const QSqlDatabase &db, const Criteri &c, QVariantList *valori)
         *valori << c.nota;
         break;
     }
-    // The principle tab has no name box; every other tab narrows by the name's beginning.
-    if (c.ricerca != Ricerca::Principio && !c.testo.trimmed().isEmpty()) {
-        condizioni << QStringLiteral("\"Descrizione\" ") + simile + QStringLiteral(" ?");
-        *valori << c.testo.trimmed() + QLatin1Char('%');
-    }
+    // The principle tab has no name box; every other tab narrows by the name's
+    // beginning, without regard to case and accents.
+    if (c.ricerca != Ricerca::Principio && !c.testo.trimmed().isEmpty())
+        prefisso(db, QStringLiteral("\"DescrizionePiegata\""), Connessione::Piega(c.testo.trimmed()), &condizioni, valori);
     if (c.soloInCommercio) {
         condizioni << QStringLiteral("\"InCommercio\" = ?");
         *valori << QStringLiteral("S");
     }
-    return sql + condizioni.join(QStringLiteral(" AND "));
+    // In name order: the name index gives the first screenful without sorting every
+    // match. Under an ATC class by code first: its index does the same there.
+    return sql + condizioni.join(QStringLiteral(" AND "))
+           + (c.ricerca == Ricerca::ATC ? QStringLiteral(" ORDER BY \"ATCGMP\", \"DescrizionePiegata\"")
+                                        : QStringLiteral(" ORDER BY \"DescrizionePiegata\""));
 }
 
 namespace {

@@ -320,8 +320,8 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
     if (!q.prepare(QStringLiteral(
             "INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"TipoFarmaco\", \"InCommercio\", \"TipoRicetta\", "
             "\"Prezzo\", \"PrezzodiRimborsoMax\", \"Classe\", \"ATCGMP\", \"PrincipioAttivo\", \"DittaProduttrice\", "
-            "\"NotePrescrizione\", \"ProdottoSostituitoDa\", \"SostituisceProdotto\") "
-            "VALUES (?, ?, '1', ?, 'A', ?, ?, 'A', ?, ?, ?, ?, -1, -1)"))
+            "\"NotePrescrizione\", \"ProdottoSostituitoDa\", \"SostituisceProdotto\", \"DescrizionePiegata\") "
+            "VALUES (?, ?, '1', ?, 'A', ?, ?, 'A', ?, ?, ?, ?, -1, -1, ?)"))
         || !nota.prepare(QStringLiteral("INSERT INTO \"Note Generiche\" (\"TipoArchivio\", \"CodiceElemento\", "
                                         "\"NumeroRiga\", \"Testo\") VALUES (?, ?, ?, ?)")))
         return fallisci(errore, q.lastError().text() + nota.lastError().text());
@@ -330,7 +330,7 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
         const QVariant principio = p.principio.isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(codicePrincipio.value(chiave));
         if (!esegui(q, {codice, p.descrizione, p.in2024 ? QStringLiteral("S") : QStringLiteral("N"), p.prezzo, p.rimborso,
                         testoONull(p.atc), principio, testoONull(codiceDitta.value(p.ditta)),
-                        testoONull(notaPrincipio.value(chiave))},
+                        testoONull(notaPrincipio.value(chiave)), Connessione::Piega(p.descrizione)},
                     errore))
             return false;
         const QString aic = QStringLiteral("%1").arg(codice, 9, 10, QLatin1Char('0'));

@@ -31,20 +31,30 @@ bool fallisci(QString *errore, const QString &testo)
     return false;
 }
 
-// Characters at the 1-based positions of the supplier's layouts.
+// Characters at the 1-based positions of the supplier's layouts. Views, so that a
+// field costs one allocation at most (the import reads millions of them).
 QString pos(const QString &r, int da, int a) { return r.mid(da - 1, a - da + 1); }
-QString testo(const QString &r, int da, int a) { return pos(r, da, a).trimmed(); }
+QStringView vista(const QString &r, int da, int a) { return QStringView(r).mid(da - 1, a - da + 1).trimmed(); }
+QString testo(const QString &r, int da, int a) { return vista(r, da, a).toString(); }
 
 QVariant nullo() { return QVariant(QMetaType::fromType<QString>()); }
 QVariant testoONull(const QString &s) { return s.isEmpty() ? nullo() : QVariant(s); }
-QVariant tr(const QString &r, int da, int a) { return testoONull(testo(r, da, a)); }
-QVariant cap(const QString &r, int da, int a) { return testoONull(Capitalizzato(testo(r, da, a))); }
+QVariant tr(const QString &r, int da, int a)
+{
+    const QStringView v = vista(r, da, a);
+    return v.isEmpty() ? nullo() : QVariant(v.toString());
+}
+QVariant cap(const QString &r, int da, int a)
+{
+    const QStringView v = vista(r, da, a);
+    return v.isEmpty() ? nullo() : QVariant(Capitalizzato(v.toString()));
+}
 QVariant min(const QString &r, int da, int a) { return testoONull(testo(r, da, a).toLower()); }
 
 // A number field; -1 (or null) when blank; invalid QVariant when it is not a number.
 QVariant intero(const QString &r, int da, int a, QVariant seVuoto = QVariant(qint64(-1)))
 {
-    const QString t = testo(r, da, a);
+    const QStringView t = vista(r, da, a);
     if (t.isEmpty())
         return seVuoto;
     bool ok = false;
@@ -55,37 +65,47 @@ QVariant intero(const QString &r, int da, int a, QVariant seVuoto = QVariant(qin
 // The makers' codes compare as numbers in the supplier's data ("0012" is "12").
 QVariant codiceDitta(const QString &r, int da, int a)
 {
-    QString t = testo(r, da, a);
+    QStringView t = vista(r, da, a);
     if (!t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); })) {
         while (t.size() > 1 && t.startsWith(QLatin1Char('0')))
-            t.remove(0, 1);
+            t = t.mid(1);
     }
-    return testoONull(t);
+    return t.isEmpty() ? nullo() : QVariant(t.toString());
+}
+
+// YYYYMMDD, read by hand: QDate::fromString with a format is slow for a million lines.
+QDate dataYMD(QStringView t)
+{
+    if (t.size() != 8)
+        return {};
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const int y = t.mid(0, 4).toInt(&ok1), m = t.mid(4, 2).toInt(&ok2), g = t.mid(6, 2).toInt(&ok3);
+    return ok1 && ok2 && ok3 ? QDate(y, m, g) : QDate();
 }
 
 QVariant data(const QString &r, int da)
 {
-    const QString t = pos(r, da, da + 7);
+    const QStringView t = QStringView(r).mid(da - 1, 8);
     if (t.trimmed().isEmpty() || t.startsWith(QLatin1Char('0')))
         return nullo();
-    const QDate d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    const QDate d = dataYMD(t);
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
 }
 
 QVariant decimale(const QString &r, int da, int a, int decimali)
 {
-    const QString t = testo(r, da, a);
+    const QStringView t = vista(r, da, a);
     if (t.isEmpty())
         return QVariant(0.0);
     bool ok = false;
-    t.toLongLong(&ok);
-    return ok ? QVariant(NumeroDecimali(t, decimali)) : QVariant();
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? QVariant(double(v) / std::pow(10.0, decimali)) : QVariant();
 }
 
 // A price field N5.3 in ten-thousandths of a euro.
 QVariant euro(const QString &r, int da, int a)
 {
-    const QString t = testo(r, da, a);
+    const QStringView t = vista(r, da, a);
     bool ok = t.isEmpty();
     const qint64 v = t.isEmpty() ? 0 : t.toLongLong(&ok);
     return ok ? QVariant(v * 10) : QVariant();
@@ -107,6 +127,7 @@ struct Layout
     QList<Campo> campi;
     int posizioneOperazione = 3;
     std::function<bool(const QString &)> salta;   // lines the layout leaves out
+    bool chiaveUnica = true;                      // the key columns are the table's key
 };
 
 const Layout &layoutProdotti()
@@ -116,6 +137,7 @@ const Layout &layoutProdotti()
         {
             {QStringLiteral("CodiceProdotto"), [](const QString &r) { return intero(r, 4, 12, QVariant()); }},
             {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 63, 92); }},
+            {QStringLiteral("DescrizionePiegata"), [](const QString &r) { return testoONull(Connessione::Piega(testo(r, 63, 92))); }},
             {QStringLiteral("Prezzo"), [](const QString &r) { return QVariant(PrezzoProdotto(r, Orologio::Oggi())); }},
             {QStringLiteral("DittaProduttrice"), [](const QString &r) { return codiceDitta(r, 242, 245); }},
             {QStringLiteral("ATCGMP"), [](const QString &r) { return tr(r, 286, 292); }},
@@ -280,7 +302,7 @@ const Layout &layoutInterazioni()
                              {{QStringLiteral("CodicePrincipio1"), [](const QString &r) { return intero(r, 2, 7, QVariant()); }},
                               {QStringLiteral("CodicePrincipio2"), [](const QString &r) { return intero(r, 8, 13, QVariant()); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 16, 215); }}},
-                             1};
+                             1, {}, false};
     return l;
 }
 
@@ -312,7 +334,8 @@ const Layout *layoutRiga(Tipo tipo, const QString &riga)
 // The prepared statements of one layout.
 struct Istruzioni
 {
-    QSqlQuery inserisci, aggiorna, elimina;
+    QSqlQuery inserisci, aggiorna, elimina, sostituisci;
+    bool conSostituisci = false;
 };
 
 bool prepara(QSqlDatabase &db, const Layout &l, Istruzioni &s, QString *errore)
@@ -336,6 +359,19 @@ bool prepara(QSqlDatabase &db, const Layout &l, Istruzioni &s, QString *errore)
                     && s.elimina.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, chiavi.join(u" AND ")));
     if (!ok)
         return fallisci(errore, s.inserisci.lastError().text() + s.aggiorna.lastError().text() + s.elimina.lastError().text());
+    // "I": insert, or replace the row of the same key, in one statement.
+    if (l.chiaveUnica) {
+        QStringList nomi, chiaviNomi;
+        for (int i = 0; i < l.campi.size(); ++i) {
+            nomi << l.campi.at(i).colonna;
+            if (i < l.chiavi)
+                chiaviNomi << l.campi.at(i).colonna;
+        }
+        s.sostituisci = QSqlQuery(db);
+        if (!s.sostituisci.prepare(Connessione::Upsert(l.tabella, nomi, chiaviNomi)))
+            return fallisci(errore, s.sostituisci.lastError().text());
+        s.conSostituisci = true;
+    }
     return true;
 }
 
@@ -455,11 +491,30 @@ qint64 LireInEuro(const QString &cifre)
 
 qint64 PrezzoProdotto(const QString &riga, const QDate &oggi)
 {
-    const QDate decorrenza = QDate::fromString(pos(riga, 104, 111), QStringLiteral("yyyyMMdd"));
+    const QDate decorrenza = dataYMD(QStringView(riga).mid(103, 8));
     const bool futuro = decorrenza.isValid() && decorrenza > oggi;
     const int lire = futuro ? 140 : 114, euroDa = futuro ? 148 : 122;
-    const qint64 e = testo(riga, euroDa, euroDa + 7).toLongLong() * 10;
+    const qint64 e = vista(riga, euroDa, euroDa + 7).toLongLong() * 10;
     return e != 0 ? e : LireInEuro(pos(riga, lire, lire + 7));
+}
+
+bool ValoriRiga(Tipo tipo, const QByteArray &riga, QString *tabella, QStringList *colonne, QVariantList *valori)
+{
+    const QString r = DaCp1252(riga);
+    const Layout *l = layoutRiga(tipo, r);
+    if (!l || (l->salta && l->salta(r)))
+        return false;
+    *tabella = l->tabella;
+    colonne->clear();
+    valori->clear();
+    for (const Campo &c : l->campi) {
+        const QVariant v = c.valore(r);
+        if (!v.isValid())
+            return false;
+        *colonne << c.colonna;
+        *valori << v;
+    }
+    return true;
 }
 
 Importatore::Importatore(QSqlDatabase db, bool completo) : m_db(db), m_completo(completo) {}
@@ -597,11 +652,11 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
                     if (!riuscito)
                         sbaglio = s->elimina.lastError();
                 } else if (operazione == u'I') {
-                    // A complete import fills empty tables: the insert comes first there.
-                    if (m_completo && !server) {
-                        riuscito = inserisci();
-                        if (!riuscito && Connessione::Tipo(sbaglio) == Connessione::TipoErrore::Duplicato)
-                            riuscito = aggiorna() >= 0;
+                    if (s->conSostituisci) {
+                        lega(s->sostituisci, false, false);
+                        riuscito = s->sostituisci.exec();
+                        if (!riuscito)
+                            sbaglio = s->sostituisci.lastError();
                     } else {
                         const int n = aggiorna();
                         riuscito = n > 0 || (n == 0 && inserisci());

@@ -32,6 +32,10 @@ qint64 PrezzoProdotto(const QString &riga, const QDate &oggi);
 // Lire with three implied decimals ("19362700") in ten-thousandths of a euro.
 qint64 LireInEuro(const QString &cifre);
 
+// The table, columns and values a line of a file of that kind stores (for the
+// measurements); false for a line that stores nothing or has a field in error.
+bool ValoriRiga(Tipo tipo, const QByteArray &riga, QString *tabella, QStringList *colonne, QVariantList *valori);
+
 // The importer. Works on the connection it is given (the drug database or a copy
 // of it being rebuilt); every file is imported in one transaction.
 class Importatore

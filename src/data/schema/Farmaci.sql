@@ -30,9 +30,13 @@ CREATE TABLE "Farmaci" (
   "DataRitiroProdotto" DATE,
   "MotivoRitiroProdotto" VARCHAR(2),
   "ProdottoSostituitoDa" INTEGER,
-  "SostituisceProdotto" INTEGER
+  "SostituisceProdotto" INTEGER,
+  -- The name without case and accents (Connessione::Piega), written with the row: the
+  -- search while typing reads it through its plain index.
+  "DescrizionePiegata" VARCHAR(100)
 );
 CREATE INDEX "Farmaci_Descrizione" ON "Farmaci"("Descrizione");
+CREATE INDEX "Farmaci_DescrizionePiegata" ON "Farmaci"("DescrizionePiegata");
 CREATE INDEX "Farmaci_PrincipioAttivo" ON "Farmaci"("PrincipioAttivo");
 CREATE INDEX "Farmaci_ATCGMP" ON "Farmaci"("ATCGMP");
 CREATE INDEX "Farmaci_DittaProduttrice" ON "Farmaci"("DittaProduttrice");

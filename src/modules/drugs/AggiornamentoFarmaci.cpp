@@ -238,3 +238,95 @@ AggiornamentoFarmaci::Esito AggiornamentoFarmaci::Applica(const Farmadati::Catal
     svuota();
     return riuscito ? Esito::Completato : Esito::ErroreFormato;
 }
+
+bool AggiornamentoFarmaci::ApplicaCompleto(const QString &zip, const std::function<void()> &chiudi,
+                                           const std::function<bool()> &apri, QString *errore)
+{
+    using namespace Farmadati;
+    QDir().mkpath(m_lavoro);
+    const QDir lavoro(m_lavoro);
+    auto svuota = [&] {
+        for (const QString &f : lavoro.entryList(QDir::Files))
+            QFile::remove(lavoro.filePath(f));
+    };
+    svuota();
+    if (Fase)
+        Fase(QStringLiteral("Applicazione dell'aggiornamento in Corso..."));
+    if (!Estrai(zip, m_lavoro, errore)) {
+        svuota();
+        return false;
+    }
+    Ricostruzione copia(m_file);
+    if (!copia.Inizia(true, errore)) {
+        svuota();
+        return false;
+    }
+    bool riuscito = true;
+    int letti = 0;
+    {
+        Importatore importatore(copia.Database(), true);
+        importatore.Avanzamento = Avanzamento;
+        importatore.Stato = Stato;
+        const QStringList file = lavoro.entryList(QDir::Files, QDir::Name);
+        for (int i = 0; riuscito && i < file.size(); ++i) {
+            QFile f(lavoro.filePath(file.at(i)));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const Tipo tipo = RiconosciTipo(f.readLine());
+            f.close();
+            if (tipo == Tipo::Sconosciuto || tipo == Tipo::Vuoto)
+                continue;   // what is not a record file (a note, a licence) is left alone
+            if (Parziale)
+                Parziale(file.at(i));
+            riuscito = importatore.ImportaFile(f.fileName(), errore);
+            ++letti;
+            if (Generale)
+                Generale(i + 1, int(file.size()));
+        }
+        RigheFallite = importatore.RigheFallite;
+    }
+    if (riuscito && letti == 0)
+        riuscito = fallisci(errore, QStringLiteral("Il pacchetto non contiene file dei farmaci."));
+    if (riuscito && !RigheFallite.isEmpty())
+        riuscito = fallisci(errore, QStringLiteral("%1 righe non sono state registrate.").arg(RigheFallite.size()));
+    riuscito = riuscito && copia.Verifica(errore);
+    if (riuscito) {
+        if (chiudi)
+            chiudi();
+        riuscito = copia.Sostituisci(errore);
+        if (apri && !apri() && riuscito)
+            riuscito = fallisci(errore, QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
+    }
+    svuota();
+    return riuscito;
+}
+
+namespace {
+// "2.00" -> "2.0": a text holding "00" loses its fourth character.
+QString senzaDoppioZero(QString v)
+{
+    if (v.contains(QLatin1String("00")) && v.size() >= 4)
+        v.remove(3, 1);
+    return v;
+}
+}
+
+QString VersionePacchetto(const QString &nomeFile)
+{
+    const QString base = nomeFile.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    const QString prima = base.section(QLatin1Char('.'), 0, 0);
+    const QString tre = prima.right(3);
+    if (tre.size() < 3)
+        return QString();
+    return senzaDoppioZero(tre.left(1) + QLatin1Char('.') + tre.mid(1));
+}
+
+QString VersioneInstallata(int versioneProgramma)
+{
+    return senzaDoppioZero(QString::number(versioneProgramma / 100.0, 'f', 2));
+}
+
+bool VersionePiuRecente(const QString &installata, const QString &pacchetto)
+{
+    return !pacchetto.isEmpty() && installata < pacchetto;
+}

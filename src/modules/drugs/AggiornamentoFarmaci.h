@@ -43,6 +43,14 @@ private:
 // empty while nothing has arrived or no time has passed.
 QString TempoRimanente(qint64 ricevuti, qint64 totale, qint64 millisecondi);
 
+// The program update check (Part 4.6, mended: nothing downloaded is ever run). The
+// version of a package file: the three characters before its first "." with a "."
+// after the first ("Setup205.exe" -> "2.05"); "2.00" reads "2.0" as in the Part.
+QString VersionePacchetto(const QString &nomeFile);
+QString VersioneInstallata(int versioneProgramma);
+// True when the package's version sorts after the installed one.
+bool VersionePiuRecente(const QString &installata, const QString &pacchetto);
+
 // The incremental update (TfrmdownloadFarmaci) without its window.
 class AggiornamentoFarmaci : public QObject
 {
@@ -59,6 +67,13 @@ public:
     // swap.
     Esito Applica(const Farmadati::Catalogo &catalogo, const std::function<void()> &chiudi,
                   const std::function<bool()> &apri, QString *errore);
+
+    // The complete drug data (TfrmDownloadFarmaciCompleto): a zip of the supplier's
+    // record files, never a program to run. Every recognised file is imported whole
+    // (each table emptied first) into a copy that replaces the working database only
+    // when every line was stored and the copy checked sound.
+    bool ApplicaCompleto(const QString &zip, const std::function<void()> &chiudi, const std::function<bool()> &apri,
+                         QString *errore);
 
     Scaricatore Rete;
     QStringList RigheFallite;

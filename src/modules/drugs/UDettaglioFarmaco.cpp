@@ -58,7 +58,7 @@ TfrmDettaglioFarmaco::TfrmDettaglioFarmaco(QSqlDatabase db, qint64 codiceProdott
     chiudi->setObjectName(QStringLiteral("btChiudi"));
     connect(pulsanti, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(pulsanti);
-    resize(760, 560);
+    resize(800, 680);
     carica();
 }
 
@@ -133,6 +133,8 @@ void TfrmDettaglioFarmaco::carica()
     for (const NodoATC &n : GerarchiaATC(m_db, v("ATCGMP")))
         riga(atc, {n.Codice, n.Descrizione});
     atc->resizeColumnToContents(0);
+    atc->resizeRowsToContents();
+    atc->setMinimumHeight(150);
     f1->addRow(QStringLiteral("Classe ATC / GMP"), atc);
     m_pagine->addTab(p1, QStringLiteral("Caratterstiche Principali"));
 

@@ -79,7 +79,10 @@ QTableView *TfrmSelezionaFarmaco::nuovaGriglia(ModelloFarmaci *modello, const QS
         else
             dettagli();
     });
+    // The name takes the room; the short columns are as wide as their contents.
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     m_griglie << g;
     return g;
 }
@@ -177,8 +180,8 @@ void TfrmSelezionaFarmaco::costruisci(const QString &testo)
         if (cercaFarmaco)
             destra->addWidget(cercaFarmaco);
         destra->addWidget(nuovaGriglia(modello, nomeGriglia), 1);
-        h->addLayout(sinistra, 2);
-        h->addLayout(destra, 3);
+        h->addLayout(sinistra, 1);
+        h->addLayout(destra, 2);
         m_pagine->addTab(p, titolo);
     };
     m_edPrincipio = casella(QStringLiteral("edCercaPrincipio"), QStringLiteral("Cerca principio attivo"));

@@ -5,6 +5,7 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/AggiornamentoFarmaci.h"
+#include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -66,6 +67,9 @@ void TfrmdownloadFarmaci::Esegui(QWidget *parent)
     }
     TfrmdownloadFarmaci f(catalogo, servizio, parent);
     f.exec();
+    // After an update the program's own update is looked for, silently.
+    if (!f.Esito().isEmpty())
+        ControllaAggiornamentoSoftware(parent, true);
 }
 
 TfrmdownloadFarmaci::TfrmdownloadFarmaci(const Farmadati::Catalogo &catalogo, const QString &servizio, QWidget *parent)

@@ -179,6 +179,43 @@ private slots:
         QVERIFY(!generale.isEmpty());
     }
 
+    void versioniProgramma()
+    {
+        QCOMPARE(VersionePacchetto("https://x.invalid/upd/VelmoraKestral205.zip"), QStringLiteral("2.05"));
+        QCOMPARE(VersionePacchetto("Setup200.exe"), QStringLiteral("2.0"));
+        QCOMPARE(VersioneInstallata(140), QStringLiteral("1.40"));
+        QCOMPARE(VersioneInstallata(200), QStringLiteral("2.0"));
+        QVERIFY(VersionePiuRecente("1.40", "2.05"));
+        QVERIFY(!VersionePiuRecente("2.05", "2.05"));
+        QVERIFY(!VersionePiuRecente("2.05", ""));
+    }
+
+    // The complete data: every table a file names is emptied and filled anew in the
+    // copy; a line that cannot be stored keeps the working catalogue.
+    void completo()
+    {
+        QTemporaryDir d;
+        const QString buono = d.filePath("completo.zip");
+        QFile f(buono);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(zip({{"leggimi.txt", "Dati completi"}, {"prodotti.txt", prodotto("000000021", "VENTUNO") + "\r\n"}}));
+        f.close();
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        QString errore;
+        QVERIFY2(a.ApplicaCompleto(buono, {}, [] { return true; }, &errore), qPrintable(errore));
+        QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), 1);
+        QCOMPARE(righe("SELECT \"CodiceProdotto\" FROM \"Farmaci\""), 21);
+        const QString cattivo = d.filePath("cattivo.zip");
+        QFile g(cattivo);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        QByteArray sbagliato = prodotto("00000002X", "ROTTO");
+        g.write(zip({{"prodotti.txt", prodotto("000000022", "VENTIDUE") + "\r\n" + sbagliato + "\r\n"}}));
+        g.close();
+        QVERIFY(!a.ApplicaCompleto(cattivo, {}, [] { return true; }, &errore));
+        QCOMPARE(a.RigheFallite.size(), 1);
+        QCOMPARE(righe("SELECT \"CodiceProdotto\" FROM \"Farmaci\""), 21);
+    }
+
     void fallimenti_data()
     {
         QTest::addColumn<QString>("pacchetto");
