@@ -123,8 +123,14 @@ void TfrmDettaglioFarmaco::carica()
     campo(f1, QStringLiteral("Ricetta"), dec("TipoRicetta", 2));
     QString nota = dec("NotePrescrizione", 3);
     if (!nota.isEmpty()) {
-        if (const TabelleFarmadati::Voce *t = m_tabelle.Trova(QStringLiteral("28"), v("NotePrescrizione")))
-            nota += QStringLiteral(" - ") + t->DescrizioneEstesa;
+        // The number, then what the note covers ("Nota 04: " is not said twice).
+        if (const TabelleFarmadati::Voce *t = m_tabelle.Trova(QStringLiteral("28"), v("NotePrescrizione"))) {
+            QString estesa = t->DescrizioneEstesa;
+            if (estesa.startsWith(QLatin1String("Nota"), Qt::CaseInsensitive) && estesa.contains(QLatin1Char(':')))
+                estesa = estesa.mid(estesa.indexOf(QLatin1Char(':')) + 1).trimmed();
+            if (!estesa.isEmpty())
+                nota += QStringLiteral(" - ") + estesa;
+        }
     }
     campo(f1, QStringLiteral("Nota AIFA"), nota);
     campo(f1, QStringLiteral("Tipo prodotto"), dec("TipoProdotto", 4));

@@ -272,6 +272,7 @@ void TfrmSelezionaFarmaco::costruisciAlbero()
     m_alberoGMP = m_rbGMP->isChecked();
     for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::RadiciATC(m_db, m_alberoGMP)) {
         auto *nodo = new QTreeWidgetItem(m_albero, {n.Testo()});
+        nodo->setToolTip(0, n.Testo());
         nodo->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
         if (n.Intermedio)
             new QTreeWidgetItem(nodo, {QStringLiteral("@")});
@@ -290,6 +291,7 @@ void TfrmSelezionaFarmaco::espandi(QTreeWidgetItem *nodo)
     delete nodo->takeChild(0);
     for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::FigliATC(m_db, CatalogoFarmaci::CodiceDaTestoNodo(nodo->text(0)))) {
         auto *figlio = new QTreeWidgetItem(nodo, {n.Testo()});
+        figlio->setToolTip(0, n.Testo());
         figlio->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
         if (n.Intermedio)
             new QTreeWidgetItem(figlio, {QStringLiteral("@")});

@@ -1,0 +1,89 @@
+#include "data/UDatiStile.h"
+#include "modules/drugs/UdownloadFarmaci.h"
+#include "support/ArchivioTest.h"
+#include "support/ServerHttpProva.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace ProvaFarmadati;
+
+// "Aggiornamento Farmaci" over a fresh archive: a package from a server on this
+// computer extends the open-data catalogue while the program runs; a package whose
+// counts do not match leaves it as it was.
+class TestUdownloadFarmaci : public QObject
+{
+    Q_OBJECT
+    ServerProvaHttp server;
+
+    static int valore(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false));
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+    Farmadati::Catalogo catalogo(const QString &file)
+    {
+        Farmadati::Catalogo c;
+        c.UrlBDF = server.url("/bdf");
+        c.Pacchetti.append({"7", "01/12/2026", file});
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QByteArray bd = prodotto("000000011", "UNDICI") + "\r\n" + prodotto("044155024", "ACARBOSIO FORNITORE") + "\r\n";
+        server.percorsi.insert("/bdf/AggBD007.zip", {200, zip({{"AggCk007.seq", "CKBD000002\r\n"}, {"AggBD007.seq", bd}}), false});
+        server.percorsi.insert("/bdf/AggBD008.zip", {200, zip({{"AggCk008.seq", "CKBD000005\r\n"}, {"AggBD008.seq", bd}}), false});
+    }
+
+    void aggiornamento()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        const int prima = valore("SELECT count(*) FROM \"Farmaci\"");
+        QVERIFY(prima > 8000);
+        TfrmdownloadFarmaci f(catalogo("AggBD007.zip"), QString());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Aggiornamento Farmaci"));
+        QCOMPARE(f.findChild<QListWidget *>("lbAggiornamenti")->item(0)->text(), QStringLiteral("Farmaci N.7 del 01/12/2026"));
+        QCOMPARE(f.findChild<QPushButton *>("btAggiorna")->text(), QStringLiteral("Aggiorna"));
+        f.show();
+        f.Aggiorna();
+        QVERIFY2(archivio.risposte().mostrato("Aggiornamento completato con successo"), qPrintable(archivio.risposte().testi().join("; ")));
+        // The connections are open again on the new file: one product more, one replaced.
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\""), prima + 1);
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"Descrizione\" = 'Acarbosio fornitore'"), 1);
+        // The replaced product no longer claims the open-data source.
+        QCOMPARE(valore("SELECT count(*) FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'FO' AND \"CodiceElemento\" = '044155024'"), 0);
+        QCOMPARE(valore("SELECT \"BDF_Numero\" FROM \"Versione\""), 7);
+        QCOMPARE(f.findChild<QPushButton *>("btAggiorna")->text(), QStringLiteral("Chiudi"));
+    }
+
+    void conteggiSbagliati()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        const int prima = valore("SELECT count(*) FROM \"Farmaci\"");
+        TfrmdownloadFarmaci f(catalogo("AggBD008.zip"), QString());
+        f.show();
+        f.Aggiorna();
+        QVERIFY(archivio.risposte().mostrato("Errore nella lettura del formato degli aggiornamenti."));
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\""), prima);
+        QCOMPARE(valore("SELECT count(*) FROM \"Versione\" WHERE \"BDF_Numero\" = 'AIFA'"), 1);
+    }
+
+    void nessunAggiornamento()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        TfrmdownloadFarmaci f(Farmadati::Catalogo{}, QString());
+        QCOMPARE(f.findChild<QListWidget *>("lbAggiornamenti")->item(0)->text(), QStringLiteral("Nessun aggiornamento disp."));
+        QCOMPARE(f.findChild<QPushButton *>("btAggiorna")->text(), QStringLiteral("Chiudi"));
+    }
+};
+
+QTEST_MAIN(TestUdownloadFarmaci)
+#include "tst_UdownloadFarmaci.moc"
