@@ -32,7 +32,8 @@ public:
                     m_buffer[s] += s->readAll();
                     if (!m_buffer[s].contains("\r\n\r\n"))
                         return;
-                    const QByteArray prima = m_buffer[s].left(m_buffer[s].indexOf("\r\n"));
+                    // One request per connection: a later socket may get this one's address.
+                    const QByteArray prima = m_buffer.take(s).split('\r').first();
                     const QString percorso = QString::fromLatin1(prima.split(' ').value(1)).section('?', 0, 0);
                     richieste << percorso;
                     const Risposta r = percorsi.value(percorso, Risposta{404, "no", false});
@@ -42,6 +43,7 @@ public:
                     if (!r.bloccata)
                         s->disconnectFromHost();
                 });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] { m_buffer.remove(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });

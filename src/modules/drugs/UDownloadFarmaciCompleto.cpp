@@ -85,6 +85,12 @@ TfrmDownloadFarmaciCompleto::TfrmDownloadFarmaciCompleto(QWidget *parent) : QDia
 
 void TfrmDownloadFarmaciCompleto::Esegui(QWidget *parent)
 {
+    if (ArchivioSulServer()) {
+        MessaggioDialogo(QStringLiteral("L'archivio è sul server: l'aggiornamento dei farmaci si esegue con l'archivio locale "
+                                        "e si trasferisce sul server."),
+                         mtInformazione, mbOK);
+        return;
+    }
     if (MessaggioDialogo(QStringLiteral("Attenzione !!! Questa funzione richiede un collegamento ADSL. Continuare ? "), mtConferma,
                          mbYes | mbNo) != mrYes)
         return;

@@ -42,6 +42,13 @@ QString TfrmdownloadFarmaci::IndirizzoServizio()
 
 void TfrmdownloadFarmaci::Esegui(QWidget *parent)
 {
+    // The update rebuilds the drug file beside the working one; a server archive has none.
+    if (ArchivioSulServer()) {
+        MessaggioDialogo(QStringLiteral("L'archivio è sul server: l'aggiornamento dei farmaci si esegue con l'archivio locale "
+                                        "e si trasferisce sul server."),
+                         mtInformazione, mbOK);
+        return;
+    }
     const QString servizio = IndirizzoServizio();
     if (servizio.isEmpty()) {
         MessaggioDialogo(QStringLiteral("Il servizio di aggiornamento dei farmaci non è impostato "

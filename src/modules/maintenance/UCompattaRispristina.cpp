@@ -74,14 +74,3 @@ bool CompattaArchivi(QWidget *parent)
                      mbOK);
     return true;
 }
-
-bool CompattaFarmaci(const QString &fileFarmaci, QWidget *parent, QString *errore)
-{
-    TfrmCompattaRispristina finestra(parent);
-    finestra.show();
-    CentraForm(&finestra);
-    finestra.Stato(QStringLiteral("Compattazione in corso...."), 0);
-    const bool riuscito = Compattazione::CompattaFile(fileFarmaci, errore);
-    finestra.Stato(QString(), 100);
-    return riuscito;
-}

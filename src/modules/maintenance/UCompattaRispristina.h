@@ -23,7 +23,3 @@ public:
 // failed phase stops there: the connections are opened again, the user is told
 // which file and why, and the window closes.
 bool CompattaArchivi(QWidget *parent = nullptr);
-
-// The drug database alone, after a large import (Part 4.6): the caller has closed
-// every connection to it and opens them again.
-bool CompattaFarmaci(const QString &fileFarmaci, QWidget *parent = nullptr, QString *errore = nullptr);

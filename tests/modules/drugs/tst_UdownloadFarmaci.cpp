@@ -1,7 +1,10 @@
 #include "data/UDatiStile.h"
+#include "modules/drugs/UAcquisisceFarmadati.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "support/ArchivioTest.h"
 #include "support/ServerHttpProva.h"
+
+#include "data/CatalogoFarmaci.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -73,6 +76,34 @@ private slots:
         QVERIFY(archivio.risposte().mostrato("Errore nella lettura del formato degli aggiornamenti."));
         QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\""), prima);
         QCOMPARE(valore("SELECT count(*) FROM \"Versione\" WHERE \"BDF_Numero\" = 'AIFA'"), 1);
+    }
+
+    // "Acquisizione": the three leaflet files of a folder, each table emptied first.
+    void acquisizioneCompleta()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        QTemporaryDir dati;
+        auto scrivi = [&](const char *nome, const QByteArray &righe) {
+            QFile f(dati.filePath(nome));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(righe);
+        };
+        scrivi("FILMOSZ.TXT", "SZI1INDICAZIONI\r\nSZI2CONTROINDICAZIONI\r\n");   // names without case
+        scrivi("filmopr.txt", "PRI044155024    00007\r\n");
+        scrivi("filmofg.txt", "FGI00007101Trattamento del diabete di tipo 2 in associazione a dieta e eser-\r\n"
+                              "FGI00007102cizio fisico.\r\nFGI00007201Ipersensibilita'.\r\n");
+        TfrmAcquisisceFarmadati f(dati.path());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Acquisizione"));
+        f.AcquisisceArchivioCompleto();
+        QVERIFY2(archivio.risposte().mostrato("Acquisizione completata. Errori : 0"), qPrintable(archivio.risposte().testi().join("; ")));
+        QCOMPARE(valore("SELECT count(*) FROM \"Monografie Foglietti\""), 3);
+        QCOMPARE(valore("SELECT count(*) FROM \"Monografie Sezioni\""), 2);
+        // The leaflet shows on the detail: one paragraph per section, the hyphen joined.
+        const QString html = CatalogoFarmaci::Monografia(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false), 44155024);
+        QVERIFY2(html.contains("esercizio fisico."), qPrintable(html));
+        QVERIFY(html.contains("<b>Indicazioni</b>"));
+        QVERIFY(valore("SELECT count(*) FROM \"Farmaci\"") > 8000);   // the rest of the catalogue is kept
     }
 
     void nessunAggiornamento()
