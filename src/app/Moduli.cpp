@@ -3,6 +3,7 @@
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
 #include "core/UConfig.h"
+#include "data/DiarioClinico.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
 #include "print/Stampa.h"
@@ -18,13 +19,17 @@
 #include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UGestionePazienti.h"
 #include "modules/patients/UNuovoComune.h"
+#include "modules/practice/UScadenze.h"
 #include "modules/record/UAnamnesiLavorativa.h"
 #include "modules/record/UAnamnesiRemota.h"
 #include "modules/record/UAnamnesiSport.h"
 #include "modules/record/UAnamnesihandicap.h"
 #include "modules/record/UProblemiCorrenti.h"
+#include "modules/record/UVaccinazioni.h"
+#include "modules/record/Vaccinazioni.h"
 #include "modules/users/Utenti.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
 #include <QAction>
@@ -46,6 +51,13 @@ public:
             ApriSchedaAnagrafica(InfoPaziente->IDPaziente, pagina, WidgetPrincipale());
     }
     int NuovoComune(const QString &nome) override { return TfrmNuovoComune::Esegui(nome); }
+};
+
+// The deadlines as ControllaScadenze reaches them.
+class ServiziScadenze : public TServiziScadenze
+{
+public:
+    void ApriScadenza(int IDScadenza) override { SegnalaScadenza(IDScadenza); }
 };
 }
 
@@ -96,6 +108,19 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+    // Vaccinations: the list, Ctrl+Z, an administration of the diary.
+    principale->RegistraVoce(VoceCartella::Vaccinazioni, [] { ApriVaccinazioni(); });
+    principale->CollegaAzione(QStringLiteral("acVaccinazioni"),
+                              [principale] { principale->ApriVoce(VoceCartella::Vaccinazioni); });
+    principale->RegistraEvento(ceSomministrazione, [](int id) { ApriVaccinazioni(id); });
+
+    // Deadlines: the list of the current patient, the alarm at a change of patient.
+    static ServiziScadenze scadenze;
+    Servizi::Registra(&scadenze);
+    principale->CollegaAzione(QStringLiteral("acScadenze"), [] {
+        if (ControllaSelezionePaziente())
+            ApriScadenze();
+    });
 
     // Documents: the certificate tree for the current patient, the consent form.
     static ServiziDocumenti documenti;
@@ -126,4 +151,5 @@ void RegistraPassiStruttura()
 {
     Utenti::RegistraPassiStruttura();
     RicercaPazienti::RegistraPassiStruttura();
+    Vaccinazioni::RegistraPassiStruttura();
 }

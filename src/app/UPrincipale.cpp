@@ -581,7 +581,7 @@ void TfrmPrincipale::mostraScadenze(const QString &testo, bool prossima)
         return;
     l->setText(testo);
     QPalette p = l->palette();
-    p.setColor(QPalette::Window, prossima ? QColor(0, 255, 0) : QColor(198, 218, 255));
+    p.setColor(QPalette::Window, prossima ? QColor(0, 255, 0) : QColor(198, 219, 255));
     l->setPalette(p);
 }
 

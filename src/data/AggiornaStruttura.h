@@ -7,7 +7,7 @@
 
 // Layout version of the archive, kept with each file (PRAGMA user_version) or
 // server schema (its comment).
-constexpr int VersioneSchema = 4;
+constexpr int VersioneSchema = 5;
 
 // Brings an older archive to the current layout: the conditional column changes
 // (judged from the declared column types), then the steps keyed by that version.

@@ -298,6 +298,9 @@ QString Ddl(const QSqlDatabase &db, const QString &istruzione)
          QStringLiteral("DOUBLE PRECISION")},
         {QRegularExpression(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption),
          QStringLiteral("BYTEA")},
+        // Compared character by character, as SQLite does, whatever the database's language.
+        {QRegularExpression(QStringLiteral("\\bCOLLATE\\s+BINARY\\b"), QRegularExpression::CaseInsensitiveOption),
+         QStringLiteral("COLLATE \"C\"")},
     };
     QString risultato;
     QString parte;
@@ -547,9 +550,11 @@ QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QS
     if (server) {
         // Names without case, as SQLite reads them; an unqualified name is looked for
         // along the search path, as SQLite looks in main and then the attached files.
+        // "main" is the connection's own schema, as it is the connection's own file.
         QString schema = punto < 0 ? QString() : tabella.left(punto);
-        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0)
-            schema = QString::fromLatin1(SchemaClinico);
+        const bool propria = schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0;
+        if (propria)
+            schema.clear();
         q.prepare(QStringLiteral(
             "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, pg_get_expr(d.adbin, d.adrelid), "
             // int2vector counts from 0: the key position counts from 1, as SQLite's does.
@@ -560,8 +565,9 @@ QList<Colonna> ColonneTabella(const QSqlDatabase &db, const QString &tabella, QS
             "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
             "LEFT JOIN pg_index i ON i.indrelid = c.oid AND i.indisprimary "
             "WHERE c.relkind IN ('r', 'v', 'p') AND lower(c.relname) = lower(?) AND ")
-            + (schema.isEmpty() ? QStringLiteral("n.nspname = ANY(current_schemas(false)) ")
-                                : QStringLiteral("lower(n.nspname) = lower(?) "))
+            + (propria            ? QStringLiteral("n.nspname = current_schema() ")
+               : schema.isEmpty() ? QStringLiteral("n.nspname = ANY(current_schemas(false)) ")
+                                  : QStringLiteral("lower(n.nspname) = lower(?) "))
             + QStringLiteral("ORDER BY array_position(current_schemas(false), n.nspname::text), a.attnum"));
         q.addBindValue(punto < 0 ? tabella : tabella.mid(punto + 1));
         if (!schema.isEmpty())

@@ -533,7 +533,7 @@ int TfrmDatiStile::ScadenzaDaSegnalare(int IDPaziente, const QDate &limite)
 {
     QSqlQuery q(connessione(cnCartellaClinica));
     q.prepare(QStringLiteral("SELECT \"IDScadenza\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? AND \"Rispettata\" = 0 "
-                             "AND ? >= \"Data\" AND \"Segnala\" <> 0 ORDER BY \"Data\" ASC"));
+                             "AND ? >= \"Data\" AND \"Segnala\" <> 0 ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"));
     q.addBindValue(IDPaziente);
     q.addBindValue(DataISO(limite));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
@@ -543,7 +543,7 @@ bool TfrmDatiStile::ProssimaScadenza(int IDPaziente, const QDate &oggi, QString 
 {
     QSqlQuery q(connessione(cnCartellaClinica));
     q.prepare(QStringLiteral("SELECT \"Descrizione\", \"Data\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
-                             "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC"));
+                             "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"));
     q.addBindValue(IDPaziente);
     q.addBindValue(DataISO(oggi));
     if (!q.exec() || !q.next())

@@ -39,6 +39,7 @@ bool ImpostaPazienteCorrente(int IDPaziente)
         InfoPaziente->Maschio = false;
         emit corrente->pazienteCambiato();
         emit corrente->esenzioniContate(0);
+        AggiornaPannelloScadenze();
         return false;
     }
     InfoPaziente->IDPaziente = IDPaziente;
@@ -50,6 +51,8 @@ bool ImpostaPazienteCorrente(int IDPaziente)
                                              + a.value(QStringLiteral("Cognome")).toString()
                                        : QString();
     emit corrente->pazienteCambiato();
+    // The panel follows the patient at once; the alarm waits for the deadline check.
+    AggiornaPannelloScadenze();
 
     if (trovato && a.value(QStringLiteral("TDP")).toInt() == 0
         && MessaggioDialogo(QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. "
@@ -157,15 +160,26 @@ void ControllaScadenze()
     const int id = TPazienteCorrente::Istanza()->IDPaziente();
     if (id == 0 || !Config || !frmDatiStile)
         return;
+    // The panel first: the alarm below waits in a modal form.
+    AggiornaPannelloScadenze();
     const QDate oggi = Orologio::Oggi();
     const int daSegnalare = frmDatiStile->ScadenzaDaSegnalare(id, oggi.addDays(Config->SegnalaScadenzeGiorniPrima));
     if (daSegnalare != 0)
         if (TServiziScadenze *scadenze = Servizi::Scadenze())
             scadenze->ApriScadenza(daSegnalare);
+}
 
+void AggiornaPannelloScadenze()
+{
+    const int id = TPazienteCorrente::Istanza()->IDPaziente();
+    if (id == 0 || !frmDatiStile) {
+        // Nobody is current: no deadline of the patient before may stay in view.
+        emit TPazienteCorrente::Istanza()->scadenzeControllate(QString(), false);
+        return;
+    }
     QString descrizione;
     QDate data;
-    if (frmDatiStile->ProssimaScadenza(id, oggi, &descrizione, &data))
+    if (frmDatiStile->ProssimaScadenza(id, Orologio::Oggi(), &descrizione, &data))
         emit TPazienteCorrente::Istanza()->scadenzeControllate(TestoProssimaScadenza(descrizione, FormattaData(data)), true);
     else
         emit TPazienteCorrente::Istanza()->scadenzeControllate(QStringLiteral(" Nessuna scadenza"), false);

@@ -59,7 +59,11 @@ private:
     bool m_prima;
 };
 void AggiornaNumeroEsenzioni();
+// At a change of patient (from the deadline timer): the status-bar panel, then the
+// earliest due deadline opened with the alarm.
 void ControllaScadenze();
+// The status-bar panel alone: the current patient's next deadline from today on.
+void AggiornaPannelloScadenze();
 // Reopens the current patient's diary and has the diary and problem trees rebuilt
 // (after a list wrote diary rows).
 void RicaricaDiarioClinico();

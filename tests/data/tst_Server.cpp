@@ -245,6 +245,11 @@ private slots:
         QCOMPARE(valore(db, "SELECT \"Prezzo\" FROM \"Farmaci\".\"Farmaci\" WHERE \"CodiceProdotto\" = 44155024").toLongLong(), 56300);
         QVERIFY(Struttura::TipoColonna(db, "Anagrafica", "Data_nascita").value_or(QString()) == "DATE");
         QCOMPARE(Struttura::LunghezzaColonna(db, "Anagrafica", "Cognome"), 50);
+        // The patient list's keys compare character by character, as on SQLite, even
+        // where the database's language would skip blanks and apostrophes.
+        QCOMPARE(valore(db, "SELECT string_agg(collation_name, ',' ORDER BY column_name) FROM information_schema.columns "
+                            "WHERE table_name = 'Anagrafica' AND column_name LIKE '%Piegato'").toString(),
+                 QStringLiteral("C,C"));
         QVERIFY(Struttura::EsisteTabella(db, "Comuni", "Standards"));
         QVERIFY(!Struttura::EsisteTabella(db, "Comuni", "main"));
         const int massimo = valore(db, "SELECT max(\"ID\") FROM \"PatologieCIM\"").toInt();

@@ -6,6 +6,7 @@
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "DatiProva.h"
 #include "ServerProva.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/RicercaPazienti.h"
@@ -97,22 +98,40 @@ QSqlDatabase ArchivioTemporaneo::clinica() const
 
 bool ArchivioTemporaneo::esegui(const QString &sql, const QVariantList &valori)
 {
-    QSqlQuery q(clinica());
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    return q.exec();
+    return DatiProva::Esegui(clinica(), sql, valori);
 }
 
 QVariant ArchivioTemporaneo::valore(const QString &sql, const QVariantList &valori)
 {
     QSqlQuery q(clinica());
+    // The server prepares no definitions, nor needs to prepare what has no values.
+    if (valori.isEmpty())
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     if (!q.prepare(sql))
         return {};
     for (const QVariant &v : valori)
         q.addBindValue(v);
     return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+bool ArchivioTemporaneo::eseguiDaAltraPostazione(const QStringList &istruzioni, const QVariantList &valori)
+{
+    const QString nome = QStringLiteral("altraPostazione");
+    bool ok = false;
+    {
+        QString errore;
+        const QSqlDatabase db =
+            ServerProva::SuServer()
+                ? Connessione::ApriServer(nome, ServerArchivio(), QString::fromLatin1(Connessione::SchemaClinico), &errore)
+                : Connessione::Apri(nome, cartella() + QStringLiteral("/CartellaClinica.db"), &errore);
+        ok = db.isOpen();
+        if (!ok)
+            qWarning("Altra postazione non aperta: %s", qPrintable(errore));
+        for (const QString &sql : istruzioni)
+            ok = ok && DatiProva::Esegui(db, sql, valori);
+    }
+    Connessione::Chiudi(nome);
+    return ok;
 }
 
 int ArchivioTemporaneo::nuovoPaziente(const QString &cognome, const QString &nome, const QVariantMap &altri)

@@ -29,6 +29,10 @@ public:
     // Runs a statement with bound values; answers false on failure.
     bool esegui(const QString &sql, const QVariantList &valori = {});
     QVariant valore(const QString &sql, const QVariantList &valori = {});
+    // Runs the statements (each with the same values) through a connection of its own
+    // to the archive, as another workstation would: to the file, or to the same
+    // server database.
+    bool eseguiDaAltraPostazione(const QStringList &istruzioni, const QVariantList &valori = {});
 
 private:
     AmbienteTemporaneo m_ambiente;

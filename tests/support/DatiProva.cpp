@@ -154,4 +154,28 @@ bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni,
     Connessione::Chiudi(nome);
     return ok;
 }
+
+bool RifiutaScrittura(const QSqlDatabase &db, const QString &nome, const QString &tabella, const QString &evento,
+                      const QString &condizione, const QString &messaggio)
+{
+    // The names and texts are the test's own, never a user's.
+    if (!Connessione::SuServer(db))
+        return Esegui(db, QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\" %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                              .arg(nome, evento, tabella,
+                                   condizione.isEmpty() ? QString() : QStringLiteral("WHEN ") + condizione, messaggio));
+    return Esegui(db, QStringLiteral("CREATE FUNCTION \"%1\"() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+                          .arg(nome, messaggio))
+           && Esegui(db, QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\" FOR EACH ROW %4 EXECUTE FUNCTION \"%1\"()")
+                             .arg(nome, evento, tabella,
+                                  condizione.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(condizione)));
+}
+
+bool TogliRifiuto(const QSqlDatabase &db, const QString &nome, const QString &tabella)
+{
+    if (!Connessione::SuServer(db))
+        return Esegui(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(nome));
+    return Esegui(db, QStringLiteral("DROP TRIGGER \"%1\" ON \"%2\"").arg(nome, tabella))
+           && Esegui(db, QStringLiteral("DROP FUNCTION \"%1\"()").arg(nome));
+}
 }

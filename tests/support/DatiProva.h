@@ -20,5 +20,12 @@ bool Esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valo
 
 // Runs each statement (with the same values) through a connection of its own to the
 // file, as another workstation sharing the archive would.
+// A fault on demand: the archive refuses every write of the kind ("INSERT", "UPDATE",
+// "DELETE") on the table when the condition (over NEW or OLD; empty for every row)
+// holds, with the message in its error. Named so that TogliRifiuto takes it away.
+bool RifiutaScrittura(const QSqlDatabase &db, const QString &nome, const QString &tabella, const QString &evento,
+                      const QString &condizione, const QString &messaggio);
+bool TogliRifiuto(const QSqlDatabase &db, const QString &nome, const QString &tabella);
+
 bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni, const QVariantList &valori = {});
 }

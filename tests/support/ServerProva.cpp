@@ -207,7 +207,7 @@ QString ServerProva::NuovoArchivio()
         m_modello = modello;
     }
     const QString nome = QStringLiteral("archivio_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_databaseCreati);
-    if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(nome, m_modello),
+    if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" STRATEGY = FILE_COPY").arg(nome, m_modello),
                 &m_motivo))
         return {};
     return nome;

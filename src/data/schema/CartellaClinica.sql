@@ -108,9 +108,10 @@ CREATE TABLE "Anagrafica" (
   "Note" TEXT,
   "IDAzienda" INTEGER,
   -- The patient list's search keys, written by the program with the row: surname,
-  -- blank, first name, and the tax code, without case and accents.
-  "NominativoPiegato" VARCHAR(255),
-  "CodiceFiscalePiegato" VARCHAR(50)
+  -- blank, first name, and the tax code, without case and accents. They compare
+  -- character by character on every back end, whatever the server's language.
+  "NominativoPiegato" VARCHAR(255) COLLATE BINARY,
+  "CodiceFiscalePiegato" VARCHAR(50) COLLATE BINARY
 );
 CREATE INDEX "Anagrafica_Cognome_Nome" ON "Anagrafica"("Cognome", "Nome");
 CREATE INDEX "Anagrafica_CodiceFiscale" ON "Anagrafica"("ASL_codice_fiscale");

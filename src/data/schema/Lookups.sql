@@ -199,11 +199,14 @@ CREATE TABLE "ListaReazioniVaccinazione" (
   "Descrizione" VARCHAR(255)
 );
 
--- Vaccines: every patient has one vaccination row per entry.
+-- Vaccines: every patient has one vaccination row per entry. "NumeroDosi": the doses
+-- of the course that the national vaccination plan gives (boosters beyond it are
+-- recorded as "Richiamo"); empty for a vaccine the practice added without it.
 CREATE TABLE "ListaVaccini" (
   "IDVaccino" INTEGER PRIMARY KEY AUTOINCREMENT,
   "Nome" VARCHAR(250),
-  "Obbligatorio" BOOLEAN NOT NULL DEFAULT 0
+  "Obbligatorio" BOOLEAN NOT NULL DEFAULT 0,
+  "NumeroDosi" INTEGER
 );
 
 -- Service categories: 1 laboratory, 2 instrumental, 3 specialist visits, 4 others.

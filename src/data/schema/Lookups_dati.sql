@@ -91,26 +91,34 @@ INSERT INTO "ListaReazioniVaccinazione" ("IDReazioneVaccinazione", "Descrizione"
   (7, 'Convulsioni febbrili'),
   (8, 'Altro');
 
-INSERT INTO "ListaVaccini" ("IDVaccino", "Nome", "Obbligatorio") VALUES
-  (1, 'Anti-poliomielite', 1),
-  (2, 'Anti-difterica', 1),
-  (3, 'Anti-tetanica', 1),
-  (4, 'Anti-epatite B', 1),
-  (5, 'Anti-pertosse', 1),
-  (6, 'Anti-Haemophilus influenzae tipo b', 1),
-  (7, 'Anti-morbillo', 1),
-  (8, 'Anti-rosolia', 1),
-  (9, 'Anti-parotite', 1),
-  (10, 'Anti-varicella', 1),
-  (11, 'Anti-pneumococcica', 0),
-  (12, 'Anti-meningococcica B', 0),
-  (13, 'Anti-meningococcica C', 0),
-  (14, 'Anti-meningococcica ACWY', 0),
-  (15, 'Anti-rotavirus', 0),
-  (16, 'Anti-papillomavirus (HPV)', 0),
-  (17, 'Anti-epatite A', 0),
-  (18, 'Anti-influenzale', 0),
-  (19, 'Anti-herpes zoster', 0);
+-- The vaccines of the national vaccination plan (PNPV 2023-2025) with the doses of
+-- each course; "Obbligatorio" marks the ten made compulsory for minors by law
+-- 119/2017. Polio, diphtheria, tetanus and pertussis: three doses of the hexavalent
+-- vaccine in the first year, one at 6 years, one in adolescence (then a diphtheria-
+-- tetanus-pertussis booster every ten years). Rotavirus: two doses (three with the
+-- pentavalent vaccine). HPV: two doses (three when started at 15 or later).
+-- Influenza: one dose each season. Herpes zoster: the two doses of the recombinant
+-- vaccine. Hepatitis A: two doses, offered to people at risk.
+INSERT INTO "ListaVaccini" ("IDVaccino", "Nome", "Obbligatorio", "NumeroDosi") VALUES
+  (1, 'Anti-poliomielite', 1, 5),
+  (2, 'Anti-difterica', 1, 5),
+  (3, 'Anti-tetanica', 1, 5),
+  (4, 'Anti-epatite B', 1, 3),
+  (5, 'Anti-pertosse', 1, 5),
+  (6, 'Anti-Haemophilus influenzae tipo b', 1, 3),
+  (7, 'Anti-morbillo', 1, 2),
+  (8, 'Anti-rosolia', 1, 2),
+  (9, 'Anti-parotite', 1, 2),
+  (10, 'Anti-varicella', 1, 2),
+  (11, 'Anti-pneumococcica', 0, 3),
+  (12, 'Anti-meningococcica B', 0, 3),
+  (13, 'Anti-meningococcica C', 0, 1),
+  (14, 'Anti-meningococcica ACWY', 0, 1),
+  (15, 'Anti-rotavirus', 0, 2),
+  (16, 'Anti-papillomavirus (HPV)', 0, 2),
+  (17, 'Anti-epatite A', 0, 2),
+  (18, 'Anti-influenzale', 0, 1),
+  (19, 'Anti-herpes zoster', 0, 2);
 
 INSERT INTO "ListaAllergeni" ("ID", "Descrizione", "IDCategoria") VALUES
   (1, 'Latte', 4),

@@ -359,7 +359,8 @@ Struttura::EsitoPasso chiaviInColonne(QSqlDatabase &db, QString *errore)
     for (const char *indice : {"Anagrafica_Nominativo_Piegato", "Anagrafica_CodiceFiscale_Piegato"})
         if (!q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(indice))))
             return fallisci();
-    for (const auto &[colonna, tipo] : {std::pair{ColonnaNominativo, "VARCHAR(255)"}, std::pair{ColonnaCodiceFiscale, "VARCHAR(50)"}})
+    for (const auto &[colonna, tipo] : {std::pair{ColonnaNominativo, "VARCHAR(255) COLLATE BINARY"},
+                                         std::pair{ColonnaCodiceFiscale, "VARCHAR(50) COLLATE BINARY"}})
         if (!Struttura::TipoColonna(db, QStringLiteral("Anagrafica"), colonna)
             && !q.exec(QStringLiteral("ALTER TABLE \"Anagrafica\" ADD COLUMN \"%1\" %2").arg(colonna, QLatin1String(tipo))))
             return fallisci();

@@ -153,6 +153,8 @@ void TfrmAnagrafica::collega()
     connect(ui->DBCodiceFiscale, &QLineEdit::textEdited, this, [this](const QString &testo) {
         const int cursore = ui->DBCodiceFiscale->cursorPosition();
         ui->DBCodiceFiscale->setText(testo.toUpper());
+        // Still the user's typing: the box is not moved back to its start afterwards.
+        ui->DBCodiceFiscale->setModified(true);
         ui->DBCodiceFiscale->setCursorPosition(cursore);
     });
 }

@@ -5,12 +5,16 @@
 #include "modules/patients/RicercaPazienti.h"
 #include "print/PageWriter.h"
 #include "support/ArchivioTest.h"
+#include "support/DatiProva.h"
+#include "support/ServerProva.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -171,16 +175,9 @@ private slots:
         QCOMPARE(griglia, attesi);
         QCOMPARE(nomi(a.clinica(), f), attesi);
         if (!indice.isEmpty()) {
-            QSqlQuery q(a.clinica());
-            QVERIFY(q.prepare("EXPLAIN QUERY PLAN " + SqlPagina(f)));
-            for (const QVariant &v : ValoriPagina(f, 200, 0))
-                q.addBindValue(v);
-            QVERIFY(q.exec());
-            QStringList piano;
-            while (q.next())
-                piano << q.value(3).toString();
-            QVERIFY2(piano.join('\n').contains(QRegularExpression("USING (COVERING )?INDEX " + indice + "\\b")),
-                     qPrintable(piano.join('\n')));
+            const QString p = piano(a.clinica(), SqlPagina(f), ValoriPagina(f, 200, 0));
+            QVERIFY2(p.contains(QRegularExpression("(USING (COVERING )?INDEX|Index (Only )?Scan using) \"?" + indice + "\\b")),
+                     qPrintable(p));
         }
     }
 
@@ -198,6 +195,8 @@ private slots:
     void chiaviPiegateEStrumentiSqlite()
     {
         QFETCH(int, versione);
+        if (ServerProva::SuServer())
+            QSKIP("riguarda i file dell'archivio locale e lo strumento sqlite3");
         const QString sqlite3 = QStandardPaths::findExecutable("sqlite3");
         QVERIFY2(!sqlite3.isEmpty(), "manca lo strumento sqlite3 (scripts/install-deps)");
         ArchivioTemporaneo a;
@@ -301,13 +300,13 @@ private slots:
         }
 
         // A refused deletion keeps everything, the files included.
-        QVERIFY(a.esegui("CREATE TEMP TRIGGER blocca BEFORE DELETE ON \"Anagrafica\" BEGIN SELECT RAISE(ABORT, 'bloccato'); END"));
+        QVERIFY(DatiProva::RifiutaScrittura(a.clinica(), "blocca", "Anagrafica", "DELETE", {}, "bloccato"));
         EsitoEliminazione esito = EliminaPaziente(a.clinica(), 1);
         QVERIFY(!esito.riuscito);
         QVERIFY(esito.errore.contains("bloccato"));
         QVERIFY(QFile::exists(cartelle[0] + "/1_1.jpg"));
         QCOMPARE(a.valore("SELECT count(*) FROM \"Appuntamenti\" WHERE \"IDPaziente\" = 1").toInt(), 1);
-        QVERIFY(a.esegui("DROP TRIGGER blocca"));
+        QVERIFY(DatiProva::TogliRifiuto(a.clinica(), "blocca", "Anagrafica"));
 
         esito = EliminaPaziente(a.clinica(), 1);
         QVERIFY2(esito.riuscito, qPrintable(esito.errore));
@@ -349,7 +348,7 @@ private slots:
 
         const EsitoEliminazione esito = EliminaPaziente(a.clinica(), 1);
         QVERIFY(!esito.riuscito);
-        QVERIFY2(esito.errore.contains("FOREIGN KEY"), qPrintable(esito.errore));
+        QVERIFY2(esito.errore.contains("FOREIGN KEY", Qt::CaseInsensitive), qPrintable(esito.errore));
         QVERIFY(esito.fileRimasti.isEmpty());
         for (const QString &f : std::as_const(file))
             QVERIFY2(QFile::exists(f), qPrintable(f));
@@ -380,6 +379,37 @@ private slots:
     }
 
 private:
+    // The plan of a statement with its values: SQLite's query plan, or the server's with
+    // sequential reads ruled out, so that the index it can use shows.
+    static QString piano(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
+    {
+        QSqlQuery q(db);
+        QStringList righe;
+        if (!Connessione::SuServer(db)) {
+            q.prepare("EXPLAIN QUERY PLAN " + sql);
+            for (const QVariant &v : valori)
+                q.addBindValue(v);
+            q.exec();
+            while (q.next())
+                righe << q.value(3).toString();
+            return righe.join('\n');
+        }
+        // EXPLAIN takes no bound values: the test's own values are written in, quoted
+        // by the driver.
+        QString testo = sql;
+        for (const QVariant &v : valori) {
+            QSqlField campo(QString(), v.metaType());
+            campo.setValue(v);
+            testo.replace(testo.indexOf('?'), 1, db.driver()->formatValue(campo));
+        }
+        q.exec("SET enable_seqscan = off");
+        q.exec("EXPLAIN " + testo);
+        while (q.next())
+            righe << q.value(0).toString();
+        q.exec("RESET enable_seqscan");
+        return righe.join('\n');
+    }
+
     // The register's columns and the key indexes' columns, as the database declares them.
     static QString struttura(const QSqlDatabase &db)
     {

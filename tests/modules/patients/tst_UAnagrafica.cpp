@@ -1,6 +1,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/CodiceFiscale.h"
@@ -13,6 +14,7 @@
 #include "print/Stampa.h"
 #include "support/ArchivioTest.h"
 #include "support/DatiProva.h"
+#include "support/ServerProva.h"
 #include "support/ServiziProva.h"
 #include "ui/Servizi.h"
 #include "support/Modale.h"
@@ -152,6 +154,23 @@ private slots:
         QVERIFY2(a.risposte().testi().first().startsWith("Impossibile leggere i dati del paziente: "),
                  qPrintable(a.risposte().testi().first()));
         QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
+    }
+
+    // The tax code is typed in capitals wherever the cursor stands, and in the order typed.
+    void codiceFiscaleDigitato()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmAnagrafica f(0);
+        f.show();
+        QLineEdit *e = campo(&f, "DBCodiceFiscale");
+        e->setFocus();
+        QTest::keyClicks(e, "vrdgli82h55h501");
+        QCOMPARE(e->text(), QStringLiteral("VRDGLI82H55H501"));
+        e->setCursorPosition(3);
+        QTest::keyClicks(e, "x");
+        QCOMPARE(e->text(), QStringLiteral("VRDXGLI82H55H501"));
+        QCOMPARE(e->cursorPosition(), 4);
     }
 
     // "Conferma" from the keyboard while the mouse pointer rests on "Annulla" checks
@@ -340,7 +359,7 @@ private slots:
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();   // the start's own notices (no printer here)
         a.risposte().rispondi(QStringLiteral("Vuoi Salvare"), mrNo);
-        const QString prima = a.valore("SELECT group_concat(\"IDPaziente\") FROM \"Anagrafica\"").toString();
+        const QString prima = a.valore("SELECT " + Connessione::ConcatenaGruppo(a.clinica(), "\"IDPaziente\"", "','") + " FROM \"Anagrafica\"").toString();
         const QVariant sequenza = a.valore("SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'Anagrafica'");
         bool eseguito = false;
         QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
@@ -353,7 +372,7 @@ private slots:
         });
         QCOMPARE(ApriSchedaAnagrafica(0, 0, nullptr), 0);
         QVERIFY(eseguito);
-        QCOMPARE(a.valore("SELECT group_concat(\"IDPaziente\") FROM \"Anagrafica\"").toString(), prima);
+        QCOMPARE(a.valore("SELECT " + Connessione::ConcatenaGruppo(a.clinica(), "\"IDPaziente\"", "','") + " FROM \"Anagrafica\"").toString(), prima);
         QCOMPARE(a.valore("SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'Anagrafica'"), sequenza);
         QCOMPARE(a.risposte().mostrato("Vuoi Salvare"), chiudendo);
         QCOMPARE(InfoPaziente->IDPaziente, 0);
@@ -448,8 +467,8 @@ private slots:
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();   // the start's own notices (no printer here)
-        QVERIFY(a.esegui("CREATE TRIGGER \"NumeroVietato\" BEFORE INSERT ON \"AnagraficaTelefono\" "
-                         "WHEN NEW.\"Numero\" = 'RIFIUTATO' BEGIN SELECT RAISE(ABORT, 'numero rifiutato'); END"));
+        QVERIFY(DatiProva::RifiutaScrittura(a.clinica(), "NumeroVietato", "AnagraficaTelefono", "INSERT",
+                                            "NEW.\"Numero\" = 'RIFIUTATO'", "numero rifiutato"));
         const int pazientiPrima = conta(a, "Anagrafica");
         TfrmAnagrafica f(0);
         f.show();
@@ -527,7 +546,7 @@ private slots:
             a.risposte().rispondi(QStringLiteral("Ricaricare i dati"), risposta);
         TfrmAnagrafica f(id);
         f.show();
-        QVERIFY(DatiProva::EseguiDaAltraPostazione(a.cartella() + QStringLiteral("/CartellaClinica.db"), {altra}, {id}));
+        QVERIFY(a.eseguiDaAltraPostazione({altra}, {id}));
         if (telefono) {
             QuandoAperto<TfrmTelefono>([](TfrmTelefono *t) {
                 testo(t, "edNumero", "06 555");
@@ -540,7 +559,7 @@ private slots:
 
         campo<QPushButton>(&f, "btConferma")->click();
         const auto riga = [&](int paziente) {
-            return a.valore("SELECT a.\"Residenza_indirizzo\" || '|' || t.\"Numero\" || '|' || ifnull(a.\"Note\", '') "
+            return a.valore("SELECT a.\"Residenza_indirizzo\" || '|' || t.\"Numero\" || '|' || coalesce(a.\"Note\", '') "
                             "FROM \"Anagrafica\" a JOIN \"AnagraficaTelefono\" t ON t.\"IDPaziente\" = a.\"IDPaziente\" "
                             "WHERE a.\"IDPaziente\" = ?",
                             {paziente})
@@ -618,7 +637,8 @@ private slots:
         testo(&f, "DBProfessione", "Insegnante");
         QVERIFY2(f.Conferma(), qPrintable(a.risposte().testi().join(" | ")));
         QCOMPARE(a.risposte().testi(), QStringList{"Vuoi eliminare il numero selezionato?"});
-        QCOMPARE(a.valore("SELECT group_concat(\"Numero\") FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ?", {id})
+        QCOMPARE(a.valore("SELECT " + Connessione::ConcatenaGruppo(a.clinica(), "\"Numero\"", "','")
+                             + " FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ?", {id})
                      .toString(),
                  QStringLiteral("06"));
         QSqlQuery q(a.clinica());
@@ -683,8 +703,8 @@ private slots:
             QTest::keyClicks(e, QString(lunghezza + 1, QLatin1Char('B')));
             QCOMPARE(e->text(), QString(lunghezza, QLatin1Char('B')));
         }
-        // Stored longer: shown whole.
-        if (!colonna.isEmpty() || form != "anagrafica") {
+        // Stored longer: shown whole. (A server keeps no text longer than its column.)
+        if (form != "anagrafica" || (!colonna.isEmpty() && !ServerProva::SuServer())) {
             const QString lungo = QString(lunghezza + 10, QLatin1Char('A'));
             const auto f = apri(lungo);
             QCOMPARE(campo(f.get(), qPrintable(casella))->text(), lungo);
@@ -695,6 +715,8 @@ private slots:
     // back whole, not cut at the column's length.
     void testoLungoRiscrittoIntero()
     {
+        if (ServerProva::SuServer())
+            QSKIP("un server non tiene testi più lunghi della loro colonna");
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();

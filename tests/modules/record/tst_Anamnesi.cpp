@@ -12,6 +12,7 @@
 #include "modules/record/UModificaAnamnesiSport.h"
 #include "support/CartellaTest.h"
 #include "support/DatiProva.h"
+#include "support/ServerProva.h"
 #include "support/Modale.h"
 
 #include <QCheckBox>
@@ -202,8 +203,7 @@ private slots:
         TfrmAnamnesiRemota *l = ApriAnamnesiRemota();
         auto *nota = l->findChild<QPlainTextEdit *>("DBNota");
         QCOMPARE(nota->toPlainText(), QStringLiteral("prima"));
-        QVERIFY(DatiProva::EseguiDaAltraPostazione(
-            a().cartella() + QStringLiteral("/CartellaClinica.db"),
+        QVERIFY(a().eseguiDaAltraPostazione(
             {QStringLiteral("UPDATE \"AnamnesiRemota\" SET \"Note\" = 'asma bronchiale' WHERE \"IDPaziente\" = ?"),
              QStringLiteral("UPDATE \"AnamnesiRemotaNote\" SET \"Nota\" = 'dopo' WHERE \"IDPaziente\" = ?")},
             {m_paziente}));
@@ -309,11 +309,11 @@ private slots:
         Premi(l, "SBConferma");
         QCOMPARE(m_cartella->conta(tabella), 1);
         // Numbers left empty stay unknown ("-"), not 0.
-        const QString scritto = a().valore(QStringLiteral("SELECT coalesce(\"Professione\", '') || coalesce(\"IDTurno\", '') "
-                                                          "|| coalesce(\"OreSettimanali\", '-') || coalesce(\"DataInizio\", '') "
+        const QString scritto = a().valore(QStringLiteral("SELECT coalesce(\"Professione\", '') || coalesce(CAST(\"IDTurno\" AS TEXT), '') "
+                                                          "|| coalesce(CAST(\"OreSettimanali\" AS TEXT), '-') || coalesce(\"DataInizio\", '') "
                                                           "FROM \"AnamnesiLavorativa\"")).toString()
                                 + a().valore("SELECT \"IDSport\" || '/' || \"IDLivello\" FROM \"AnamnesiSportiva\"").toString()
-                                + a().valore("SELECT \"Descrizione\" || '/' || \"IDCausa\" || '/' || coalesce(\"EtaInsorgenza\", '-') "
+                                + a().valore("SELECT \"Descrizione\" || '/' || \"IDCausa\" || '/' || coalesce(CAST(\"EtaInsorgenza\" AS TEXT), '-') "
                                              "FROM \"AnamnesiHandicap\"").toString();
         QVERIFY2(QStringList({"Falegname2-2003-02-01", "5/2", "Ipoacusia/1/-"}).contains(scritto), qPrintable(scritto));
 
@@ -354,7 +354,8 @@ private slots:
         QFETCH(QString, altre);
         QFETCH(int, lunghezza);
         prepara();
-        const QString lungo = QString(lunghezza + 10, QLatin1Char('a'));
+        // A server keeps no text longer than its column: there the stored text fills it.
+        const QString lungo = QString(lunghezza + (ServerProva::SuServer() ? 0 : 10), QLatin1Char('a'));
         QVERIFY(a().esegui(QStringLiteral("INSERT INTO \"%1\" (\"IDPaziente\", \"%2\") VALUES (?, ?)").arg(tabella, colonna),
                            {m_paziente, lungo}));
         if (!altre.isEmpty())

@@ -24,9 +24,9 @@ class TestUPatologieCIM : public QObject
     static int idDi(const QString &codice, bool diagnosi)
     {
         QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnStandards, false));
-        q.prepare(QStringLiteral("SELECT \"ID\" FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = ? AND (\"Liv2\" <> 0) = ?"));
+        q.prepare(QStringLiteral("SELECT \"ID\" FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = ? AND ")
+                  + (diagnosi ? QStringLiteral("\"Liv2\" <> 0") : QStringLiteral("\"Liv2\" = 0")));
         q.addBindValue(codice);
-        q.addBindValue(diagnosi ? 1 : 0);
         return q.exec() && q.next() ? q.value(0).toInt() : 0;
     }
     static int idNodo(QTreeWidgetItem *n) { return n ? n->data(0, Qt::UserRole).value<TInfoNodo>().IDPatologia : 0; }

@@ -1,5 +1,6 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
+#include "data/Connessione.h"
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
@@ -158,8 +159,9 @@ private slots:
         Figlio<QPushButton>(&f, "btConferma")->click();
         QVERIFY(!f.isVisible());
         QCOMPARE(a.risposte().testi(), QStringList{QStringLiteral("Vuoi eliminare la Specializzazione selezionata?")});
-        QCOMPARE(a.valore("SELECT group_concat(\"Data\" || ' ' || \"Descrizione\" || ' ' || \"IDMedico\") "
-                          "FROM \"MediciSpecializzazione\"").toString(),
+        QCOMPARE(a.valore("SELECT "
+                          + Connessione::ConcatenaGruppo(a.clinica(), "\"Data\" || ' ' || \"Descrizione\" || ' ' || \"IDMedico\"", "','")
+                          + " FROM \"MediciSpecializzazione\"").toString(),
                  QStringLiteral("2001-03-15 Medicina dello Sport %1").arg(IDMedicoCorrente));
         QCOMPARE(colonna(a, "Telefono").toString(), QStringLiteral("051 123456"));
         QCOMPARE(frmDatiStile->qSpecMedico.value(QStringLiteral("Descrizione")).toString(),
@@ -223,8 +225,7 @@ private slots:
         a.risposte().rispondi(QStringLiteral("Ricaricare i dati"), mrYes);
         TfrmDatiMedico f(a.clinica());
         f.show();
-        QVERIFY(DatiProva::EseguiDaAltraPostazione(
-            a.cartella() + QStringLiteral("/CartellaClinica.db"),
+        QVERIFY(a.eseguiDaAltraPostazione(
             {QStringLiteral("UPDATE \"Medici\" SET \"%1\" = 'Dott.ssa' WHERE \"IDMedico\" = ?").arg(campo)}, {IDMedicoCorrente}));
         Figlio<QLineEdit>(&f, "DBTitolo")->setText(QStringLiteral("Prof."));
         Figlio<QPushButton>(&f, "btConferma")->click();

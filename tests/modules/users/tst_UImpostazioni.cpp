@@ -156,6 +156,8 @@ private slots:
     // database name is asked for.
     void archivioSulServer()
     {
+        if (ServerProva::SuServer())
+            QSKIP("la prova parte da un archivio locale e porta l'archivio sul server");
         RICHIEDI_SERVER();
         ServerProva &server = ServerProva::Istanza();
         const QString database = server.NuovoDatabase();

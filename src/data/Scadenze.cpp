@@ -1,0 +1,67 @@
+#include "data/Scadenze.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Scadenze {
+
+QString Filtro::Testo() const
+{
+    QString f = tuttiPazienti ? QString() : QStringLiteral("IDPaziente=") + QString::number(IDPaziente);
+    if (nascondiRispettate) {
+        if (!f.isEmpty())
+            f += QStringLiteral(" AND ");
+        f += QStringLiteral("Rispettata=False");
+    }
+    return f;
+}
+
+bool Filtro::Accetta(const RecordSet::Row &riga) const
+{
+    if (!tuttiPazienti && riga.value(QStringLiteral("IDPaziente")).toInt() != IDPaziente)
+        return false;
+    return !nascondiRispettate || riga.value(QStringLiteral("Rispettata")).toInt() == 0;
+}
+
+namespace {
+bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
+{
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    if (errore)
+        *errore = RecordSet::errorText(q.lastError());
+    return false;
+}
+
+QVariant dataISO(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+}
+}
+
+bool ScriviCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPaziente, const QDate &data,
+                     const QString &descrizione, QString *errore)
+{
+    QSqlQuery aggiorna(db);
+    aggiorna.prepare(QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ?, \"Segnala\" = 1 "
+                                    "WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"));
+    if (!esegui(aggiorna, {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
+        return false;
+    if (aggiorna.numRowsAffected() > 0)
+        return true;
+    QSqlQuery inserisci(db);
+    inserisci.prepare(QStringLiteral("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"Rispettata\", "
+                                     "\"IDRecordCollegato\", \"TipoRecordCollegato\", \"Segnala\") VALUES (?, ?, ?, 0, ?, ?, 1)"));
+    return esegui(inserisci, {IDPaziente, dataISO(data), descrizione, IDRecord, tipo}, errore);
+}
+
+bool EliminaCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPaziente, QString *errore)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM \"Scadenze\" WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? "
+                             "AND \"IDPaziente\" = ?"));
+    return esegui(q, {tipo, IDRecord, IDPaziente}, errore);
+}
+}
