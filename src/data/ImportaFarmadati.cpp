@@ -913,6 +913,8 @@ bool Ricostruzione::Inizia(bool completo, QString *errore)
     Q_UNUSED(completo)   // a complete import empties each table it reads; the copy keeps the rest
     // What an interrupted run left behind is dropped first.
     rimuoviConGiornale(m_nuovo);
+    if (!QFileInfo(m_file).isFile())   // opening it would make an empty one
+        return fallisci(errore, QStringLiteral("L'archivio dei farmaci \"%1\" non esiste.").arg(m_file));
     const QString lettura = m_connessione + QStringLiteral("_origine");
     bool copiato = false;
     QString motivo;

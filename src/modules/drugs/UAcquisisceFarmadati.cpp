@@ -35,6 +35,12 @@ TfrmAcquisisceFarmadati::TfrmAcquisisceFarmadati(const QString &cartellaDati, QW
 
 void TfrmAcquisisceFarmadati::AcquisisceArchivioCompleto()
 {
+    if (ArchivioSulServer()) {
+        MessaggioDialogo(QStringLiteral("L'archivio è sul server: l'acquisizione dei farmaci si esegue con l'archivio locale "
+                                        "e si trasferisce sul server."),
+                         mtInformazione, mbOK);
+        return;
+    }
     const QString cartella = frmDatiStile && !frmDatiStile->CartellaConnessioni().isEmpty() ? frmDatiStile->CartellaConnessioni()
                                                                                             : CartellaArchivi();
     m_acquisisci->setEnabled(false);

@@ -135,6 +135,12 @@ TfrmdownloadFarmaci::TfrmdownloadFarmaci(const Farmadati::Catalogo &catalogo, co
 
 void TfrmdownloadFarmaci::Aggiorna()
 {
+    if (ArchivioSulServer()) {
+        m_esito = QStringLiteral("L'archivio è sul server: l'aggiornamento dei farmaci si esegue con l'archivio locale "
+                                 "e si trasferisce sul server.");
+        MessaggioDialogo(m_esito, mtInformazione, mbOK);
+        return;
+    }
     m_pagine->setCurrentIndex(1);
     m_aggiorna->setEnabled(false);
     AggiornamentoFarmaci aggiornamento(fileFarmaci(), QDir(CartellaDocumenti()).filePath(QStringLiteral("Temp")));

@@ -50,6 +50,14 @@ private slots:
         const int prima = valore("SELECT count(*) FROM \"Farmaci\"");
         QVERIFY(prima > 8000);
         TfrmdownloadFarmaci f(catalogo("AggBD007.zip"), QString());
+        if (ArchivioSulServer()) {
+            // The update rebuilds the local drug file; a server archive says so and keeps its catalogue.
+            f.Aggiorna();
+            QVERIFY(archivio.risposte().mostrato("L'archivio è sul server"));
+            QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\""), prima);
+            QVERIFY(!QFile::exists(archivio.cartella() + "/Farmaci.db"));
+            return;
+        }
         QCOMPARE(f.windowTitle(), QStringLiteral("Aggiornamento Farmaci"));
         QCOMPARE(f.findChild<QListWidget *>("lbAggiornamenti")->item(0)->text(), QStringLiteral("Farmaci N.7 del 01/12/2026"));
         QCOMPARE(f.findChild<QPushButton *>("btAggiorna")->text(), QStringLiteral("Aggiorna"));
@@ -69,6 +77,8 @@ private slots:
     {
         ArchivioTemporaneo archivio(1);
         QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("a server archive is not updated (see aggiornamento)");
         const int prima = valore("SELECT count(*) FROM \"Farmaci\"");
         TfrmdownloadFarmaci f(catalogo("AggBD008.zip"), QString());
         f.show();
@@ -96,6 +106,11 @@ private slots:
         TfrmAcquisisceFarmadati f(dati.path());
         QCOMPARE(f.windowTitle(), QStringLiteral("Acquisizione"));
         f.AcquisisceArchivioCompleto();
+        if (ArchivioSulServer()) {
+            QVERIFY(archivio.risposte().mostrato("L'archivio è sul server"));
+            QCOMPARE(valore("SELECT count(*) FROM \"Monografie Foglietti\""), 0);
+            return;
+        }
         QVERIFY2(archivio.risposte().mostrato("Acquisizione completata. Errori : 0"), qPrintable(archivio.risposte().testi().join("; ")));
         QCOMPARE(valore("SELECT count(*) FROM \"Monografie Foglietti\""), 3);
         QCOMPARE(valore("SELECT count(*) FROM \"Monografie Sezioni\""), 2);

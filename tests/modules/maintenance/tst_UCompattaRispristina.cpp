@@ -20,6 +20,14 @@ private slots:
         ArchivioTemporaneo archivio(1);
         QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
         const int paziente = archivio.nuovoPaziente("Rossi", "Mario");
+        if (ArchivioSulServer()) {
+            // The server compacts its own tables: nothing to do, the program goes on.
+            QVERIFY(!CompattaArchivi());
+            QVERIFY(archivio.risposte().mostrato("L'archivio è sul server"));
+            QCOMPARE(archivio.valore("SELECT \"Cognome\" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {paziente}).toString(),
+                     QStringLiteral("Rossi"));
+            return;
+        }
         QVERIFY(CompattaArchivi());
         QVERIFY(archivio.risposte().mostrato("Compattazione effettuata con successo. Sarà necessario riavviare il programma"));
         // The connections are open again, the clinical database with its rows.
@@ -34,6 +42,8 @@ private slots:
     {
         ArchivioTemporaneo archivio(1);
         QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("no files to compact on the server (see compattaArchivio)");
         // The lookups file goes missing: the fourth phase fails, the user is told which
         // file, and the program stays open (here the connections cannot open again either).
         for (const char *s : {"", "-wal", "-shm"})
