@@ -8,6 +8,10 @@
 #include "modules/documents/UCertificatiVari.h"
 #include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
+#include "modules/drugs/USelezionaFarmaco.h"
+#include "modules/drugs/UDownloadFarmaciCompleto.h"
+#include "modules/drugs/UdownloadFarmaci.h"
+#include "modules/maintenance/UCompattaRispristina.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
@@ -80,6 +84,17 @@ public:
     }
 };
 
+// The drug picker and the formulary as the other modules reach them.
+class ServiziFarmaci : public TServiziFarmaci
+{
+public:
+    bool SelezionaFarmaco(const QString &testo, qint64 *codiceProdotto, QString *nome) override
+    {
+        return ::SelezionaFarmaco(testo, codiceProdotto, nome, WidgetPrincipale());
+    }
+    void ApriProntuario() override { ::ApriProntuario(WidgetPrincipale()); }
+};
+
 void RegistraModuli(TfrmPrincipale *principale)
 {
     // Patient register: the list (Ctrl+P, shown after the start and whenever a patient
@@ -133,6 +148,21 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
             MessaggioDialogo(errore, mtErrore, mbOK);
+    });
+
+    // Drugs: the formulary (Ctrl+F), the picker, the supplier's updates.
+    static ServiziFarmaci farmaci;
+    Servizi::Registra(&farmaci);
+    principale->CollegaAzione(QStringLiteral("acProntuario"), [] { ApriProntuario(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaci"), [] { TfrmdownloadFarmaci::Esegui(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaciCompleto"),
+                              [] { TfrmDownloadFarmaciCompleto::Esegui(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acAggiornamentoSoftware"), [] { ControllaAggiornamentoSoftware(WidgetPrincipale()); });
+
+    // Maintenance: "Compatta Archivi"; after it the program must start again.
+    principale->CollegaAzione(QStringLiteral("acCompatta"), [principale] {
+        if (CompattaArchivi(WidgetPrincipale()))
+            principale->close();
     });
 }
 

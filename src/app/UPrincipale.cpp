@@ -736,8 +736,12 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
                          mbOK);
         return false;
     }
-    if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R"))
-        return false;   // compaction runs on its own and then the program ends
+    if (!argomenti.isEmpty() && argomenti.first().toUpper() == QLatin1String("/R")) {
+        // Compaction runs on its own, before the connections and the login, and then the program ends.
+        if (QAction *compatta = m_azioni.value(QStringLiteral("acCompatta")); compatta && m_collegate.contains(compatta->objectName()))
+            compatta->trigger();
+        return false;
+    }
 
     if (!AvviaArchivio(this))
         return false;

@@ -48,6 +48,9 @@ const Modifica modificheFarmaci[] = {
     {"Farmaci", "TemperaturaConservazione", 2, nullptr, nullptr},
     {"Farmaci", "DittaProduttrice", 4, nullptr, nullptr},
     {"Ditte Produttrici", "CodiceDitta", 6, nullptr, nullptr},
+    {"Farmaci", "DescrizionePiegata", 0, "VARCHAR(100)",
+     "UPDATE \"Farmaci\" SET \"DescrizionePiegata\" = piega(\"Descrizione\");\n"
+     "CREATE INDEX \"Farmaci_DescrizionePiegata\" ON \"Farmaci\"(\"DescrizionePiegata\")"},
 };
 
 #undef BOOLEANO
@@ -78,7 +81,7 @@ QStringList istruzioni(QSqlDatabase &db, const Modifica &m)
         return {};
     QStringList l{QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t, c, QString::fromLatin1(m.tipoAggiunto))};
     if (m.aggiornamento)
-        l << QString::fromLatin1(m.aggiornamento);
+        l << QString::fromLatin1(m.aggiornamento).split(QStringLiteral(";\n"));
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "data/ArchivioVuoto.h"
 
 #include "data/AggiornaStruttura.h"
+#include "data/CatalogoFarmaciAperto.h"
 #include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
@@ -437,7 +438,7 @@ const QList<QPair<QString, QList<Riempimento>>> &contenuti()
         {QStringLiteral("CartellaClinica"), {caricaEsenzioni}},
         {QStringLiteral("Standards"), {caricaGeografia, caricaStati, caricaCIM}},
         {QStringLiteral("Lookups"), {}},
-        {QStringLiteral("Farmaci"), {}},
+        {QStringLiteral("Farmaci"), {CatalogoFarmaciAperto::Carica}},
     };
     return c;
 }
@@ -477,7 +478,8 @@ bool scriviLicenze(const QString &cartella, const QString &rif, QString *errore)
                        "Comuni, province, regioni, stati esteri, catalogo ICD-9-CM ed esenzioni\n"
                        "dell'archivio vuoto vengono dai file descritti qui sotto, ciascuno con la\n"
                        "licenza dichiarata dalla sua fonte (testo originale, in inglese).\n\n")
-            .toUtf8();
+            .toUtf8()
+        + CatalogoFarmaciAperto::TestoLicenza().toUtf8();
     return licenze.write(intestazione) == intestazione.size() && licenze.write(fonti.readAll()) >= 0
            && licenze.flush();
 }

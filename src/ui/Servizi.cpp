@@ -5,6 +5,7 @@ TServiziPazienti *pazienti = nullptr;
 TServiziDocumenti *documenti = nullptr;
 TServiziScadenze *scadenze = nullptr;
 TServiziAppuntamenti *appuntamenti = nullptr;
+TServiziFarmaci *farmaci = nullptr;
 }
 
 namespace Servizi {
@@ -12,8 +13,10 @@ TServiziPazienti *Pazienti() { return pazienti; }
 TServiziDocumenti *Documenti() { return documenti; }
 TServiziScadenze *Scadenze() { return scadenze; }
 TServiziAppuntamenti *Appuntamenti() { return appuntamenti; }
+TServiziFarmaci *Farmaci() { return farmaci; }
 void Registra(TServiziPazienti *servizio) { pazienti = servizio; }
 void Registra(TServiziDocumenti *servizio) { documenti = servizio; }
 void Registra(TServiziScadenze *servizio) { scadenze = servizio; }
 void Registra(TServiziAppuntamenti *servizio) { appuntamenti = servizio; }
+void Registra(TServiziFarmaci *servizio) { farmaci = servizio; }
 }

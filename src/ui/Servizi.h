@@ -40,14 +40,26 @@ public:
     virtual void MostraAvvisiAppuntamenti() = 0;
 };
 
+// The drug catalogue: the picker for therapies, allergies and statistics.
+class TServiziFarmaci
+{
+public:
+    virtual ~TServiziFarmaci() = default;
+    // True when a product was chosen, with its code (AIC) and formatted name.
+    virtual bool SelezionaFarmaco(const QString &testo, qint64 *codiceProdotto, QString *nome) = 0;
+    virtual void ApriProntuario() = 0;
+};
+
 namespace Servizi {
 TServiziPazienti *Pazienti();
 TServiziDocumenti *Documenti();
 TServiziScadenze *Scadenze();
 TServiziAppuntamenti *Appuntamenti();
+TServiziFarmaci *Farmaci();
 // The registry does not own the services; nullptr takes one back.
 void Registra(TServiziPazienti *servizio);
 void Registra(TServiziDocumenti *servizio);
 void Registra(TServiziScadenze *servizio);
 void Registra(TServiziAppuntamenti *servizio);
+void Registra(TServiziFarmaci *servizio);
 }

@@ -240,6 +240,9 @@ private slots:
         QVERIFY(valore(db, "SELECT count(*) FROM \"ListaEsenzioni\"").toInt() > 10);
         QVERIFY(valore(db, "SELECT count(*) FROM \"PatologieCIM\" WHERE \"Liv1\" = 0").toInt() > 10);
         QVERIFY(!valore(db, "SELECT \"Regione\" FROM \"Standards\".\"Regioni\" WHERE \"IDRegione\" = 1").toString().isEmpty());
+        // The open-data drug catalogue, as in the file archive (9-digit AIC codes as numbers).
+        QCOMPARE(valore(db, "SELECT count(*) FROM \"Farmaci\".\"Farmaci\"").toInt(), 8575);
+        QCOMPARE(valore(db, "SELECT \"Prezzo\" FROM \"Farmaci\".\"Farmaci\" WHERE \"CodiceProdotto\" = 44155024").toLongLong(), 56300);
         QVERIFY(Struttura::TipoColonna(db, "Anagrafica", "Data_nascita").value_or(QString()) == "DATE");
         QCOMPARE(Struttura::LunghezzaColonna(db, "Anagrafica", "Cognome"), 50);
         // The patient list's keys compare character by character, as on SQLite, even

@@ -6,7 +6,7 @@
 -- One row per product (pack), on the market or withdrawn.
 CREATE TABLE "Farmaci" (
   "CodiceProdotto" INTEGER NOT NULL PRIMARY KEY,
-  "Descrizione" VARCHAR(30),
+  "Descrizione" VARCHAR(100),
   "TipoFarmaco" VARCHAR(1),
   "InCommercio" VARCHAR(1),
   "TipoRicetta" VARCHAR(2),
@@ -30,9 +30,13 @@ CREATE TABLE "Farmaci" (
   "DataRitiroProdotto" DATE,
   "MotivoRitiroProdotto" VARCHAR(2),
   "ProdottoSostituitoDa" INTEGER,
-  "SostituisceProdotto" INTEGER
+  "SostituisceProdotto" INTEGER,
+  -- The name without case and accents (Connessione::Piega), written with the row: the
+  -- search while typing reads it through its plain index.
+  "DescrizionePiegata" VARCHAR(100)
 );
 CREATE INDEX "Farmaci_Descrizione" ON "Farmaci"("Descrizione");
+CREATE INDEX "Farmaci_DescrizionePiegata" ON "Farmaci"("DescrizionePiegata");
 CREATE INDEX "Farmaci_PrincipioAttivo" ON "Farmaci"("PrincipioAttivo");
 CREATE INDEX "Farmaci_ATCGMP" ON "Farmaci"("ATCGMP");
 CREATE INDEX "Farmaci_DittaProduttrice" ON "Farmaci"("DittaProduttrice");
@@ -43,11 +47,13 @@ CREATE TABLE "Principi Attivi" (
 );
 CREATE INDEX "Principi Attivi_Descrizione" ON "Principi Attivi"("Descrizione");
 
+-- Names are wider than the supplier's 30 characters: the open-data catalogue of a new
+-- archive (AIFA's lists) writes them in full.
 -- Manufacturers; the code is text. The columns after the name are those the
 -- supplier's company records carry.
 CREATE TABLE "Ditte Produttrici" (
   "CodiceDitta" VARCHAR(6) NOT NULL PRIMARY KEY,
-  "RagioneSociale" VARCHAR(30),
+  "RagioneSociale" VARCHAR(100),
   "IndirizzoWeb" VARCHAR(50),
   "TipoIndirizzo" VARCHAR(25),
   "Indirizzo" VARCHAR(30),

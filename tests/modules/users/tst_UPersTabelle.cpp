@@ -199,7 +199,7 @@ private slots:
         QVERIFY(a().risposte().mostrato("Nessun dato selezionato!"));
     }
 
-    // The check: an entry added to a table appears in the form that reads it,
+    // The user's check: an entry added to a table appears in the form that reads it,
     // the next time it opens and, for an open form, at once.
     void voceNuovaNeiForm()
     {
