@@ -181,7 +181,7 @@ inline void MisuraTasto(benchmark::State &state, const QSqlDatabase &db, Diretta
 {
     const Scenario &s = scenari[state.range(0)];
     const Criteri c = criteriPer(s, int(state.range(1)));
-    const Filtro f = CostruisciFiltro(c);
+    const Filtro f = CostruisciFiltro(c, db);
     const QByteArray sql = SqlPagina(f).toUtf8();
     const QVariantList valori = ValoriPagina(f, ModelloPazienti::RighePerPagina, 0);
     ModelloPazienti modello;

@@ -245,6 +245,11 @@ QVariant ChiaveInserita(QSqlQuery &query)
     return query.lastInsertId();
 }
 
+QString SenzaIndice(const QSqlDatabase &db, const QString &colonna)
+{
+    return SuServer(db) ? colonna : QLatin1Char('+') + colonna;
+}
+
 QString SimileA(const QSqlDatabase &db) { return SuServer(db) ? QStringLiteral("ILIKE") : QStringLiteral("LIKE"); }
 
 QString DataPiuGiorni(const QSqlDatabase &db, const QString &data, const QString &giorni)

@@ -61,6 +61,11 @@ QString UgualeAncheNull(const QSqlDatabase &db);
 QString RestituisciChiave(const QSqlDatabase &db, const QString &colonnaChiave);
 QVariant ChiaveInserita(QSqlQuery &query);
 
+// A column the local archive must not reach through its own index while filtering:
+// SQLite has no statistics and would take the index of a value most rows share, so
+// the column is disguised there ("+column"); the server's planner judges by its
+// statistics, which a disguised column would blind, so there it stays as it is.
+QString SenzaIndice(const QSqlDatabase &db, const QString &colonna);
 // The case rule of LIKE of SQLite (ASCII letters without case) on either back end:
 // the operator to write between a text and its pattern.
 QString SimileA(const QSqlDatabase &db);

@@ -76,8 +76,8 @@ void PannelloPazienti::Filtra(int riga)
     abilitaCaratteristiche();
     const RicercaPazienti::Criteri c = Criteri();
     QString errore;
-    if (!m_modello->Imposta(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false),
-                            RicercaPazienti::CostruisciFiltro(c), c.oggi, &errore))
+    const QSqlDatabase db = QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica, false);
+    if (!m_modello->Imposta(db, RicercaPazienti::CostruisciFiltro(c, db), c.oggi, &errore))
         erroreLettura(errore);
     m_modello->CaricaFinoA(riga);
     selezionaRiga(qMin(riga, m_modello->rowCount() - 1));

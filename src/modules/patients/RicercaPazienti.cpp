@@ -80,7 +80,7 @@ QString LimiteSuperiore(const QString &prefisso)
     return prefisso + QString::fromUcs4(&ultimo, 1);
 }
 
-Filtro CostruisciFiltro(const Criteri &c)
+Filtro CostruisciFiltro(const Criteri &c, const QSqlDatabase &db)
 {
     QStringList condizioni;
     Filtro f;
@@ -100,10 +100,10 @@ Filtro CostruisciFiltro(const Criteri &c)
             aggiungi(QStringLiteral("\"ASL_revoca\" = ?"), {1});
         if (c.deceduti)
             aggiungi(QStringLiteral("\"Deceduto\" = ?"), {1});
-        // Unary plus keeps the doctor's index out of the plan: most patients of a
-        // practice share one doctor, so the name order is the better way in.
+        // The doctor's index stays out of the plan: most patients of a practice share
+        // one doctor, so the name order is the better way in.
         if (c.propriaCompetenza)
-            aggiungi(QStringLiteral("+\"IDMedico\" = ?"), {c.idMedico});
+            aggiungi(Connessione::SenzaIndice(db, QStringLiteral("\"IDMedico\"")) + QStringLiteral(" = ?"), {c.idMedico});
         if (c.eta) {
             const int anno = c.oggi.year();
             if (const auto da = LimiteEta(c.etaDa))
@@ -120,6 +120,7 @@ Filtro CostruisciFiltro(const Criteri &c)
     const QString testo = c.testo.mid(inizio);
     if (!testo.isEmpty()) {
         const QString chiave = c.campo == Campo::Nominativo ? ChiaveNominativo : ChiaveCodiceFiscale;
+        f.perCodiceFiscale = c.campo != Campo::Nominativo;
         const QString prefisso = Connessione::Piega(testo);
         aggiungi(chiave + QStringLiteral(" >= ? AND ") + chiave + QStringLiteral(" < ?"),
                  {prefisso, LimiteSuperiore(prefisso)});
@@ -142,7 +143,10 @@ QString SqlPagina(const Filtro &filtro)
     // The page's keys are chosen on the indexes alone (the filter columns ride with the
     // keys); only the page's own rows are then read from the table.
     return parteSelect + parteFrom + QStringLiteral(" WHERE \"IDPaziente\" IN (SELECT \"IDPaziente\"") + parteFrom
-           + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione) + parteOrdine()
+           + (filtro.condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro.condizione)
+           // Matches of a tax-code prefix are spread over the whole name order: walking the
+           // name index to find them reads most of the register, so they are sorted instead.
+           + (filtro.perCodiceFiscale ? QStringLiteral(" ORDER BY %1 || '', \"IDPaziente\"").arg(ChiaveNominativo) : parteOrdine())
            + QStringLiteral(" LIMIT ? OFFSET ?)") + parteOrdine();
 }
 

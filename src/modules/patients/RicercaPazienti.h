@@ -42,6 +42,8 @@ struct Filtro
 {
     QString condizione;
     QVariantList valori;
+    // A search by tax code: its matches are found on the tax-code key, then sorted.
+    bool perCodiceFiscale = false;
 };
 
 // The sort and search keys of a patient: surname, blank, first name, and the tax code,
@@ -67,7 +69,9 @@ std::optional<int> LimiteEta(const QString &testo);
 // Every text that begins with the folded prefix lies in [prefisso, LimiteSuperiore(prefisso)).
 QString LimiteSuperiore(const QString &prefisso);
 
-Filtro CostruisciFiltro(const Criteri &criteri);
+// The filter for the archive of the connection (its dialect's way of steering the
+// plan; a connection not given is the local archive).
+Filtro CostruisciFiltro(const Criteri &criteri, const QSqlDatabase &db = QSqlDatabase());
 
 // The whole list in its order (folded name, then key), with the address for the
 // printout; the grid's page form takes LIMIT and OFFSET as two more values.

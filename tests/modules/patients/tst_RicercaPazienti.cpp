@@ -162,7 +162,7 @@ private slots:
         QFETCH(QString, indice);
         ArchivioTemporaneo a;
         QVERIFY2(popola(a, c), qPrintable(a.errore()));
-        const Filtro f = CostruisciFiltro(c);
+        const Filtro f = CostruisciFiltro(c, a.clinica());
         // Values are bound: the typed text never becomes part of the statement.
         if (!c.testo.trimmed().isEmpty())
             QVERIFY(!f.condizione.contains(c.testo.trimmed(), Qt::CaseInsensitive));
