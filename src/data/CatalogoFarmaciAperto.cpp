@@ -119,11 +119,8 @@ struct Prodotto
 
 bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
 {
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    return fallisci(errore, q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
+    QString testo;
+    return Connessione::Esegui(q, valori, &testo) || fallisci(errore, testo + QStringLiteral("\n") + q.lastQuery());
 }
 }
 

@@ -430,6 +430,17 @@ TipoErrore Tipo(const QSqlError &errore)
     return TipoErrore::Altro;
 }
 
+bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore)
+{
+    for (const QVariant &v : valori)
+        query.addBindValue(v);
+    if (query.exec())
+        return true;
+    if (errore)
+        *errore = TestoErrore(query.lastError());
+    return false;
+}
+
 QString TestoErrore(const QSqlError &errore)
 {
     const QString testo = errore.databaseText().isEmpty() ? errore.text() : errore.databaseText();

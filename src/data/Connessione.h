@@ -103,6 +103,9 @@ enum class TipoErrore { Nessuno, Duplicato, NonNullo, Controllo, ChiaveEsterna, 
 TipoErrore Tipo(const QSqlError &errore);
 // The error as the user reads it, in Italian.
 QString TestoErrore(const QSqlError &errore);
+// Binds the values in order to a prepared statement and runs it; on failure the
+// error as the user reads it goes to errore.
+bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore = nullptr);
 
 // Registers piega() on an open connection (Apri does it already).
 bool RegistraFunzioni(QSqlDatabase &db);

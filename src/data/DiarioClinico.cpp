@@ -1,5 +1,11 @@
 #include "data/DiarioClinico.h"
 
+#include "data/Connessione.h"
+#include "data/RecordSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
 QString taglia25(QString t)
 {
@@ -83,30 +89,12 @@ QString TestoProssimaScadenza(const QString &descrizione, const QString &data)
     return t + QStringLiteral(" (") + data + QLatin1Char(')');
 }
 
-#include "data/RecordSet.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-
-namespace {
-bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
-{
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = q.lastError().text();
-    return false;
-}
-}
-
 bool EliminaVoceDiario(const QSqlDatabase &db, int IDPaziente, int IDRecordEvento, int codiceEvento, QString *errore)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"IDRecordEvento\" = ? "
                              "AND \"CodiceEvento\" = ?"));
-    return esegui(q, {IDPaziente, IDRecordEvento, codiceEvento}, errore) && q.numRowsAffected() > 0;
+    return Connessione::Esegui(q, {IDPaziente, IDRecordEvento, codiceEvento}, errore) && q.numRowsAffected() > 0;
 }
 
 bool AggiornaDiarioClinico(const QSqlDatabase &db, int IDPaziente, const RecordSet &righe, const QString &campoChiave,
@@ -117,7 +105,7 @@ bool AggiornaDiarioClinico(const QSqlDatabase &db, int IDPaziente, const RecordS
     QSqlQuery q(db);
     if (ricostruisci) {
         q.prepare(QStringLiteral("DELETE FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"CodiceEvento\" = ?"));
-        if (!esegui(q, {IDPaziente, codiceEvento}, errore))
+        if (!Connessione::Esegui(q, {IDPaziente, codiceEvento}, errore))
             return false;
         modifiche = true;
     }
@@ -163,7 +151,7 @@ bool AggiornaDiarioClinico(const QSqlDatabase &db, int IDPaziente, const RecordS
         if (descrizione.isEmpty() || data.isEmpty()) {
             // A record that lost what made it worth a diary entry loses the entry too.
             if (trovato) {
-                if (!esegui(elimina, {idDiario}, errore))
+                if (!Connessione::Esegui(elimina, {idDiario}, errore))
                     return false;
                 modifiche = true;
             }
@@ -173,9 +161,9 @@ bool AggiornaDiarioClinico(const QSqlDatabase &db, int IDPaziente, const RecordS
         if (trovato) {
             if (dataDiario == data && descrizioneDiario == descrizione && problemaDiario == problema)
                 continue;
-            if (!esegui(aggiorna, {data, descrizione, problema, idDiario}, errore))
+            if (!Connessione::Esegui(aggiorna, {data, descrizione, problema, idDiario}, errore))
                 return false;
-        } else if (!esegui(inserisci, {IDPaziente, data, descrizione, codiceEvento, idRecord, problema}, errore)) {
+        } else if (!Connessione::Esegui(inserisci, {IDPaziente, data, descrizione, codiceEvento, idRecord, problema}, errore)) {
             return false;
         }
         modifiche = true;

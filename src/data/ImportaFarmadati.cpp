@@ -874,9 +874,7 @@ bool ScriviVersione(QSqlDatabase &db, const Pacchetto &p, int monografie, int in
     if (interazioni > 0)
         sql += QStringLiteral(", \"Interazioni_Numero\" = ?"), valori << interazioni;
     q.prepare(sql);
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    return q.exec() || fallisci(errore, q.lastError().text());
+    return Connessione::Esegui(q, valori, errore);
 }
 
 // ---- Ricostruzione -------------------------------------------------------------

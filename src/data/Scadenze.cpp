@@ -1,5 +1,7 @@
 #include "data/Scadenze.h"
 
+#include "data/Connessione.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,17 +26,6 @@ bool Filtro::Accetta(const RecordSet::Row &riga) const
 }
 
 namespace {
-bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
-{
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    if (errore)
-        *errore = RecordSet::errorText(q.lastError());
-    return false;
-}
-
 QVariant dataISO(const QDate &d)
 {
     return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
@@ -47,14 +38,14 @@ bool ScriviCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPa
     QSqlQuery aggiorna(db);
     aggiorna.prepare(QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ?, \"Segnala\" = 1 "
                                     "WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"));
-    if (!esegui(aggiorna, {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
+    if (!Connessione::Esegui(aggiorna, {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
         return false;
     if (aggiorna.numRowsAffected() > 0)
         return true;
     QSqlQuery inserisci(db);
     inserisci.prepare(QStringLiteral("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"Rispettata\", "
                                      "\"IDRecordCollegato\", \"TipoRecordCollegato\", \"Segnala\") VALUES (?, ?, ?, 0, ?, ?, 1)"));
-    return esegui(inserisci, {IDPaziente, dataISO(data), descrizione, IDRecord, tipo}, errore);
+    return Connessione::Esegui(inserisci, {IDPaziente, dataISO(data), descrizione, IDRecord, tipo}, errore);
 }
 
 bool EliminaCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPaziente, QString *errore)
@@ -62,6 +53,6 @@ bool EliminaCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDP
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM \"Scadenze\" WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? "
                              "AND \"IDPaziente\" = ?"));
-    return esegui(q, {tipo, IDRecord, IDPaziente}, errore);
+    return Connessione::Esegui(q, {tipo, IDRecord, IDPaziente}, errore);
 }
 }

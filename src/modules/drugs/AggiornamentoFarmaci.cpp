@@ -19,6 +19,13 @@ bool fallisci(QString *errore, const QString &testo)
         *errore = testo;
     return false;
 }
+
+// The work folder holds only what one update downloads and unzips.
+void SvuotaCartella(const QDir &cartella)
+{
+    for (const QString &f : cartella.entryList(QDir::Files))
+        QFile::remove(cartella.filePath(f));
+}
 }
 
 Scaricatore::Scaricatore(QObject *parent) : QObject(parent), m_rete(new QNetworkAccessManager(this)) {}
@@ -162,10 +169,7 @@ AggiornamentoFarmaci::Esito AggiornamentoFarmaci::Applica(const Farmadati::Catal
         return Esito::NessunAggiornamento;
     QDir().mkpath(m_lavoro);
     const QDir lavoro(m_lavoro);
-    auto svuota = [&] {
-        for (const QString &f : lavoro.entryList(QDir::Files))
-            QFile::remove(lavoro.filePath(f));
-    };
+    auto svuota = [&] { SvuotaCartella(lavoro); };
     svuota();
 
     // Phase 1: every package into the work folder.
@@ -245,10 +249,7 @@ bool AggiornamentoFarmaci::ApplicaCompleto(const QString &zip, const std::functi
     using namespace Farmadati;
     QDir().mkpath(m_lavoro);
     const QDir lavoro(m_lavoro);
-    auto svuota = [&] {
-        for (const QString &f : lavoro.entryList(QDir::Files))
-            QFile::remove(lavoro.filePath(f));
-    };
+    auto svuota = [&] { SvuotaCartella(lavoro); };
     svuota();
     if (Fase)
         Fase(QStringLiteral("Applicazione dell'aggiornamento in Corso..."));

@@ -170,14 +170,7 @@ bool prepara(QSqlQuery &q, const QString &sql, const QVariantList &valori, QStri
             *errore = q.lastError().text();
         return false;
     }
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    return true;
+    return Connessione::Esegui(q, valori, errore);
 }
 }
 

@@ -166,6 +166,8 @@ void TfrmImpostazioni::copiaSulServer(const QString &cartella, const QString &ti
     avanzamento.setWindowTitle(titolo);
     avanzamento.setWindowModality(Qt::WindowModal);
     avanzamento.setMinimumDuration(0);
+    // Wide enough for the whole title and the longest table name.
+    avanzamento.setMinimumWidth(avanzamento.fontMetrics().horizontalAdvance(titolo) * 2 + 120);
     const Trasferimento::Esito esito = Trasferimento::TrasferisciArchivioSulServer(
         cartella, server(), [&avanzamento](int fatte, int totale, const QString &tabella) {
             avanzamento.setMaximum(totale);

@@ -402,6 +402,9 @@ private:
             campo.setValue(v);
             testo.replace(testo.indexOf('?'), 1, db.driver()->formatValue(campo));
         }
+        // The planner judges by the table's statistics, as a working server's autovacuum
+        // keeps them; a fixture just written has none yet.
+        q.exec("ANALYZE \"Anagrafica\"");
         q.exec("SET enable_seqscan = off");
         q.exec("EXPLAIN " + testo);
         while (q.next())
