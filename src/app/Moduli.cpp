@@ -53,11 +53,11 @@ public:
     bool GestionePazientiAperta() const override { return TfrmGestionePazienti::Aperta() != nullptr; }
     bool ChiudiGestionePazienti() override
     {
-        TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta();
-        if (!lista)
-            return true;
-        QWidget *cornice = lista->parentWidget() ? lista->parentWidget() : lista;
-        return cornice->close();
+        // Gone at once, without the rule that a patient be current: it only reads, and
+        // what it read belongs to an archive that is going away.
+        if (TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta())
+            delete (lista->parentWidget() ? lista->parentWidget() : lista);
+        return TfrmGestionePazienti::Aperta() == nullptr;
     }
     void ApriAnagraficaPagina(int pagina) override
     {

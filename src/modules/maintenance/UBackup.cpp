@@ -58,6 +58,8 @@ TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
     griglia->addWidget(btCartella, 4, 2);
 
     lbStato = nominato(new QLabel(QStringLiteral(" ")), "lbStato");
+    // A long file name must not widen the window.
+    lbStato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pbProgress = nominato(new QProgressBar, "pbProgress");
     pbProgress->setRange(0, 100);
     pbProgress->setValue(0);

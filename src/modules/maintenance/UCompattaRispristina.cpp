@@ -27,6 +27,8 @@ TfrmCompattaRispristina::TfrmCompattaRispristina(QWidget *parent) : QDialog(pare
     auto *layout = new QVBoxLayout(this);
     lbStato = new QLabel(QStringLiteral(" "));
     lbStato->setObjectName(QStringLiteral("lbStato"));
+    // A long file name must not widen the window.
+    lbStato->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pbProgress = new QProgressBar;
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setRange(0, 100);
@@ -129,14 +131,16 @@ bool RipristinaArchivio(QWidget *parent, const QString &file)
         if (esito.riuscito)
             finestra.Stato(QStringLiteral("Ripristino completato."), 100);
         // What the start-up does once the connections are open, again for the restored archive.
-        QString errore;
-        CreaCartelleArchivio(&errore);
+        if (QString errore; !CreaCartelleArchivio(&errore))
+            esito.messaggio += (esito.messaggio.isEmpty() ? QString() : QStringLiteral("\n")) + errore;
         frmDatiStile->SelezionaMedico(IDMedicoCorrente);
         PreparaElencoComuni();
         if (GlobalConfig)
             GlobalConfig->Leggi();
         ImpostaPazienteCorrente(0);
     }
+    if (TServiziPazienti *pazienti = Servizi::Pazienti())
+        pazienti->MostraGestionePazienti();
     if (!esito.riuscito) {
         MessaggioDialogo(esito.messaggio, mtErrore, mbOK);
         return false;
@@ -146,7 +150,7 @@ bool RipristinaArchivio(QWidget *parent, const QString &file)
                                              "dell'archivio; i dati clinici sono sul server e si ripristinano con gli strumenti "
                                              "del server."),
                      mtPersonalizzato, mbOK);
-    if (TServiziPazienti *pazienti = Servizi::Pazienti())
-        pazienti->MostraGestionePazienti();
+    if (!esito.messaggio.isEmpty())
+        MessaggioDialogo(esito.messaggio, mtErrore, mbOK);
     return true;
 }
