@@ -103,7 +103,7 @@ static void BM_BackupConVerifica(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * byteArchivio);
 }
-BENCHMARK(BM_BackupConVerifica)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupConVerifica)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 static void BM_ZipDiSistema(benchmark::State &state)
 {
@@ -132,7 +132,7 @@ static void BM_ZipDiSistema(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * byteArchivio);
 }
-BENCHMARK(BM_ZipDiSistema)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZipDiSistema)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char **argv)
 {

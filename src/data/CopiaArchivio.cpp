@@ -178,7 +178,9 @@ QString leggiZip(const QString &zip, bool conDatabase, const QString &destinazio
         voce.close();
         // A damaged stream may also end early, before the library gets to compare the CRC.
         if (letti < 0 || voce.getZipError() != UNZ_OK || totale != qint64(info.uncompressedSize) || crc != info.crc)
-            return QStringLiteral("la voce \"%1\" è danneggiata (errore %2)").arg(info.name).arg(voce.getZipError());
+            return QStringLiteral("la voce \"%1\" è danneggiata (%2)")
+                .arg(info.name, voce.getZipError() != UNZ_OK ? QStringLiteral("errore %1").arg(voce.getZipError())
+                                                             : QStringLiteral("controllo CRC non superato"));
         if (scrivi) {
             file.close();
             file.setFileTime(info.dateTime, QFileDevice::FileModificationTime);
