@@ -11,6 +11,7 @@
 #include "modules/drugs/USelezionaFarmaco.h"
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/UdownloadFarmaci.h"
+#include "modules/maintenance/UBackup.h"
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
@@ -50,6 +51,14 @@ public:
         MostraFiglio<TfrmGestionePazienti>([] { return new TfrmGestionePazienti; });
     }
     bool GestionePazientiAperta() const override { return TfrmGestionePazienti::Aperta() != nullptr; }
+    bool ChiudiGestionePazienti() override
+    {
+        // Gone at once, without the rule that a patient be current: it only reads, and
+        // what it read belongs to an archive that is going away.
+        if (TfrmGestionePazienti *lista = TfrmGestionePazienti::Aperta())
+            delete (lista->parentWidget() ? lista->parentWidget() : lista);
+        return TfrmGestionePazienti::Aperta() == nullptr;
+    }
     void ApriAnagraficaPagina(int pagina) override
     {
         if (InfoPaziente && InfoPaziente->IDPaziente > 0)
@@ -159,7 +168,10 @@ void RegistraModuli(TfrmPrincipale *principale)
                               [] { TfrmDownloadFarmaciCompleto::Esegui(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acAggiornamentoSoftware"), [] { ControllaAggiornamentoSoftware(WidgetPrincipale()); });
 
-    // Maintenance: "Compatta Archivi"; after it the program must start again.
+    // Maintenance: backup and restore of the archive; "Compatta Archivi", after which
+    // the program must start again.
+    principale->CollegaAzione(QStringLiteral("acBackup"), [] { TfrmBackup::Esegui(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acRipristino"), [] { RipristinaArchivio(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acCompatta"), [principale] {
         if (CompattaArchivi(WidgetPrincipale()))
             principale->close();

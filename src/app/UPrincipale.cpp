@@ -15,6 +15,7 @@
 #include "core/UGlobal.h"
 #include "app/UIntro.h"
 #include "app/UTips.h"
+#include "data/CopiaArchivio.h"
 #include "data/UDatiStile.h"
 #include "modules/users/UDatiMedico.h"
 #include "modules/users/UGestioneUtenti.h"
@@ -502,7 +503,33 @@ int TfrmPrincipale::SinistraSplitter() const
 
 int TfrmPrincipale::AltezzaBarraStato() const { return statusBar()->isVisible() ? statusBar()->height() : 0; }
 
-void TfrmPrincipale::ArmaControlloScadenze() { m_timerScadenze->start(); }
+void TfrmPrincipale::ArmaControlloScadenze()
+{
+    if (m_sospensioni == 0)
+        m_timerScadenze->start();
+    else if (!m_timerSospesi.contains(m_timerScadenze))
+        m_timerSospesi.append(m_timerScadenze);
+}
+
+void TfrmPrincipale::SospendiTimer()
+{
+    if (m_sospensioni++ > 0)
+        return;
+    m_timerSospesi.clear();
+    for (QTimer *t : {m_timerPazienti, m_timerAppuntamenti, m_timerScadenze})
+        if (t->isActive()) {
+            t->stop();
+            m_timerSospesi.append(t);
+        }
+}
+
+void TfrmPrincipale::RiprendiTimer()
+{
+    if (m_sospensioni == 0 || --m_sospensioni > 0)
+        return;
+    for (QTimer *t : std::exchange(m_timerSospesi, {}))
+        t->start();
+}
 
 namespace {
 QTreeWidgetItem *nodo(QTreeWidgetItem *padre, QTreeWidget *albero, const QString &testo, int codice, int id)
@@ -731,6 +758,10 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(this);
 
+    // A restore the program did not live to finish leaves a whole archive behind it.
+    if (const QString detto = CopiaArchivio::CompletaRipristinoInterrotto(CartellaArchivi(), !ArchivioSulServer());
+        !detto.isEmpty())
+        MessaggioDialogo(detto, mtAttenzione, mbOK);
     if (!TfrmArchivioMancante::Risolvi(this)) {
         MessaggioDialogo(QStringLiteral("Impossibile trovare gli archivi, l'applicazione non può continuare!"), mtErrore,
                          mbOK);

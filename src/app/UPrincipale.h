@@ -60,6 +60,8 @@ public:
     int SinistraSplitter() const override;
     int AltezzaBarraStato() const override;
     void ArmaControlloScadenze() override;
+    void SospendiTimer() override;
+    void RiprendiTimer() override;
 
     // Binds an action to what it does and enables it. Actions of modules not
     // built yet stay disabled.
@@ -153,6 +155,8 @@ private:
     QTimer *m_timerPazienti;
     QTimer *m_timerAppuntamenti;
     QTimer *m_timerScadenze;
+    int m_sospensioni = 0;
+    QList<QTimer *> m_timerSospesi;   // running when the first suspension began
 };
 
 extern TfrmPrincipale *frmPrincipale;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -83,7 +84,9 @@ QString esitoVerifica(const QStringList &righe)
     return QStringLiteral("la verifica ha trovato errori: ") + righe.mid(0, 3).join(QStringLiteral("; "));
 }
 
-QString esamina(const QString &percorso, const QString &nomeSchema, bool verifica)
+// verifica: the check to run once the tables are there ("PRAGMA quick_check",
+// "PRAGMA integrity_check"), nullptr for none.
+QString esamina(const QString &percorso, const QString &nomeSchema, const char *verifica)
 {
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
@@ -110,7 +113,7 @@ QString esamina(const QString &percorso, const QString &nomeSchema, bool verific
         return QStringLiteral("non contiene le tabelle richieste (%1)").arg(elenco);
     }
     QStringList righe;
-    if (verifica && !lettore.leggi("PRAGMA quick_check", righe))
+    if (verifica && !lettore.leggi(verifica, righe))
         return lettore.errore();
     return verifica ? esitoVerifica(righe) : QString();
 }
@@ -140,7 +143,37 @@ QStringList TabelleRichieste(const QString &nomeFile)
 
 QString DifettoFile(const QString &percorso)
 {
-    return esamina(percorso, QFileInfo(percorso).fileName(), false);
+    return esamina(percorso, QFileInfo(percorso).fileName(), nullptr);
+}
+
+QString DifettoDatabase(const QString &percorso)
+{
+    return esamina(percorso, QFileInfo(percorso).fileName(), "PRAGMA integrity_check");
+}
+
+bool CopiaConsistente(const QSqlDatabase &db, const QString &destinazione, QString *errore)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) {
+        *errore = QStringLiteral("database non aperto");
+        return false;
+    }
+    sqlite3 *sorgente = *static_cast<sqlite3 *const *>(h.constData());
+    // The online backup copies one consistent state of the database, also while
+    // other connections write to it.
+    sqlite3 *copia = nullptr;
+    int risultato = sqlite3_open_v2(QFile::encodeName(destinazione).constData(), &copia,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (risultato == SQLITE_OK) {
+        sqlite3_backup *b = sqlite3_backup_init(copia, "main", sorgente, "main");
+        risultato = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(copia);
+        if (b)
+            sqlite3_backup_finish(b);
+    }
+    if (risultato != SQLITE_DONE)
+        *errore = QString::fromUtf8(sqlite3_errmsg(copia));
+    sqlite3_close(copia);
+    return risultato == SQLITE_DONE;
 }
 
 QString DifettoIntegrita(const QSqlDatabase &db)
@@ -193,7 +226,7 @@ void EliminaCopieVecchie(const QString &cartella, const QString &appenaFatta)
     }
 }
 
-QString DifettoCopia(const QString &copia) { return esamina(copia, QStringLiteral("CartellaClinica.db"), true); }
+QString DifettoCopia(const QString &copia) { return esamina(copia, QStringLiteral("CartellaClinica.db"), "PRAGMA quick_check"); }
 
 Copia UltimaCopiaBuona(const QString &cartella)
 {

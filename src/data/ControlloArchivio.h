@@ -18,6 +18,14 @@ QStringList TabelleRichieste(const QString &nomeFile);
 // refused file stays exactly as it was. Answers the reason ("è vuoto", ...), empty when usable.
 QString DifettoFile(const QString &percorso);
 
+// DifettoFile and then the whole PRAGMA integrity_check: for a database about to become
+// the archive (a restore, a backup being verified).
+QString DifettoDatabase(const QString &percorso);
+
+// Copies the main database of an open SQLite connection to a new file through SQLite's
+// online backup: one consistent state, also while other connections write.
+[[nodiscard]] bool CopiaConsistente(const QSqlDatabase &db, const QString &destinazione, QString *errore);
+
 // PRAGMA quick_check of the main database of a connection: empty when sound, else what
 // the check found.
 QString DifettoIntegrita(const QSqlDatabase &db);

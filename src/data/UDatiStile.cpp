@@ -15,7 +15,6 @@
 #include <QSqlError>
 #include <QTemporaryFile>
 
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -53,14 +52,6 @@ bool prepara(QSqlQuery &q, const QString &nomeConnessione, const QString &sql, c
     for (const QVariant &p : parametri)
         q.addBindValue(p);
     return eseguiEPosiziona(q);
-}
-
-sqlite3 *gestoreSqlite(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
 }
 
 const char *const schemiCollegati[][2] = {
@@ -265,8 +256,8 @@ EsitoCopiaSicurezza TfrmDatiStile::CopiaSicurezzaAvvio()
     // The server's archive is copied by the server's own backups, not by each workstation.
     if (Connessione::SuServer(db))
         return esito;
-    sqlite3 *sorgente = gestoreSqlite(db);
-    if (sorgente) {
+    const bool aperto = db.isOpen();
+    if (aperto) {
         // A damaged database must not push a sound copy out.
         const QString difetto = ControlloArchivio::DifettoIntegrita(db);
         if (!difetto.isEmpty()) {
@@ -289,24 +280,10 @@ EsitoCopiaSicurezza TfrmDatiStile::CopiaSicurezzaAvvio()
         else
             errore = t.errorString();
     }
-    if (!sorgente && errore.isEmpty())
+    if (!aperto && errore.isEmpty())
         errore = QStringLiteral("archivio clinico non aperto");
-    if (errore.isEmpty()) {
-        // The online backup copies one consistent state of the database, also while
-        // other installations write to it.
-        sqlite3 *copia = nullptr;
-        if (sqlite3_open_v2(provvisorio.toUtf8().constData(), &copia, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_backup *b = sqlite3_backup_init(copia, "main", sorgente, "main");
-            const int risultato = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(copia);
-            if (b)
-                sqlite3_backup_finish(b);
-            if (risultato != SQLITE_DONE)
-                errore = QString::fromUtf8(sqlite3_errmsg(copia));
-        } else {
-            errore = QString::fromUtf8(sqlite3_errmsg(copia));
-        }
-        sqlite3_close(copia);
-    }
+    if (errore.isEmpty())
+        (void)ControlloArchivio::CopiaConsistente(db, provvisorio, &errore);
     if (errore.isEmpty()) {
         std::error_code ec;
         std::filesystem::rename(provvisorio.toStdString(), destinazione.toStdString(), ec);   // in place in one step
@@ -356,9 +333,11 @@ bool copiaFile(const QString &da, const QString &a, QString *errore)
 }
 }
 
+QString TfrmDatiStile::CartellaArchivio() const { return m_cartella.isEmpty() ? CartellaArchivi() : m_cartella; }
+
 bool TfrmDatiStile::RipristinaCopiaSicurezza(const QString &copia, QString *accantonato)
 {
-    const QString cartella = m_cartella.isEmpty() ? CartellaArchivi() : m_cartella;
+    const QString cartella = CartellaArchivio();
     ChiudiConnessioni();
     const QString archivio = cartella + QStringLiteral("/CartellaClinica.db");
     const QString aParte = cartella + QLatin1Char('/') + ControlloArchivio::NomeDanneggiato(Orologio::Adesso());

@@ -68,6 +68,8 @@ public:
     QString UltimoErrore() const { return m_errore; }
     QString FileDifettoso() const { return m_fileDifettoso; }
     QString CartellaConnessioni() const { return m_cartella; }
+    // The folder of the open archive, or of the settings when none was opened yet.
+    QString CartellaArchivio() const;
 
     // The schema upgrade; a failure answers false and leaves the database's message in
     // ErroreAggiornamento (the caller shows "DAO Error : " + message). Opening the

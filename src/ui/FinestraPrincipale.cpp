@@ -11,3 +11,15 @@ TFinestraPrincipale *FinestraPrincipale() { return finestraPrincipale; }
 void RegistraFinestraPrincipale(TFinestraPrincipale *finestra) { finestraPrincipale = finestra; }
 
 QWidget *WidgetPrincipale() { return finestraPrincipale ? finestraPrincipale->Finestra() : nullptr; }
+
+TSospensioneTimer::TSospensioneTimer()
+{
+    if (finestraPrincipale)
+        finestraPrincipale->SospendiTimer();
+}
+
+TSospensioneTimer::~TSospensioneTimer()
+{
+    if (finestraPrincipale)
+        finestraPrincipale->RiprendiTimer();
+}

@@ -20,12 +20,26 @@ public:
     virtual int AltezzaBarraStato() const = 0;
     // Arms the deadline check once another patient has been made current.
     virtual void ArmaControlloScadenze() = 0;
+    // Stops the timers (patient list, reminders, deadlines) and starts again those
+    // that were running: none may reach the databases while the archive is replaced.
+    virtual void SospendiTimer() = 0;
+    virtual void RiprendiTimer() = 0;
 };
 
 TFinestraPrincipale *FinestraPrincipale();   // nullptr while there is no main window
 void RegistraFinestraPrincipale(TFinestraPrincipale *finestra);
 // The main window as a parent for dialogs (nullptr when none).
 QWidget *WidgetPrincipale();
+
+// The main window's timers stand still while it lives (backup, restore, compaction).
+class TSospensioneTimer
+{
+public:
+    TSospensioneTimer();
+    ~TSospensioneTimer();
+    TSospensioneTimer(const TSospensioneTimer &) = delete;
+    TSospensioneTimer &operator=(const TSospensioneTimer &) = delete;
+};
 
 // Shows an MDI child list, creating it only when none is open. nullptr without a main window.
 template <class T>

@@ -11,6 +11,9 @@ public:
     virtual ~TServiziPazienti() = default;
     virtual void MostraGestionePazienti() = 0;
     virtual bool GestionePazientiAperta() const = 0;
+    // Closes the patient list at once (before the archive under it is replaced); false
+    // when it stayed open.
+    virtual bool ChiudiGestionePazienti() = 0;
     // The current patient's demographics opened on a page.
     virtual void ApriAnagraficaPagina(int pagina) = 0;
     // The new-municipality form for a typed name: the new IDComune, 0 when cancelled.

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -256,6 +257,26 @@ private slots:
         QVERIFY(cornice);
         QVERIFY2(cornice->x() >= 0 && cornice->y() >= 0,
                  qPrintable(QStringLiteral("%1,%2").arg(cornice->x()).arg(cornice->y())));
+    }
+
+    // Backup, restore and compaction hold the timers still; afterwards those that ran
+    // run again, and a deadline check armed meanwhile comes after.
+    void timerFermiDuranteLaManutenzione()
+    {
+        TfrmPrincipale p;
+        p.TimerAppuntamenti()->start();
+        {
+            TSospensioneTimer backup;
+            {
+                TSospensioneTimer compattazione;
+            }
+            QVERIFY(!p.TimerAppuntamenti()->isActive());
+            p.ArmaControlloScadenze();
+            QVERIFY(!p.TimerScadenze()->isActive());
+        }
+        QVERIFY(p.TimerAppuntamenti()->isActive());
+        QVERIFY(p.TimerScadenze()->isActive());
+        QVERIFY(!p.TimerGestionePazienti()->isActive());
     }
 
     void menuPlugin()

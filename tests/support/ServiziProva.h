@@ -18,6 +18,7 @@ public:
 
     void MostraGestionePazienti() override { if (mostraGestionePazienti) mostraGestionePazienti(); }
     bool GestionePazientiAperta() const override { return gestionePazientiAperta && gestionePazientiAperta(); }
+    bool ChiudiGestionePazienti() override { return true; }
     void ApriAnagraficaPagina(int pagina) override { if (apriAnagraficaPagina) apriAnagraficaPagina(pagina); }
     int NuovoComune(const QString &nome) override { return nuovoComune ? nuovoComune(nome) : 0; }
 

@@ -23,3 +23,10 @@ public:
 // failed phase stops there: the connections are opened again, the user is told
 // which file and why, and the window closes.
 bool CompattaArchivi(QWidget *parent = nullptr);
+
+// "Ripristina Archivio Pazienti": the backup zip chosen by the user (file, when given,
+// skips the file dialog) replaces the whole archive after two questions. The open
+// forms close first, saving their changes; afterwards no patient is current and the
+// connections are open on the restored archive. A zip that is not a sound backup is
+// refused and the archive stays as it was. True when the archive was restored.
+bool RipristinaArchivio(QWidget *parent = nullptr, const QString &file = {});

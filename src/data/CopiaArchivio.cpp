@@ -1,0 +1,511 @@
+#include "data/CopiaArchivio.h"
+
+#include "core/Orologio.h"
+#include "core/UCommon.h"
+#include "data/Compattazione.h"
+#include "data/Connessione.h"
+#include "data/ControlloArchivio.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace CopiaArchivio {
+
+namespace {
+
+const QString prefisso = QStringLiteral("Archivio_Pazienti_");
+constexpr qint64 blocco = 1 << 20;
+
+// Formats that gain nothing from deflate: stored as they are.
+bool giaCompresso(const QString &nome)
+{
+    static const QStringList estensioni = {
+        QStringLiteral("zip"), QStringLiteral("gz"),  QStringLiteral("7z"),   QStringLiteral("rar"),
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("avi"), QStringLiteral("mp3"), QStringLiteral("mp4"),  QStringLiteral("m4a"),
+        QStringLiteral("ogg"), QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("wmv"),
+        QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("odt")};
+    return estensioni.contains(QFileInfo(nome).suffix(), Qt::CaseInsensitive);
+}
+
+bool database(const QString &nome) { return Compattazione::FileDaCompattare().contains(nome); }
+
+QString percorsoPulito(const QString &cartella)
+{
+    return QDir::cleanPath(QFileInfo(cartella).absoluteFilePath());
+}
+
+// Writes and the folder entries that name them reach the disk before a rename relies on them.
+void sincronizza(const QString &percorso)
+{
+    const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+bool rinomina(const QString &da, const QString &a, QString *errore)
+{
+    if (::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0)
+        return true;
+    *errore = QStringLiteral("impossibile rinominare \"%1\" in \"%2\" (%3)")
+                  .arg(QDir::toNativeSeparators(da), QDir::toNativeSeparators(a), QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+// An entry name that stays inside the folder it is extracted into: relative, "/"
+// between plain names, no ".." and not a link. Empty when sound.
+QString difettoVoce(const QuaZipFileInfo64 &info)
+{
+    QString nome = info.name;
+    // The type bits of a Unix mode, as zip programs keep it in the high half.
+    if (((info.externalAttr >> 16) & 0170000) == 0120000)
+        return QStringLiteral("la voce \"%1\" è un collegamento").arg(nome);
+    static const QRegularExpression assoluto(QStringLiteral("^([/\\\\]|[A-Za-z]:)"));
+    if (nome.isEmpty() || assoluto.match(nome).hasMatch())
+        return QStringLiteral("la voce \"%1\" ha un percorso assoluto").arg(nome);
+    if (nome.endsWith(QLatin1Char('/')))
+        nome.chop(1);
+    static const QRegularExpression separatori(QStringLiteral("[/\\\\]"));
+    for (const QString &parte : nome.split(separatori))
+        if (parte.isEmpty() || parte == QLatin1String(".") || parte == QLatin1String(".."))
+            return QStringLiteral("la voce \"%1\" esce dalla cartella dell'archivio").arg(info.name);
+    return {};
+}
+
+// Moves the bar forward only; answers false when the user stopped.
+class Barra
+{
+public:
+    Barra(const Avanzamento &avanzamento, qint64 totale) : m_avanzamento(avanzamento), m_totale(qMax<qint64>(totale, 1)) {}
+    void Fase(int da, int a) { m_da = da, m_a = a, m_fatti = 0; }
+    bool Avanza(qint64 byte, const QString &stato)
+    {
+        m_fatti += byte;
+        const int p = m_da + int((m_a - m_da) * qMin(m_fatti, m_totale) / m_totale);
+        m_percento = qMax(m_percento, p);
+        return !m_avanzamento || m_avanzamento(m_percento, stato);
+    }
+
+private:
+    Avanzamento m_avanzamento;
+    qint64 m_totale;
+    qint64 m_fatti = 0;
+    int m_da = 0, m_a = 100, m_percento = 0;
+};
+
+// Reads every entry of the zip through, checking its name and its CRC. Entries are
+// written under destinazione: all of them with tutte, else only the databases (to
+// be checked). Without conDatabase the databases are neither required nor written.
+// Each database written must then pass integrity_check. Empty when sound.
+QString leggiZip(const QString &zip, bool conDatabase, const QString &destinazione, bool tutte, Barra *barra,
+                 const QString &stato, bool *annullato, int *voci = nullptr)
+{
+    QuaZip archivio(zip);
+    archivio.setUtf8Enabled(true);
+    if (!archivio.open(QuaZip::mdUnzip))
+        return QStringLiteral("non è un file zip leggibile (è danneggiato o incompleto)");
+    const QList<QuaZipFileInfo64> elenco = archivio.getFileInfoList64();
+    if (archivio.getZipError() != UNZ_OK)
+        return QStringLiteral("l'elenco dei file è danneggiato");
+    QStringList nomi;
+    for (const QuaZipFileInfo64 &info : elenco) {
+        if (const QString difetto = difettoVoce(info); !difetto.isEmpty())
+            return difetto;
+        nomi << info.name;
+    }
+    if (conDatabase)
+        for (const QString &db : Compattazione::FileDaCompattare())
+            if (!nomi.contains(db))
+                return QStringLiteral("manca il database \"%1\"").arg(db);
+    if (voci)
+        *voci = int(nomi.size());
+
+    const QDir arrivo(destinazione);
+    QStringList scritti;
+    QByteArray dati;
+    for (bool altro = archivio.goToFirstFile(); altro; altro = archivio.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        archivio.getCurrentFileInfo(&info);
+        const bool cartella = info.name.endsWith(QLatin1Char('/'));
+        const bool db = database(info.name);
+        const bool scrivi = (tutte || db) && (conDatabase || QFileInfo(info.name).suffix() != QLatin1String("db"));
+        const QString percorso = arrivo.filePath(cartella ? info.name.chopped(1) : info.name);
+        if (cartella) {
+            if (scrivi && tutte && !arrivo.mkpath(percorso))
+                return QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(percorso));
+            continue;
+        }
+        QFile file(percorso);
+        if (scrivi) {
+            if (!arrivo.mkpath(QFileInfo(percorso).path()) || !file.open(QIODevice::WriteOnly))
+                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(QDir::toNativeSeparators(percorso), file.errorString());
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QuaZipFile voce(&archivio);
+        if (!voce.open(QIODevice::ReadOnly))
+            return QStringLiteral("la voce \"%1\" non può essere letta").arg(info.name);
+        dati.resize(blocco);
+        qint64 letti;
+        qint64 totale = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        while ((letti = voce.read(dati.data(), blocco)) > 0) {
+            totale += letti;
+            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(dati.constData()), size_t(letti));
+            if (scrivi && file.write(dati.constData(), letti) != letti)
+                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(QDir::toNativeSeparators(percorso), file.errorString());
+            if (!barra->Avanza(letti, stato + info.name)) {
+                *annullato = true;
+                return QStringLiteral("interrotto");
+            }
+        }
+        voce.close();
+        // A damaged stream may also end early, before the library gets to compare the CRC.
+        if (letti < 0 || voce.getZipError() != UNZ_OK || totale != qint64(info.uncompressedSize) || crc != info.crc)
+            return QStringLiteral("la voce \"%1\" è danneggiata (%2)")
+                .arg(info.name, voce.getZipError() != UNZ_OK ? QStringLiteral("errore %1").arg(voce.getZipError())
+                                                             : QStringLiteral("controllo CRC non superato"));
+        if (scrivi) {
+            file.close();
+            file.setFileTime(info.dateTime, QFileDevice::FileModificationTime);
+            if (db)
+                scritti << info.name;
+        }
+    }
+    for (const QString &db : scritti)
+        if (const QString difetto = ControlloArchivio::DifettoDatabase(arrivo.filePath(db)); !difetto.isEmpty())
+            return QStringLiteral("il database \"%1\": %2").arg(db, difetto);
+    return {};
+}
+
+// The files of the archive folder as they go into the zip, the four databases first.
+struct File
+{
+    QString nome;       // relative, with "/"
+    QString percorso;
+    qint64 dimensione = 0;
+};
+
+QList<File> fileArchivio(const QString &cartella, bool conDatabase)
+{
+    QList<File> elenco;
+    const QDir radice(cartella);
+    if (conDatabase)
+        for (const QString &db : Compattazione::FileDaCompattare())
+            elenco.append({db, radice.filePath(db), QFileInfo(radice.filePath(db)).size()});
+    // Links are not followed: what they point to is not the archive's.
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        const QString nome = radice.relativeFilePath(f.absoluteFilePath());
+        // Temporary files and SQLite's journals are not data; the databases are taken apart.
+        if (f.isSymLink() || f.fileName().startsWith(QLatin1Char('.')) || database(nome)
+            || (!conDatabase && f.suffix() == QLatin1String("db")))
+            continue;
+        static const QRegularExpression giornale(QStringLiteral("-(wal|shm|journal)$"));
+        if (giornale.match(nome).hasMatch())
+            continue;
+        elenco.append({nome, f.absoluteFilePath(), f.size()});
+    }
+    return elenco;
+}
+
+bool aggiungi(QuaZip &archivio, const File &file, const QString &origine, Barra &barra, QByteArray &dati, QString *errore,
+              bool *annullato)
+{
+    QFile sorgente(origine);
+    if (!sorgente.open(QIODevice::ReadOnly)) {
+        *errore = QStringLiteral("impossibile leggere \"%1\" (%2)").arg(QDir::toNativeSeparators(file.percorso), sorgente.errorString());
+        return false;
+    }
+    QuaZipNewInfo info(file.nome, origine);
+    info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool memorizza = giaCompresso(file.nome);
+    QuaZipFile voce(&archivio);
+    if (!voce.open(QIODevice::WriteOnly, info, nullptr, 0, memorizza ? 0 : Z_DEFLATED,
+                   memorizza ? 0 : LivelloCompressione)) {
+        *errore = QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
+        return false;
+    }
+    dati.resize(blocco);
+    qint64 letti;
+    while ((letti = sorgente.read(dati.data(), blocco)) > 0) {
+        if (voce.write(dati.constData(), letti) != letti) {
+            *errore = QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
+            return false;
+        }
+        if (!barra.Avanza(letti, QStringLiteral("Compressione del file ") + file.nome)) {
+            *annullato = true;
+            return false;
+        }
+    }
+    voce.close();
+    if (letti < 0 || voce.getZipError() != ZIP_OK) {
+        *errore = letti < 0 ? sorgente.errorString() : QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
+        return false;
+    }
+    return true;
+}
+}
+
+QString NomeBackup(const QString &cartella, const QDate &data)
+{
+    QString c = cartella;
+    while (c.size() > 1 && (c.endsWith(QLatin1Char('/')) || c.endsWith(QLatin1Char('\\'))))
+        c.chop(1);
+    return c + QLatin1Char('/') + prefisso + data.toString(QStringLiteral("dd_MM_yyyy")) + QStringLiteral(".Zip");
+}
+
+bool RiconosciBackup(const QString &zip, QString *data)
+{
+    // The date as the name carries it: what follows the prefix, up to the first ".".
+    auto leggiData = [](const QString &testo) -> QString {
+        if (!testo.startsWith(prefisso, Qt::CaseInsensitive))
+            return {};
+        QString d = testo.mid(prefisso.size());
+        d = d.left(d.indexOf(QLatin1Char('.'))).trimmed();
+        return d.replace(QLatin1Char('_'), QLatin1Char('/'));
+    };
+    QString trovata = leggiData(QFileInfo(zip).fileName());
+    if (trovata.isEmpty()) {
+        // A medium may store the backup under another name: the zip's comment keeps its own.
+        QuaZip archivio(zip);
+        if (archivio.open(QuaZip::mdUnzip))
+            trovata = leggiData(archivio.getComment().section(QLatin1Char('\n'), 0, 0) + QStringLiteral(".Zip"));
+    }
+    if (data)
+        *data = trovata;
+    return !trovata.isEmpty();
+}
+
+QString Verifica(const QString &zip, bool conDatabase)
+{
+    QTemporaryDir temporanea;
+    if (!temporanea.isValid())
+        return temporanea.errorString();
+    Barra barra({}, 1);
+    bool annullato = false;
+    return leggiZip(zip, conDatabase, temporanea.path(), false, &barra, QString(), &annullato);
+}
+
+Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, const Avanzamento &avanzamento)
+{
+    Esito esito;
+    const QString archivio = percorsoPulito(cartella);
+    const QString finale = QFileInfo(zip).absoluteFilePath();
+    auto fallito = [&](const QString &motivo) {
+        esito.messaggio = motivo;
+        return esito;
+    };
+    if (!QFileInfo(archivio).isDir())
+        return fallito(QStringLiteral("la cartella dell'archivio \"%1\" non esiste").arg(QDir::toNativeSeparators(archivio)));
+    // A backup inside the archive would be swept away by the restore that reads it.
+    if (PercorsoNellaCartella(archivio, QFileInfo(finale).absolutePath()))
+        return fallito(QStringLiteral("il backup non può essere scritto nella cartella dell'archivio stesso"));
+
+    const QList<File> elenco = fileArchivio(archivio, conDatabase);
+    qint64 totale = 0;
+    for (const File &f : elenco) {
+        if (conDatabase && database(f.nome) && !QFileInfo(f.percorso).isFile())
+            return fallito(QStringLiteral("il database \"%1\" non esiste").arg(QDir::toNativeSeparators(f.percorso)));
+        totale += f.dimensione;
+    }
+    Barra barra(avanzamento, totale);
+
+    // The new zip takes the final name only once it has been read back.
+    QString provvisorio;
+    {
+        QTemporaryFile t(QFileInfo(finale).absolutePath() + QStringLiteral("/.") + prefisso + QStringLiteral("XXXXXX.tmp"));
+        t.setAutoRemove(false);
+        if (!t.open())
+            return fallito(QStringLiteral("impossibile scrivere nella cartella \"%1\" (%2)")
+                               .arg(QDir::toNativeSeparators(QFileInfo(finale).absolutePath()), t.errorString()));
+        provvisorio = t.fileName();
+    }
+    QTemporaryDir istantanee;
+    QString errore;
+    bool annullato = false;
+    {
+        QuaZip archivioZip(provvisorio);
+        archivioZip.setUtf8Enabled(true);
+        archivioZip.setZip64Enabled(true);
+        if (!archivioZip.open(QuaZip::mdCreate))
+            errore = QStringLiteral("errore %1 creando il file").arg(archivioZip.getZipError());
+        // The backup names itself inside, for when a medium stores it under another name.
+        archivioZip.setComment(prefisso + Orologio::Oggi().toString(QStringLiteral("dd_MM_yyyy"))
+                               + (conDatabase ? QStringLiteral("\narchivio") : QStringLiteral("\nsolo file (database sul server)")));
+        QByteArray dati;
+        barra.Fase(0, 90);
+        for (const File &f : elenco) {
+            if (!errore.isEmpty() || annullato)
+                break;
+            QString origine = f.percorso;
+            if (conDatabase && database(f.nome)) {
+                if (!istantanee.isValid()) {
+                    errore = istantanee.errorString();
+                    break;
+                }
+                origine = istantanee.filePath(f.nome);
+                const QString nome = QStringLiteral("velmora_backup_") + f.nome;
+                {
+                    QSqlDatabase db = Connessione::Apri(nome, f.percorso, &errore);
+                    if (db.isOpen() && !ControlloArchivio::CopiaConsistente(db, origine, &errore))
+                        errore = QStringLiteral("impossibile copiare il database \"%1\": %2").arg(f.nome, errore);
+                }
+                Connessione::Chiudi(nome);
+                if (!errore.isEmpty())
+                    break;
+            }
+            if (aggiungi(archivioZip, f, origine, barra, dati, &errore, &annullato))
+                ++esito.voci;
+            if (origine != f.percorso)
+                QFile::remove(origine);
+        }
+        archivioZip.close();
+        if (errore.isEmpty() && !annullato && archivioZip.getZipError() != ZIP_OK)
+            errore = QStringLiteral("errore %1 chiudendo il file").arg(archivioZip.getZipError());
+    }
+    if (errore.isEmpty() && !annullato) {
+        barra.Fase(90, 100);
+        int voci = 0;
+        errore = leggiZip(provvisorio, conDatabase, istantanee.path(), false, &barra, QStringLiteral("Verifica del file "),
+                          &annullato, &voci);
+        if (errore.isEmpty() && voci != esito.voci)
+            errore = QStringLiteral("il file contiene %1 voci invece di %2").arg(voci).arg(esito.voci);
+        if (!errore.isEmpty() && !annullato)
+            errore = QStringLiteral("la verifica del backup non è riuscita: ") + errore;
+    }
+    if (errore.isEmpty() && !annullato) {
+        sincronizza(provvisorio);
+        if (rinomina(provvisorio, finale, &errore)) {
+            esito.riuscito = true;
+            esito.file = finale;
+            esito.dimensione = QFileInfo(finale).size();
+            return esito;
+        }
+    }
+    QFile::remove(provvisorio);
+    esito.annullato = annullato;
+    return fallito(errore);
+}
+
+QString CartellaProvvisoria(const QString &cartella) { return percorsoPulito(cartella) + QStringLiteral(".ripristino"); }
+QString CartellaPrecedente(const QString &cartella) { return percorsoPulito(cartella) + QStringLiteral(".precedente"); }
+
+QString CompletaRipristinoInterrotto(const QString &cartella, bool conDatabase)
+{
+    const QString archivio = percorsoPulito(cartella);
+    const QString provvisoria = CartellaProvvisoria(archivio);
+    const QString precedente = CartellaPrecedente(archivio);
+    QString detto;
+    QString errore;
+    if (QFileInfo(precedente).isDir()) {
+        bool intero = QFileInfo(archivio).isDir();
+        if (intero && conDatabase)
+            for (const QString &db : Compattazione::FileDaCompattare())
+                intero = intero && ControlloArchivio::DifettoFile(QDir(archivio).filePath(db)).isEmpty();
+        if (intero) {
+            // The swap was done with a checked archive: only the old one was left to remove.
+            QDir(precedente).removeRecursively();
+        } else {
+            QDir(provvisoria).removeRecursively();
+            if ((!QFileInfo::exists(archivio) || rinomina(archivio, provvisoria, &errore))
+                && rinomina(precedente, archivio, &errore))
+                detto = QStringLiteral("Un ripristino dell'archivio è stato interrotto: l'archivio è quello di prima del ripristino.");
+            else
+                detto = QStringLiteral("Un ripristino dell'archivio è stato interrotto e l'archivio precedente non può essere "
+                                       "rimesso al suo posto: %1.\nL'archivio precedente è nella cartella \"%2\".")
+                            .arg(errore, QDir::toNativeSeparators(precedente));
+        }
+    }
+    if (QFileInfo::exists(provvisoria))
+        QDir(provvisoria).removeRecursively();
+    return detto;
+}
+
+Esito Ripristina(const QString &zip, const QString &cartella, bool conDatabase, const std::function<void()> &chiudi,
+                 const std::function<bool()> &apri, const Avanzamento &avanzamento)
+{
+    Esito esito;
+    const QString archivio = percorsoPulito(cartella);
+    const QString provvisoria = CartellaProvvisoria(archivio);
+    const QString precedente = CartellaPrecedente(archivio);
+    esito.messaggio = CompletaRipristinoInterrotto(archivio, conDatabase);
+    if (!esito.messaggio.isEmpty())
+        return esito;
+    auto fallito = [&](const QString &motivo) {
+        QDir(provvisoria).removeRecursively();
+        esito.messaggio = QStringLiteral("Il file \"%1\" non può essere ripristinato: %2.\nL'archivio attuale non è stato modificato.")
+                              .arg(QDir::toNativeSeparators(zip), motivo);
+        return esito;
+    };
+    if (PercorsoNellaCartella(archivio, zip))
+        return fallito(QStringLiteral("il file è nella cartella dell'archivio stesso"));
+    QString errore;
+    if (!QDir().mkpath(provvisoria))
+        return fallito(QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(provvisoria)));
+    QFile::setPermissions(provvisoria, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    Barra barra(avanzamento, QFileInfo(zip).size() * 2);   // about what the entries hold once extracted
+    barra.Fase(0, 95);
+    errore = leggiZip(zip, conDatabase, provvisoria, true, &barra, QStringLiteral("Ripristino del file "), &esito.annullato,
+                      &esito.voci);
+    if (!errore.isEmpty())
+        return fallito(errore);
+    sincronizza(provvisoria);
+    barra.Fase(95, 100);
+    if (!barra.Avanza(0, QStringLiteral("Sostituzione dell'archivio..."))) {
+        esito.annullato = true;
+        return fallito(QStringLiteral("interrotto"));
+    }
+
+    chiudi();
+    const bool cera = QFileInfo::exists(archivio);
+    if (cera && !rinomina(archivio, precedente, &errore)) {
+        apri();
+        return fallito(errore);
+    }
+    if (!rinomina(provvisoria, archivio, &errore)) {
+        if (cera)
+            rinomina(precedente, archivio, &errore);
+        apri();
+        return fallito(errore);
+    }
+    sincronizza(archivio);
+    if (apri()) {
+        QDir(precedente).removeRecursively();
+        esito.riuscito = true;
+        esito.messaggio.clear();
+        return esito;
+    }
+    // The restored archive does not open: the previous one goes back in its place.
+    chiudi();
+    if (cera && rinomina(archivio, provvisoria, &errore) && rinomina(precedente, archivio, &errore)) {
+        QDir(provvisoria).removeRecursively();
+        esito.messaggio = apri() ? QStringLiteral("Errore durante l'apertura delle connessioni. L'archivio precedente è stato "
+                                                  "rimesso al suo posto.")
+                                 : QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.");
+        return esito;
+    }
+    esito.messaggio = QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.\n%1\nL'archivio "
+                                     "precedente è nella cartella \"%2\".")
+                          .arg(errore, QDir::toNativeSeparators(precedente));
+    return esito;
+}
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Backup of the whole archive folder into one zip file and restore from it, without
+// widgets. A backup is called done only once it has been read back; a restore checks
+// the zip whole in a folder beside the archive and only then swaps the folders, so
+// that a failure at any step leaves the archive as it was.
+namespace CopiaArchivio {
+
+// The deflate level of the entries that are not compressed already.
+constexpr int LivelloCompressione = 6;
+
+// Progress: the bar (0..100, never back) and the status line. Answering false stops
+// the work (the user's "Annulla").
+using Avanzamento = std::function<bool(int percento, const QString &stato)>;
+
+struct Esito
+{
+    bool riuscito = false;
+    bool annullato = false;   // stopped by the user: nothing was changed
+    QString messaggio;        // why it failed, for the user
+    QString file;             // the backup written
+    qint64 dimensione = 0;    // its size in bytes
+    int voci = 0;             // the files in it
+};
+
+// folder + "/Archivio_Pazienti_" + the date as dd_mm_yyyy + ".Zip"; a trailing "/"
+// or "\" of the folder is dropped.
+QString NomeBackup(const QString &cartella, const QDate &data);
+
+// A zip written by Backup, under its own name or another (a medium's "Archivio.zip",
+// an upper-case name): true with the backup's date ("dd/mm/yyyy"), read from the
+// name when it has one, else from the mark the backup leaves in the zip.
+bool RiconosciBackup(const QString &zip, QString *data = nullptr);
+
+// Every file under the archive folder into zip. conDatabase: the four databases are
+// taken through SQLite's online backup, consistent while the program works on them;
+// without (the databases are on a server) no ".db" file goes in. The zip is written
+// under a temporary name, read back (every entry's CRC, integrity_check of each
+// database) and only then takes its name, replacing a backup of the same day.
+Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, const Avanzamento &avanzamento = {});
+
+// Reads a backup through: entries inside the archive folder (no absolute path, no
+// "..", no links), every CRC, and with conDatabase the four databases present and
+// passing integrity_check. Empty when sound, else what is wrong.
+QString Verifica(const QString &zip, bool conDatabase);
+
+// Restores the zip over the archive folder: checks and extracts it whole into
+// CartellaProvvisoria, then closes the archive (chiudi), renames the archive folder to
+// CartellaPrecedente and the restored one into its place, and opens it (apri). When it
+// does not open, the previous folder goes back and is opened again. The restored
+// folder replaces the old one whole: no file of the old one is left in it. Without
+// conDatabase the zip's databases are left out (the server's are not files).
+Esito Ripristina(const QString &zip, const QString &cartella, bool conDatabase, const std::function<void()> &chiudi,
+                 const std::function<bool()> &apri, const Avanzamento &avanzamento = {});
+
+// The folders a restore makes beside the archive folder.
+QString CartellaProvvisoria(const QString &cartella);   // the zip extracted
+QString CartellaPrecedente(const QString &cartella);    // the old archive until the new one opens
+
+// After a restore that was stopped half-way (the program killed): a half-extracted
+// folder is removed; a previous folder comes back when the archive folder is missing
+// or its databases cannot be opened, and is removed when the restored archive is whole.
+// Answers what the user should know (empty when nothing was left over).
+QString CompletaRipristinoInterrotto(const QString &cartella, bool conDatabase);
+}

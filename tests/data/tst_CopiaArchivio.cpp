@@ -1,0 +1,337 @@
+#include "core/Orologio.h"
+#include "data/CopiaArchivio.h"
+#include "data/UDatiStile.h"
+#include "support/ArchivioTest.h"
+#include "support/FileProva.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+using namespace CopiaArchivio;
+
+namespace {
+// What a restore must bring back: every file of the archive folder but the databases
+// (whose rows are compared instead) with its contents, and the patients.
+struct Stato
+{
+    QMap<QString, QByteArray> file;
+    QStringList pazienti;
+    bool operator==(const Stato &) const = default;
+};
+
+Stato stato(ArchivioTemporaneo &a)
+{
+    Stato s;
+    const QDir radice(a.cartella());
+    QDirIterator it(a.cartella(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (!f.contains(QLatin1String(".db")))
+            s.file.insert(radice.relativeFilePath(f), QCryptographicHash::hash(leggi(f), QCryptographicHash::Sha256));
+    }
+    QSqlQuery q(a.clinica());
+    if (q.exec("SELECT \"Cognome\" FROM \"Anagrafica\" ORDER BY \"IDPaziente\""))
+        while (q.next())
+            s.pazienti << q.value(0).toString();
+    return s;
+}
+
+QByteArray casuali(int byte)
+{
+    QByteArray dati(byte, Qt::Uninitialized);
+    QRandomGenerator g(byte);
+    for (char &c : dati)
+        c = char(g.generate());
+    return dati;
+}
+
+void riempi(ArchivioTemporaneo &a)
+{
+    a.nuovoPaziente("Rossi", "Mario");
+    const QString c = a.cartella();
+    QVERIFY(QDir().mkpath(c + "/Immagini/Foto Anagrafe") && QDir().mkpath(c + "/Documenti/Certificati e Documenti Vari"));
+    QVERIFY(scrivi(c + "/Immagini/Foto Anagrafe/1_1.jpg", casuali(300000)));
+    QVERIFY(scrivi(c + "/Documenti/Certificati e Documenti Vari/Privacy è.rvf", QByteArray(20000, 'x')));
+    QVERIFY(scrivi(c + "/VelmoraKestralGlb.ini", "[Fatturazione]\nProssimoNumero=7\n"));
+}
+
+// A zip of the given entries; a name in link is stored as a symbolic link.
+bool creaZip(const QString &file, const QList<QPair<QString, QByteArray>> &voci, const QString &link = {})
+{
+    QuaZip zip(file);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto &v : voci) {
+        QuaZipNewInfo info(v.first);
+        if (v.first == link)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile voce(&zip);
+        if (!voce.open(QIODevice::WriteOnly, info) || voce.write(v.second) != v.second.size())
+            return false;
+        voce.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+QList<QPair<QString, QByteArray>> database(const QString &cartella, const QString &salvo = {})
+{
+    QList<QPair<QString, QByteArray>> voci;
+    for (const char *db : {"CartellaClinica.db", "Standards.db", "Lookups.db", "Farmaci.db"})
+        if (salvo != QLatin1String(db))
+            voci.append({QString::fromLatin1(db), leggi(cartella + "/" + db)});
+    return voci;
+}
+
+Esito ripristina(const QString &zip, ArchivioTemporaneo &a, int *chiusure = nullptr)
+{
+    return Ripristina(zip, a.cartella(), true, [chiusure] {
+        if (chiusure)
+            ++*chiusure;
+        frmDatiStile->ChiudiConnessioni();
+    }, [] { return frmDatiStile->ApriConnessioni(); });
+}
+}
+
+// Backup of the archive folder into one zip and restore from it.
+class TestCopiaArchivio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Orologio::Imposta(QDateTime(QDate(2026, 12, 14), QTime(10, 0))); }
+    void cleanup() { Orologio::Ripristina(); }
+
+    // Back up, change and add files and rows, restore: exactly the backed-up state.
+    void giroCompleto()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        QTemporaryDir uscita;
+        const Stato prima = stato(a);
+        // Taken while the program works: the connections are open, the rows still in the log.
+        const Esito backup = Backup(a.cartella(), NomeBackup(uscita.path(), Orologio::Oggi()), true);
+        QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+        QCOMPARE(backup.file, uscita.path() + "/Archivio_Pazienti_14_12_2026.Zip");
+        QCOMPARE(backup.dimensione, QFileInfo(backup.file).size());
+        QCOMPARE(QDir(uscita.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Archivio_Pazienti_14_12_2026.Zip"});
+
+        a.nuovoPaziente("Verdi", "Anna");
+        const QString c = a.cartella();
+        QVERIFY(scrivi(c + "/Immagini/Foto Anagrafe/1_1.jpg", "cambiata"));
+        QVERIFY(scrivi(c + "/Immagini/Foto Anagrafe/2_1.jpg", "nuova, di un altro paziente"));
+        QVERIFY(QDir().mkpath(c + "/Esiti/Referti Testuali") && scrivi(c + "/Esiti/Referti Testuali/2_1.rvf", "nuovo"));
+        QVERIFY(stato(a) != prima);
+
+        const Esito esito = ripristina(backup.file, a);
+        QVERIFY2(esito.riuscito, qPrintable(esito.messaggio));
+        QCOMPARE(stato(a), prima);
+        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(c)) && !QFileInfo::exists(CartellaPrecedente(c)));
+        QCOMPARE(QFileInfo(c + "/CartellaClinica.db").permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Refused zips: the archive stays exactly as it was and is never closed.
+    void zipRifiutato_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("danneggiato") << "danneggiato" << "è danneggiata";
+        QTest::newRow("troncato") << "troncato" << "non è un file zip";
+        QTest::newRow("../x") << "risale" << "esce dalla cartella";
+        QTest::newRow("assoluto") << "assoluto" << "percorso assoluto";
+        QTest::newRow("collegamento") << "collegamento" << "collegamento";
+        QTest::newRow("senza database") << "senzaDatabase" << "manca il database \"Lookups.db\"";
+    }
+    void zipRifiutato()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, motivo);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        QTemporaryDir uscita;
+        const QString zip = uscita.path() + "/Archivio_Pazienti_01_02_2026.Zip";
+        const QString c = a.cartella();
+        if (caso == "danneggiato" || caso == "troncato") {
+            const Esito backup = Backup(c, zip, true);
+            QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+            QByteArray dati = leggi(zip);
+            if (caso == "troncato")
+                dati.truncate(dati.size() / 2);
+            else
+                for (int i = 0; i < 64; ++i)
+                    dati[dati.size() / 2 + i] = char(~dati.at(dati.size() / 2 + i));
+            QVERIFY(scrivi(zip, dati));
+        } else if (caso == "senzaDatabase") {
+            QVERIFY(creaZip(zip, database(c, "Lookups.db")));
+        } else {
+            const QString nome = caso == "risale" ? "../x" : caso == "assoluto" ? "/tmp/x" : "Immagini/x.jpg";
+            QVERIFY(creaZip(zip, database(c) << qMakePair(nome, QByteArray("fuori")), caso == "collegamento" ? nome : QString()));
+        }
+        const Stato prima = stato(a);
+        int chiusure = 0;
+        const Esito esito = ripristina(zip, a, &chiusure);
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.messaggio.contains(motivo), qPrintable(esito.messaggio));
+        QVERIFY(esito.messaggio.contains("L'archivio attuale non è stato modificato."));
+        QCOMPARE(chiusure, 0);
+        QCOMPARE(stato(a), prima);
+        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(c)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(c).path() + "/x"));
+        QVERIFY(!Verifica(zip, true).isEmpty());
+    }
+
+    // A damaged database makes a failed backup; the earlier backup of the day stays.
+    void databaseDanneggiato()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        frmDatiStile->ChiudiConnessioni();
+        const QString standards = a.cartella() + "/Standards.db";
+        QFile f(standards);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pagine = f.size() / 4096;
+        QVERIFY(pagine > 10);
+        QVERIFY(f.seek(pagine / 2 * 4096) && f.write(QByteArray(4096, '\xAB')) == 4096);
+        f.close();
+        QTemporaryDir uscita;
+        const QString zip = NomeBackup(uscita.path(), Orologio::Oggi());
+        QVERIFY(scrivi(zip, "il backup di stamattina"));
+        const Esito esito = Backup(a.cartella(), zip, true);
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.messaggio.contains("Standards.db"), qPrintable(esito.messaggio));
+        QCOMPARE(leggi(zip), QByteArray("il backup di stamattina"));
+        QCOMPARE(QDir(uscita.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary left
+    }
+
+    // The backup is recognised under the names a medium may give it.
+    void nomeSupporto_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("proprio") << "Archivio_Pazienti_01_02_2026.Zip" << "01/02/2026";
+        QTest::newRow("maiuscole") << "ARCHIVIO_PAZIENTI_01_02_2026.ZIP" << "01/02/2026";
+        QTest::newRow("temporaneo del disco") << "Archivio_Pazienti_01_02_2026.Zip.tmp" << "01/02/2026";
+        QTest::newRow("nome del disco") << "Archivio.zip" << "14/12/2026";   // from the mark inside
+    }
+    void nomeSupporto()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, data);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QTemporaryDir uscita;
+        const Esito backup = Backup(a.cartella(), NomeBackup(uscita.path() + "/", Orologio::Oggi()), true);
+        QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+        QCOMPARE(backup.file, NomeBackup(uscita.path() + "\\", Orologio::Oggi()));
+        const QString copia = uscita.path() + "/copia/" + nome;
+        QVERIFY(QDir().mkpath(uscita.path() + "/copia") && QFile::copy(backup.file, copia));
+        QString letta;
+        QVERIFY(RiconosciBackup(copia, &letta));
+        QCOMPARE(letta, data);
+        const Esito esito = ripristina(copia, a);
+        QVERIFY2(esito.riuscito, qPrintable(esito.messaggio));
+        // Any other zip is not a backup.
+        QVERIFY(creaZip(uscita.path() + "/altro.zip", {{"a.txt", "a"}}));
+        QVERIFY(!RiconosciBackup(uscita.path() + "/altro.zip"));
+    }
+
+    // Killed once the zip is extracted beside the archive: the archive is untouched,
+    // and what was left over goes at the next start.
+    void ripristinoInterrotto()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        QTemporaryDir uscita;
+        const Esito backup = Backup(a.cartella(), NomeBackup(uscita.path(), Orologio::Oggi()), true);
+        QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+        a.nuovoPaziente("Verdi", "Anna");
+        const Stato prima = stato(a);
+        QProcess figlio;
+        figlio.start(qEnvironmentVariable("VELMORA_BUILD_DIR") + "/tests/prova-RipristinoInterrotto",
+                     {backup.file, a.cartella()});
+        QVERIFY(figlio.waitForStarted());
+        QVERIFY(figlio.waitForReadyRead(60000));
+        QVERIFY(figlio.readAllStandardOutput().contains("scambio"));
+        figlio.kill();
+        figlio.waitForFinished();
+        QVERIFY(QFileInfo::exists(CartellaProvvisoria(a.cartella())));
+        QCOMPARE(stato(a), prima);
+        QCOMPARE(CompletaRipristinoInterrotto(a.cartella(), true), QString());
+        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(a.cartella())));
+        QVERIFY(frmDatiStile->ApriConnessioni());
+        QCOMPARE(stato(a), prima);
+    }
+
+    // Stopped between the two renames, or after them: the next start finds a whole archive.
+    void ripresa_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QStringList>("pazienti");
+        QTest::addColumn<bool>("detto");
+        QTest::newRow("archivio spostato") << "spostato" << QStringList{"Rossi"} << true;
+        QTest::newRow("scambio fatto") << "scambiato" << QStringList{"Rossi", "Verdi"} << false;
+        QTest::newRow("nuovo illeggibile") << "illeggibile" << QStringList{"Rossi"} << true;
+    }
+    void ripresa()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QStringList, pazienti);
+        QFETCH(bool, detto);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        a.nuovoPaziente("Rossi", "Mario");
+        frmDatiStile->ChiudiConnessioni();
+        const QString c = a.cartella();
+        const QString precedente = CartellaPrecedente(c);
+        QVERIFY(QDir().rename(c, precedente));
+        if (caso != "spostato") {
+            // The restored archive in place: the old one with one more patient.
+            QVERIFY(QDir().mkpath(c));
+            for (const QString &f : QDir(precedente).entryList(QDir::Files))
+                QVERIFY(QFile::copy(precedente + "/" + f, c + "/" + f));
+            QVERIFY(frmDatiStile->ApriConnessioni());
+            a.nuovoPaziente("Verdi", "Anna");
+            frmDatiStile->ChiudiConnessioni();
+            if (caso == "illeggibile")
+                QVERIFY(scrivi(c + "/CartellaClinica.db", ""));
+        }
+        QCOMPARE(!CompletaRipristinoInterrotto(c, true).isEmpty(), detto);
+        QVERIFY(!QFileInfo::exists(precedente) && !QFileInfo::exists(CartellaProvvisoria(c)));
+        QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->UltimoErrore()));
+        QCOMPARE(stato(a).pazienti, pazienti);
+    }
+
+    // With the databases on a server the backup holds the folder's files only, and
+    // such a backup cannot pass for a whole archive.
+    void soloFile()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        QTemporaryDir uscita;
+        const Esito backup = Backup(a.cartella(), NomeBackup(uscita.path(), Orologio::Oggi()), false);
+        QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+        QuaZip zip(backup.file);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        const QStringList nomi = zip.getFileNameList();
+        for (const char *f : {"Documenti/Certificati e Documenti Vari/Privacy è.rvf", "Immagini/Foto Anagrafe/1_1.jpg",
+                              "VelmoraKestralGlb.ini"})
+            QVERIFY2(nomi.contains(QString::fromUtf8(f)), f);
+        QVERIFY2(nomi.filter(".db").isEmpty(), qPrintable(nomi.join(", ")));
+        QCOMPARE(Verifica(backup.file, false), QString());
+        QVERIFY(Verifica(backup.file, true).contains("manca il database"));
+    }
+};
+
+QTEST_MAIN(TestCopiaArchivio)
+#include "tst_CopiaArchivio.moc"
