@@ -12,6 +12,8 @@
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "modules/maintenance/UCompattaRispristina.h"
+#include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/UTerapie.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
@@ -158,6 +160,13 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaciCompleto"),
                               [] { TfrmDownloadFarmaciCompleto::Esegui(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acAggiornamentoSoftware"), [] { ControllaAggiornamentoSoftware(WidgetPrincipale()); });
+
+    // Therapy (Ctrl+T) with its checks, a therapy of the diary; the allergies they are
+    // checked against.
+    principale->RegistraVoce(VoceCartella::Terapie, [] { ApriTerapie(); });
+    principale->CollegaAzione(QStringLiteral("acTerapie"), [principale] { principale->ApriVoce(VoceCartella::Terapie); });
+    principale->RegistraEvento(ceTerapia, [](int id) { ApriTerapie(id); });
+    principale->RegistraVoce(VoceCartella::Allergologica, [] { ApriAnamnesiAllergologica(); });
 
     // Maintenance: "Compatta Archivi"; after it the program must start again.
     principale->CollegaAzione(QStringLiteral("acCompatta"), [principale] {
