@@ -23,6 +23,7 @@
 #include "modules/patients/UNuovoComune.h"
 #include "modules/practice/UScadenze.h"
 #include "modules/record/UAnamnesiAbitudinivita.h"
+#include "modules/record/UEsenzioni.h"
 #include "modules/record/UAnamnesiFamiliare.h"
 #include "modules/record/UAnamnesiFisiologicaGenerale.h"
 #include "modules/record/UAnamnesiLavorativa.h"
@@ -115,6 +116,7 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+    principale->RegistraVoce(VoceCartella::Esenzioni, [] { ApriEsenzioni(); });
     // Vaccinations: the list, Ctrl+Z, an administration of the diary.
     principale->RegistraVoce(VoceCartella::Vaccinazioni, [] { ApriVaccinazioni(); });
     principale->CollegaAzione(QStringLiteral("acVaccinazioni"),

@@ -75,8 +75,10 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     if (nuovo)
         Tabella()->setBool(QStringLiteral("Allergia"), true);
     connect(m_ellissi, &QPushButton::clicked, this, &TfrmModificaAnamnesiAllergologica::ScegliAllergene);
-    connect(m_categoria, &QComboBox::activated, this, &TfrmModificaAnamnesiAllergologica::cambioCategoria);
-    connect(m_allergeni, &QComboBox::activated, this, [this] {
+    connect(m_categoria, &QComboBox::currentIndexChanged, this, &TfrmModificaAnamnesiAllergologica::cambioCategoria);
+    connect(m_allergeni, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_allergeni->currentIndex() < 0)
+            return;
         Tabella()->setValue(QStringLiteral("IDAllergene"), m_allergeni->currentData());
         SegnaModificato();
     });
@@ -91,6 +93,7 @@ void TfrmModificaAnamnesiAllergologica::CaricaCampi()
     const bool allergia = Tabella()->valueBool(QStringLiteral("Allergia"));
     m_allergia->setChecked(allergia);
     m_intolleranza->setChecked(!allergia);
+    const QSignalBlocker silenzio(m_categoria);
     ImpostaLista(m_categoria, Tabella()->value(QStringLiteral("IDCategoria")));
     mostraAllergene();
 }
@@ -105,6 +108,7 @@ void TfrmModificaAnamnesiAllergologica::mostraAllergene()
     m_allergene->setText(testo ? NomeAllergene(categoria, Tabella()->value(QStringLiteral("IDAllergene")),
                                                Tabella()->value(QStringLiteral("ClasseATC")).toString())
                                : QString());
+    const QSignalBlocker silenzio(m_allergeni);
     m_allergeni->clear();
     if (testo)
         return;

@@ -4,6 +4,7 @@
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
 #include "data/UDatiStile.h"
+#include "modules/record/UPatologieCIM.h"
 #include "modules/record/USelezionaProblemi.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "modules/therapy/UVisNoteCuf.h"
@@ -11,6 +12,7 @@
 #include "ui/CampoData.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/Servizi.h"
+#include "ui/UCommonUI.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <class T>
-T *crea(QWidget *padre, const char *nome)
-{
-    auto *w = new T(padre);
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
 QHBoxLayout *riga(std::initializer_list<QWidget *> controlli)
 {
     auto *r = new QHBoxLayout;
@@ -43,74 +37,64 @@ QHBoxLayout *riga(std::initializer_list<QWidget *> controlli)
     return r;
 }
 
-// "(code) description" of a problem of the catalogue.
-QString TestoProblema(int id)
-{
-    QSqlQuery q(DBStandards());
-    q.prepare(QStringLiteral("SELECT \"Cod_CIM\", \"Descrizione\" FROM \"PatologieCIM\" WHERE \"ID\" = ?"));
-    q.addBindValue(id);
-    if (id > 0 && q.exec() && q.next())
-        return QStringLiteral("(") + q.value(0).toString().trimmed() + QStringLiteral(") ") + q.value(1).toString().trimmed();
-    return QString();
-}
 }
 
 TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool inserimentoVisibile, QWidget *parent)
     : FormModifica(terapia, terapia->isEmpty(), parent)
 {
     setObjectName(QStringLiteral("frmModificaTerapia"));
-    m_farmaco = crea<QLineEdit>(this, "edFarmaco");
-    m_btFarmaco = crea<QPushButton>(this, "btFarmaco");
-    m_principio = crea<QLineEdit>(this, "edPrincipioAttivo");
-    m_btPrincipio = crea<QPushButton>(this, "btPrincipioAttivo");
-    m_problema = crea<QLineEdit>(this, "edProblema");
-    m_btProblema = crea<QPushButton>(this, "btProblema");
+    m_farmaco = Controllo<QLineEdit>(this, "edFarmaco");
+    m_btFarmaco = Controllo<QPushButton>(this, "btFarmaco");
+    m_principio = Controllo<QLineEdit>(this, "edPrincipioAttivo");
+    m_btPrincipio = Controllo<QPushButton>(this, "btPrincipioAttivo");
+    m_problema = Controllo<QLineEdit>(this, "edProblema");
+    m_btProblema = Controllo<QPushButton>(this, "btProblema");
     for (QPushButton *b : {m_btFarmaco, m_btPrincipio, m_btProblema}) {
         b->setText(QStringLiteral("..."));
         b->setFixedWidth(30);
     }
     m_problema->setReadOnly(true);
-    m_nota = crea<QPushButton>(this, "btNota");
+    m_nota = Controllo<QPushButton>(this, "btNota");
     m_nota->setFlat(true);
     m_nota->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    m_classe = crea<QLabel>(this, "lbClasse");
-    m_massimo = crea<QLabel>(this, "lbMaxPezzi");
-    m_modalita = crea<QComboBox>(this, "cbModalita");
+    m_classe = Controllo<QLabel>(this, "lbClasse");
+    m_massimo = Controllo<QLabel>(this, "lbMaxPezzi");
+    m_modalita = Controllo<QComboBox>(this, "cbModalita");
     m_modalita->addItems({QStringLiteral("Indicazione del Nome del Farmaco"), QStringLiteral("Indicazione del Principio Attivo"),
                           QStringLiteral("Indicazione del Principio Attivo e del Nome del Farmaco")});
-    m_ssn = crea<QRadioButton>(this, "rbSSN");
+    m_ssn = Controllo<QRadioButton>(this, "rbSSN");
     m_ssn->setText(QStringLiteral("SSN"));
-    m_personale = crea<QRadioButton>(this, "rbPersonale");
+    m_personale = Controllo<QRadioButton>(this, "rbPersonale");
     m_personale->setText(QStringLiteral("Personale"));
-    m_tipoRicetta = crea<QComboBox>(this, "cbTipoRicetta");
+    m_tipoRicetta = Controllo<QComboBox>(this, "cbTipoRicetta");
     m_tipoRicetta->addItems({QString(), QStringLiteral("EE"), QStringLiteral("NA"), QStringLiteral("ND"), QStringLiteral("NE"),
                              QStringLiteral("NX"), QStringLiteral("ST"), QStringLiteral("UE")});
     m_tipoRicetta->setProperty("campo", QStringLiteral("TipoRicetta"));
-    m_tipologia = crea<QComboBox>(this, "cbTipologia");
-    m_esenzione = crea<QComboBox>(this, "cbEsenzione");
-    m_reddito = crea<QCheckBox>(this, "DBEsenzionePerReddito");
+    m_tipologia = Controllo<QComboBox>(this, "cbTipologia");
+    m_esenzione = Controllo<QComboBox>(this, "cbEsenzione");
+    m_reddito = Controllo<QCheckBox>(this, "DBEsenzionePerReddito");
     m_reddito->setText(QStringLiteral("Reddito"));
-    m_pezzi = crea<QSpinBox>(this, "DBNConfezioni");
+    m_pezzi = Controllo<QSpinBox>(this, "DBNConfezioni");
     m_pezzi->setRange(1, 99);
-    m_posologia = crea<QComboBox>(this, "cbPosologia");
-    m_data = crea<CampoData>(this, "edDataInizio");
+    m_posologia = Controllo<QComboBox>(this, "cbPosologia");
+    m_data = Controllo<CampoData>(this, "edDataInizio");
     m_data->setProperty("campo", QStringLiteral("DataInizio"));
-    m_giorni = crea<QRadioButton>(this, "rbGiorni");
+    m_giorni = Controllo<QRadioButton>(this, "rbGiorni");
     m_giorni->setText(QStringLiteral("Giorni"));
-    m_continuativa = crea<QRadioButton>(this, "rbContinuativa");
+    m_continuativa = Controllo<QRadioButton>(this, "rbContinuativa");
     m_continuativa->setText(QStringLiteral("Continuativa"));
-    m_nGiorni = crea<QSpinBox>(this, "DBnGiorni");
+    m_nGiorni = Controllo<QSpinBox>(this, "DBnGiorni");
     m_nGiorni->setRange(0, 9999);
-    auto *diagnosi = crea<QPlainTextEdit>(this, "DBDiagnosi");
-    auto *aggiuntivo = crea<QPlainTextEdit>(this, "DBTestoAggiuntivo");
+    auto *diagnosi = Controllo<QPlainTextEdit>(this, "DBDiagnosi");
+    auto *aggiuntivo = Controllo<QPlainTextEdit>(this, "DBTestoAggiuntivo");
     diagnosi->setMaximumHeight(50);
     aggiuntivo->setMaximumHeight(50);
-    auto *inserimento = crea<QCheckBox>(this, "DBInserimentoTerapie");
+    auto *inserimento = Controllo<QCheckBox>(this, "DBInserimentoTerapie");
     inserimento->setText(QStringLiteral("Inserimento in terapie"));
     inserimento->setVisible(inserimentoVisibile);
-    auto *conferma = crea<QPushButton>(this, "btConferma");
+    auto *conferma = Controllo<QPushButton>(this, "btConferma");
     conferma->setText(Nuovo() ? QStringLiteral("Accoda") : QStringLiteral("Conferma"));
-    auto *annulla = crea<QPushButton>(this, "btAnnulla");
+    auto *annulla = Controllo<QPushButton>(this, "btAnnulla");
     annulla->setText(QStringLiteral("Annulla"));
 
     auto *gruppoRicettario = new QWidget(this);
@@ -147,15 +131,11 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     m_posologia->setCurrentIndex(-1);
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
     m_esenzione->addItem(QStringLiteral("Nessuna Esenzione"), -1);
-    QSqlQuery q(DBCartella());
-    q.prepare(QStringLiteral("SELECT e.\"IDEsenzione\", e.\"CodiceAssegnato\", l.\"Descrizione\" FROM \"Esenzioni\" e "
-                             "JOIN \"ListaEsenzioni\" l ON l.\"IDEsenzione\" = e.\"IDEsenzione\" WHERE e.\"IDPaziente\" = ? "
-                             "ORDER BY e.\"CodiceAssegnato\""));
-    q.addBindValue(paziente);
-    if (q.exec())
-        while (q.next())
-            m_esenzione->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(),
-                                 q.value(0).toInt());
+    RiempiElenco(m_esenzione, DBCartella(),
+                 QStringLiteral("SELECT e.\"IDEsenzione\", COALESCE(e.\"CodiceAssegnato\", '') || ' - ' || l.\"Descrizione\" "
+                                "FROM \"Esenzioni\" e JOIN \"ListaEsenzioni\" l ON l.\"IDEsenzione\" = e.\"IDEsenzione\" "
+                                "WHERE e.\"IDPaziente\" = ? ORDER BY e.\"CodiceAssegnato\""),
+                 {paziente});
 
     if (Nuovo()) {
         Tabella()->setValue(QStringLiteral("IDPaziente"), paziente);
@@ -219,7 +199,9 @@ void TfrmModificaTerapia::CaricaCampi()
     m_farmaco->setReadOnly(m_prodotto > 0);
     m_principio->setText(m_codicePA > 0 ? LeggiFarmacoInEsame(DBCartella(), 0, m_codicePA).NomePrincipio : QString());
     m_principio->setReadOnly(true);
-    m_problema->setText(TestoProblema(m_problemaID));
+    QString testo, codice, descrizione;
+    DescrizioneCodiceCIM(m_problemaID, testo, codice, descrizione);
+    m_problema->setText(testo.trimmed());
     m_modalita->setCurrentIndex(qBound(0, t->value(QStringLiteral("ModalitaPrescrizione")).toInt(), 2));
     const bool ssn = t->valueBool(QStringLiteral("RicettarioSSN"));
     {

@@ -1,27 +1,15 @@
 #pragma once
-#include <QDialog>
-
-class QLineEdit;
-class QTableView;
-class RecordSet;
+#include "modules/users/USelezioneSemplice.h"
 
 // Picks an active principle of the drug catalogue by a part of its name.
-class TfrmSelezionaPrincipioAttivo : public QDialog
+class TfrmSelezionaPrincipioAttivo : public TfrmSelezioneSemplice
 {
     Q_OBJECT
 public:
+    // Starts on the principle codice or, without one, searching for testo.
     TfrmSelezionaPrincipioAttivo(int codice, const QString &testo, QWidget *parent = nullptr);
-    int Codice() const { return m_codice; }
-    QString Nome() const { return m_nome; }
-    void Cerca();
-    void Seleziona();
-
-private:
-    QLineEdit *m_cerca;
-    QTableView *m_griglia;
-    RecordSet *m_principi;
-    int m_codice = 0;
-    QString m_nome;
+    int Codice() const { return Chiave().toInt(); }
+    QString Nome() const { return Descrizione().trimmed(); }
 };
 
 // True when a principle was chosen (codice and nome take it).

@@ -7,6 +7,7 @@
 #include "data/DiarioClinico.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
+#include "modules/record/CampiCartella.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
@@ -16,8 +17,13 @@
 #include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/PazienteCorrente.h"
+#include "ui/UCommonUI.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,15 +61,14 @@ QVariant FarmacoFormattato(const RecordSet::Row &r)
 
 QPushButton *pulsante(QWidget *padre, QLayout *l, const char *nome, const QString &testo)
 {
-    auto *b = new QPushButton(testo, padre);
-    b->setObjectName(QString::fromLatin1(nome));
+    QPushButton *b = Pulsante(padre, nome, testo);
     l->addWidget(b);
     return b;
 }
 }
 
 TfrmTerapie::TfrmTerapie(QWidget *parent)
-    : QWidget(parent), m_grDaStampare(new QTableView(this)), m_grPrescritte(new QTableView(this)),
+    : FormLista(parent), m_grDaStampare(new QTableView(this)), m_grPrescritte(new QTableView(this)),
       m_soloInCorso(new QCheckBox(QStringLiteral("Solo Terapie in corso"), this)), m_daStampare(new RecordSet(this)),
       m_prescritte(new RecordSet(this))
 {
@@ -117,9 +122,7 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
         return QVariant(inizio.isValid() ? inizio.addDays(r.value(QStringLiteral("nGiorni")).toInt()).toString(QStringLiteral("dd/MM/yyyy"))
                                          : QString());
     });
-    m_prescritte->addLookupField(QStringLiteral("Problema"), QStringLiteral("IDCodiceCIM"), DBStandards(),
-                                 QStringLiteral("SELECT '(' || \"Cod_CIM\" || ') ' || \"Descrizione\" FROM \"PatologieCIM\" "
-                                                "WHERE \"ID\" = ?"));
+    AggiungiProblemaCIM(m_prescritte, QStringLiteral("IDCodiceCIM"));
     auto *m1 = new RecordSetModel(m_daStampare, this);
     m1->addColumn(QStringLiteral("DataInizio"), QStringLiteral("Data"), RecordSetModel::Kind::Date);
     m1->addColumn(QStringLiteral("FarmacoFormattato"), QStringLiteral("Farmaco/PA"));
@@ -137,6 +140,10 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
     PreparaGriglia(m_grDaStampare, m1, [this] { ModificaDaStampare(); });
     PreparaGriglia(m_grPrescritte, m2, [this] { ModificaPrescritta(); });
     connect(m_soloInCorso, &QCheckBox::toggled, this, &TfrmTerapie::Aggiorna);
+    for (QTableView *g : {m_grDaStampare, m_grPrescritte}) {
+        g->viewport()->installEventFilter(this);
+        g->viewport()->setAcceptDrops(true);
+    }
     resize(820, 560);
 }
 
@@ -321,10 +328,72 @@ bool TfrmTerapie::aggiornaDiario()
     return true;
 }
 
+namespace {
+const char *const mimeTerapia = "application/x-velmora-terapia";
+}
+
+bool TfrmTerapie::eventFilter(QObject *o, QEvent *e)
+{
+    QTableView *griglia = o == m_grDaStampare->viewport() ? m_grDaStampare
+                          : o == m_grPrescritte->viewport() ? m_grPrescritte
+                                                            : nullptr;
+    if (!griglia)
+        return FormLista::eventFilter(o, e);
+    QTableView *altra = griglia == m_grDaStampare ? m_grPrescritte : m_grDaStampare;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        m_inizioTrascinamento = static_cast<QMouseEvent *>(e)->position().toPoint();
+        break;
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (!(m->buttons() & Qt::LeftButton)
+            || (m->position().toPoint() - m_inizioTrascinamento).manhattanLength() < QApplication::startDragDistance()
+            || !griglia->indexAt(m_inizioTrascinamento).isValid())
+            break;
+        auto *trascina = new QDrag(griglia);
+        auto *dati = new QMimeData;
+        dati->setData(QString::fromLatin1(mimeTerapia), griglia->objectName().toUtf8());
+        trascina->setMimeData(dati);
+        trascina->exec(Qt::MoveAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *d = static_cast<QDropEvent *>(e);
+        const bool dallAltra = d->mimeData()->data(QString::fromLatin1(mimeTerapia)) == altra->objectName().toUtf8();
+        if (dallAltra)
+            d->acceptProposedAction();
+        else
+            d->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *d = static_cast<QDropEvent *>(e);
+        if (d->mimeData()->data(QString::fromLatin1(mimeTerapia)) != altra->objectName().toUtf8())
+            return true;
+        d->acceptProposedAction();
+        // The drop ends the drag first; the dialogs it opens come after.
+        QMetaObject::invokeMethod(this, [this, altra, griglia] { Rilascia(altra, griglia); }, Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        break;
+    }
+    return FormLista::eventFilter(o, e);
+}
+
+void TfrmTerapie::Rilascia(QTableView *origine, QTableView *destinazione)
+{
+    if (origine == m_grPrescritte && destinazione == m_grDaStampare)
+        Replica();
+    else if (origine == m_grDaStampare && destinazione == m_grPrescritte)
+        Archivia();
+}
+
 void TfrmTerapie::closeEvent(QCloseEvent *e)
 {
     aggiornaDiario();
-    QWidget::closeEvent(e);
+    FormLista::closeEvent(e);
 }
 
 TfrmTerapie *ApriTerapie(int IDTerapia)

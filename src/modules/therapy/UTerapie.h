@@ -1,14 +1,15 @@
 #pragma once
-#include <QWidget>
+#include "ui/FormLista.h"
+
+#include <QPoint>
 
 class QCheckBox;
 class QTableView;
-class RecordSet;
 
 // The current patient's prescriptions: those waiting to be printed and the therapy
 // history (running ones only, or all). Every action writes at once; a new, edited or
 // repeated prescription is checked against the patient's drugs and allergies.
-class TfrmTerapie : public QWidget
+class TfrmTerapie : public FormLista
 {
     Q_OBJECT
 public:
@@ -30,8 +31,13 @@ public:
     void CercaInterazioni_Allergie(int IDTerapia);
     void ApriTerapia(int IDTerapia);
 
+    // A row dropped from one grid onto the other: a therapy onto the pending ones is
+    // repeated, a pending prescription onto the therapies is archived.
+    void Rilascia(QTableView *origine, QTableView *destinazione);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     bool esegui(const QString &sql, const QVariantList &valori);
@@ -40,6 +46,7 @@ private:
     QCheckBox *m_soloInCorso;
     RecordSet *m_daStampare, *m_prescritte;
     bool m_avvisoInterazioni = false;
+    QPoint m_inizioTrascinamento;
 };
 
 TfrmTerapie *ApriTerapie(int IDTerapia = 0);

@@ -8,8 +8,17 @@
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
+#include "modules/therapy/USelezionaPrincipioAttivo.h"
+#include "modules/therapy/UVisNoteCuf.h"
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
 #include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -116,6 +125,110 @@ private slots:
                             {paziente})
                      .toString(),
                  QStringLiteral("Terapia : AMOXIL"));
+    }
+
+    void regoleEditor()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (900000011, 'AMOXIL*12CPR 1G', 990001, 'J01CA04')"));
+        QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
+                           "\"IDAllergene\", \"ClasseATC\") VALUES (?, 1, 3, 0, 'J01C')",
+                           {paziente}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            auto *tipologia = Figlio<QComboBox>(f, "cbTipologia");
+            QCOMPARE(tipologia->count(), 3);
+            Scegli(f, "cbTipologia", "Altro");
+            // The personal pad: no "Altro", back to "Normale", no SSN kind.
+            Figlio<QRadioButton>(f, "rbPersonale")->setChecked(true);
+            QCOMPARE(tipologia->count(), 2);
+            QCOMPARE(tipologia->currentText(), QStringLiteral("Normale"));
+            QCOMPARE(tipologia->itemText(1), QStringLiteral("Ripetibile"));
+            QVERIFY(Figlio<QComboBox>(f, "cbTipoRicetta")->isHidden());
+            Scegli(f, "cbTipologia", "Ripetibile");
+            QVERIFY(!Figlio<QSpinBox>(f, "DBNConfezioni")->isEnabled());
+            // By principle: no product needed, a principle is.
+            QCOMPARE(Figlio<QComboBox>(f, "cbModalita")->currentIndex(), 1);
+            QVERIFY(Figlio<QLineEdit>(f, "edFarmaco")->isHidden());
+            Premi(f, "btConferma");
+            QVERIFY(f->isVisible());
+            QuandoAperto<TfrmSelezionaPrincipioAttivo>([](TfrmSelezionaPrincipioAttivo *s) {
+                Scrivi(s, "edCerca", "MOXICIL");
+                Premi(s, "btSeleziona");
+            });
+            Premi(f, "btPrincipioAttivo");
+            QCOMPARE(Figlio<QLineEdit>(f, "edPrincipioAttivo")->text(), QStringLiteral("amoxicillina"));
+            Premi(f, "btConferma");
+        });
+        Premi(lista, "SBNuovo");
+        QVERIFY(a().risposte().mostrato("Selezionare un principio attivo!"));
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"CodicePA\" = 990001 AND "
+                            "\"IDFarmaco\" = 0 AND \"ModalitaPrescrizione\" = 1 AND \"RicettarioSSN\" = 0 AND "
+                            "\"TipologiaPrescrizione\" = 1",
+                            {paziente})
+                     .toInt(),
+                 1);
+        QCOMPARE(lista->qDaStampare()->value("FarmacoFormattato").toString(), QStringLiteral("amoxicillina"));
+        // Prescribed by principle, it is checked through its principle.
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco amoxicillina contiene il principio attivo amoxicillina"));
+    }
+
+    void replicaENota()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Tabelle\" (\"TipoTabella\", \"CodiceElemento\", \"Descrizione\") VALUES "
+                           "('28', '901', 'Nota 1/48: gastroprotezione')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"Classe\", \"NotePrescrizione\") "
+                           "VALUES (900000019, 'GASTRO*14CPR', 'A', '901')"));
+        QVERIFY(QDir().mkpath(CartellaNoteCuf()));
+        QFile nota(CartellaNoteCuf() + "/CUF901.rtf");
+        QVERIFY(nota.open(QIODevice::WriteOnly));
+        nota.write("{\\rtf1\\ansi Farmaco a carico\\par del SSN solo per le indicazioni\\par}");
+        nota.close();
+        // A therapy with the income exemption, to repeat.
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\", \"NConfezioni\", \"Posologia\", "
+                           "\"EsenzionePerReddito\", \"RicettarioSSN\") VALUES (?, '2020-01-01', 900000019, 0, 1, 0, 0, 3, '1 cp', 1, 1)",
+                           {paziente}));
+        FarmaciProva farmaci;
+        farmaci.codice = 900000019;
+        farmaci.nome = "GASTRO 14 CPR";
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Nuova Prescrizione"));
+            QVERIFY(!Figlio<QCheckBox>(f, "DBEsenzionePerReddito")->isChecked());
+            QCOMPARE(Figlio<QPushButton>(f, "btNota")->text(), QStringLiteral("Nota 1"));
+            // The product chosen again: its note leaves the class to the doctor.
+            Figlio<QLineEdit>(f, "edFarmaco")->setReadOnly(false);
+            QuandoAperto<TfrmVisNoteCuf>([](TfrmVisNoteCuf *n) {
+                auto *note = Figlio<QComboBox>(n, "cbNota");
+                QCOMPARE(note->count(), 2);
+                note->setCurrentIndex(1);
+                Premi(n, "btClasseC");
+            });
+            Premi(f, "btFarmaco");
+            QCOMPARE(Figlio<QLabel>(f, "lbClasse")->text(), QStringLiteral("C"));
+            QCOMPARE(Figlio<QPushButton>(f, "btNota")->text(), QStringLiteral("48"));
+            Premi(f, "btConferma");
+        });
+        Premi(lista, "SBReplica");
+        QCOMPARE(a().valore("SELECT \"NConfezioni\" || ' ' || \"Posologia\" || ' ' || \"EsenzionePerReddito\" || ' ' || "
+                            "\"ClasseSelezionata\" || ' ' || \"IndiceNota\" || ' ' || \"Continuativa\" FROM \"Terapie\" "
+                            "WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 1",
+                            {paziente})
+                     .toString(),
+                 QStringLiteral("3 1 cp 0 C 2 1"));
     }
 
     void terminaERegole()
