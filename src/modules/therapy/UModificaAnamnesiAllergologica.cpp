@@ -35,6 +35,7 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     m_allergene->setObjectName(QStringLiteral("edAllergene"));
     m_allergene->setReadOnly(true);
     m_ellissi->setObjectName(QStringLiteral("btAllergene"));
+    m_ellissi->setFixedWidth(30);
     m_allergia->setObjectName(QStringLiteral("rbAllergia"));
     m_intolleranza->setObjectName(QStringLiteral("rbIntolleranza"));
     m_insorgenza->setObjectName(QStringLiteral("edInsorgenza"));

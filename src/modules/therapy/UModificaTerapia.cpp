@@ -32,6 +32,7 @@ namespace {
 QHBoxLayout *riga(std::initializer_list<QWidget *> controlli)
 {
     auto *r = new QHBoxLayout;
+    r->setContentsMargins(0, 0, 0, 0);
     for (QWidget *w : controlli)
         r->addWidget(w);
     return r;
@@ -99,13 +100,21 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
 
     auto *gruppoRicettario = new QWidget(this);
     gruppoRicettario->setLayout(riga({m_ssn, m_personale}));
+    static_cast<QHBoxLayout *>(gruppoRicettario->layout())->addStretch();
     auto *gruppoDurata = new QWidget(this);
     gruppoDurata->setLayout(riga({m_giorni, m_nGiorni, m_continuativa}));
+    static_cast<QHBoxLayout *>(gruppoDurata->layout())->addStretch();
+    m_nGiorni->setMaximumWidth(90);
     auto *f = new QFormLayout;
+    m_campi = f;
+    m_rigaFarmaco = riga({m_farmaco, m_btFarmaco});
+    m_rigaPrincipio = riga({m_principio, m_btPrincipio});
+    m_rigaClasse = riga({m_classe, m_nota, m_massimo});
+    m_rigaClasse->addStretch();
     f->addRow(QStringLiteral("Modalità"), m_modalita);
-    f->addRow(QStringLiteral("Farmaco"), riga({m_farmaco, m_btFarmaco}));
-    f->addRow(QStringLiteral("Principio Attivo"), riga({m_principio, m_btPrincipio}));
-    f->addRow(QStringLiteral("Classe"), riga({m_classe, m_nota, m_massimo}));
+    f->addRow(QStringLiteral("Farmaco"), m_rigaFarmaco);
+    f->addRow(QStringLiteral("Principio Attivo"), m_rigaPrincipio);
+    f->addRow(QStringLiteral("Classe"), m_rigaClasse);
     f->addRow(QStringLiteral("Ricettario"), gruppoRicettario);
     f->addRow(QStringLiteral("Tipo Ricetta"), m_tipoRicetta);
     f->addRow(QStringLiteral("Tipologia Prescr."), m_tipologia);
@@ -264,13 +273,11 @@ void TfrmModificaTerapia::cambioRicettario()
 void TfrmModificaTerapia::aggiornaVisibilita()
 {
     const int modalita = m_modalita->currentIndex();
-    for (QWidget *w : {static_cast<QWidget *>(m_principio), static_cast<QWidget *>(m_btPrincipio)})
-        w->setVisible(modalita != 0);
-    for (QWidget *w : {static_cast<QWidget *>(m_farmaco), static_cast<QWidget *>(m_btFarmaco),
-                       static_cast<QWidget *>(m_classe), static_cast<QWidget *>(m_massimo)})
-        w->setVisible(modalita != 1);
+    m_campi->setRowVisible(m_rigaPrincipio, modalita != 0);
+    m_campi->setRowVisible(m_rigaFarmaco, modalita != 1);
+    m_campi->setRowVisible(m_rigaClasse, modalita != 1);
     mostraNota();
-    m_tipoRicetta->setVisible(m_ssn->isChecked());
+    m_campi->setRowVisible(m_tipoRicetta, m_ssn->isChecked());
     m_pezzi->setEnabled(!(m_personale->isChecked() && m_tipologia->currentData().toInt() == 1));
     m_nGiorni->setEnabled(m_giorni->isChecked());
     m_esenzione->setEnabled(!m_reddito->isChecked());

@@ -5,6 +5,8 @@
 class CampoData;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +53,8 @@ private:
     QCheckBox *m_reddito;
     QLabel *m_classe, *m_massimo;
     CampoData *m_data;
+    QFormLayout *m_campi;
+    QHBoxLayout *m_rigaFarmaco, *m_rigaPrincipio, *m_rigaClasse;
     qint64 m_prodotto = 0;
     int m_codicePA = 0, m_problemaID = 0, m_indiceNota = 1, m_id = 0;
     QString m_classeScelta;

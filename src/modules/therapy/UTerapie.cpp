@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSqlError>
@@ -139,6 +140,12 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
     Aggiorna();
     PreparaGriglia(m_grDaStampare, m1, [this] { ModificaDaStampare(); });
     PreparaGriglia(m_grPrescritte, m2, [this] { ModificaPrescritta(); });
+    // The drug's name takes the room the others leave.
+    for (auto [griglia, colonna] : {std::pair{m_grDaStampare, 1}, {m_grPrescritte, 2}}) {
+        griglia->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+        griglia->horizontalHeader()->setSectionResizeMode(colonna, QHeaderView::Stretch);
+        AdattaColonne(griglia);
+    }
     connect(m_soloInCorso, &QCheckBox::toggled, this, &TfrmTerapie::Aggiorna);
     for (QTableView *g : {m_grDaStampare, m_grPrescritte}) {
         g->viewport()->installEventFilter(this);

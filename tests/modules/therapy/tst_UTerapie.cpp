@@ -8,6 +8,7 @@
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
+#include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "modules/therapy/UVisNoteCuf.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QtTest>
 
 // A prescription through the therapy list and its editor, stopped by an allergy the
@@ -229,6 +231,46 @@ private slots:
                             {paziente})
                      .toString(),
                  QStringLiteral("3 1 cp 0 C 2 1"));
+    }
+
+    void avvisoInterazioni()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina'), "
+                           "(990003, 'warfarin')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (900000011, 'AMOXIL*12CPR 1G', 990001, 'J01CA04'), (900000016, 'COUMADIN*30CPR 5MG', 990003, 'B01AA03')"));
+        QVERIFY(a().esegui("INSERT INTO \"Interazioni\" (\"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\") "
+                           "VALUES (990003, 990001, 'Effetto anticoagulante aumentato')"));
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, '2024-01-01', 900000016, 0, 1, 0, 0)",
+                           {paziente}));
+        FarmaciProva farmaci;
+        farmaci.codice = 900000011;
+        farmaci.nome = "AMOXIL 12 CPR 1 G";
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            Scegli(f, "cbModalita", "Indicazione del Nome del Farmaco");
+            Premi(f, "btFarmaco");
+            Premi(f, "btConferma");
+        });
+        QStringList righe;
+        QString titolo;
+        QuandoAperto<TfrmAlertInterazioni>([&](TfrmAlertInterazioni *d) {
+            titolo = d->windowTitle();
+            auto *g = Figlio<QTableWidget>(d, "grInterazioni");
+            for (int r = 0; r < g->rowCount(); ++r)
+                righe << g->item(r, 0)->text() + "|" + g->item(r, 1)->text() + "|" + g->item(r, 2)->text();
+            Premi(d, "btOK");
+        });
+        Premi(lista, "SBNuovo");
+        QCOMPARE(titolo, QStringLiteral("Possibile interazione rilevata per il farmaco AMOXIL 12 CPR 1 G"));
+        QCOMPARE(righe, QStringList{"COUMADIN 30 CPR 5 MG|warfarin|Effetto anticoagulante aumentato"});
+        QVERIFY(!a().risposte().mostrato("Controllo interazioni non disponibile"));
     }
 
     void terminaERegole()
