@@ -42,6 +42,8 @@ TfrmModificaEsenzione::TfrmModificaEsenzione(RecordSet *esenzioni, bool nuovo, Q
     auto *btProblema = Pulsante(this, "btProblema", QStringLiteral("..."));
     auto *btTogli = Pulsante(this, "btTogliProblema", QStringLiteral("X"));
     btTogli->setToolTip(QStringLiteral("Nessun problema associato"));
+    for (QPushButton *b : {btEsenzione, btProblema, btTogli})
+        b->setFixedWidth(30);
 
     auto *f = new QFormLayout;
     auto *r1 = new QHBoxLayout;
@@ -71,7 +73,7 @@ TfrmModificaEsenzione::TfrmModificaEsenzione(RecordSet *esenzioni, bool nuovo, Q
     connect(m_limitata, &QCheckBox::toggled, this, &TfrmModificaEsenzione::limitata);
     Prepara();
     ValidaAllUscita(m_scadenza);
-    resize(560, 260);
+    resize(560, minimumSizeHint().height());
 }
 
 void TfrmModificaEsenzione::CaricaCampi()

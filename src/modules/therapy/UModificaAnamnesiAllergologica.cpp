@@ -85,7 +85,7 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     });
     Prepara();
     ValidaAllUscita(m_insorgenza);
-    resize(520, 300);
+    resize(520, minimumSizeHint().height());
 }
 
 void TfrmModificaAnamnesiAllergologica::CaricaCampi()

@@ -174,7 +174,8 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     connect(m_reddito, &QCheckBox::toggled, this, &TfrmModificaTerapia::aggiornaVisibilita);
     Prepara();
     ValidaAllUscita(m_data);
-    resize(620, 640);
+    // As tall as the fields need: more room would only spread the rows apart.
+    resize(620, minimumSizeHint().height());
 }
 
 void TfrmModificaTerapia::copiaDa(int origine)

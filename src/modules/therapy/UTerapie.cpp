@@ -162,7 +162,7 @@ void TfrmTerapie::Aggiorna()
                                        QVariantList{paziente()}),
                     m_daStampare);
     // Every archived therapy, or those still running today.
-    const QString oggi = m_soloInCorso->isChecked() ? Orologio::Oggi().toString(Qt::ISODate) : QString();
+    const QString oggi = m_soloInCorso->isChecked() ? Orologio::Oggi().toString(Qt::ISODate) : QStringLiteral("0000-00-00");
     LetturaRiuscita(m_prescritte->open(db,
                                        selezione()
                                            + QStringLiteral("AND t.\"DaStampare\" = 0 AND (t.\"Continuativa\" = 1 OR %1 >= ?) "

@@ -75,7 +75,9 @@ void TfrmSelezioneSemplice::Aggiorna()
         LetturaRiuscita(false, m_valori);
         return;
     }
-    if (m_modello->columnCount() == 0) {
+    // Once: an open record set already answers its fields as columns.
+    if (!m_grigliaPronta) {
+        m_grigliaPronta = true;
         m_modello->addColumn(m_imp.CampoDescrizione, m_imp.DidascaliaDescrizione);
         if (!m_imp.CampoSecondo.isEmpty())
             m_modello->addColumn(m_imp.CampoSecondo, m_imp.DidascaliaSecondo);

@@ -54,6 +54,7 @@ private:
     QTableView *m_griglia;
     RecordSet *m_valori;
     RecordSetModel *m_modello;
+    bool m_grigliaPronta = false;
     bool m_selezionato = false;
     QString m_chiave, m_descrizione;
 };

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 // The exemptions of a patient over the catalogue of the empty archive: the assigned
@@ -70,6 +71,12 @@ private slots:
                 // Anywhere in the description, in any case.
                 Scrivi(s, "edCerca", "DISOCCUPATI E LORO");
                 QCOMPARE(s->Valori()->count(), 1);
+                // The grid shows the description and the code of the rows found.
+                auto *griglia = Figlio<QTableView>(s, "grValori");
+                QVERIFY(griglia->model());
+                QCOMPARE(griglia->model()->columnCount(), 2);
+                QCOMPARE(griglia->model()->rowCount(), 1);
+                QCOMPARE(griglia->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Codice"));
                 Premi(s, "btSeleziona");
             });
             Premi(f, "btEsenzione");

@@ -281,12 +281,20 @@ private slots:
         QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
                            "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, ?, 0, 0, 1, 0, 0)",
                            {paziente, QDate::currentDate().addDays(-10).toString(Qt::ISODate)}));
+        // One over long ago: shown only with every therapy.
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, '2020-01-01', 0, 0, 0, 0, 5)",
+                           {paziente}));
         m_cartella->principale().ApriVoce(VoceCartella::Terapie);
         auto *lista = m_cartella->figlio<TfrmTerapie>();
         QVERIFY(lista);
         QCOMPARE(lista->qPrescritte()->count(), 1);
+        Figlio<QCheckBox>(lista, "cbSoloInCorso")->setChecked(false);
+        QCOMPARE(lista->qPrescritte()->count(), 2);
+        Figlio<QCheckBox>(lista, "cbSoloInCorso")->setChecked(true);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
         Premi(lista, "SBTermina");
-        QCOMPARE(a().valore("SELECT \"nGiorni\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"Continuativa\" = 0", {paziente}).toInt(), 10);
+        QCOMPARE(a().valore("SELECT \"nGiorni\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DataInizio\" > '2020-01-01' AND \"Continuativa\" = 0", {paziente}).toInt(), 10);
         Premi(lista, "SBTermina");
         QVERIFY(a().risposte().mostrato("E' possibile terminare solo una terapia continuativa."));
     }
