@@ -1,5 +1,7 @@
 #include "modules/therapy/UAlertInterazioni.h"
 
+#include "ui/UCommonUI.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -35,8 +37,7 @@ TfrmAlertInterazioni::TfrmAlertInterazioni(const FarmacoInEsame &f, const QStrin
     }
     griglia->resizeColumnsToContents();
     l->addWidget(griglia);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btOK"));
+    auto *ok = Pulsante(this, "btOK", QStringLiteral("OK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(ok, 0, Qt::AlignRight);
     resize(720, 320);

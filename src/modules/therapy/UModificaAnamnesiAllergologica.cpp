@@ -6,6 +6,7 @@
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"
 #include "ui/Servizi.h"
+#include "ui/UCommonUI.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,7 +22,7 @@
 
 TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *allergie, bool nuovo, QWidget *parent)
     : FormModifica(allergie, nuovo, parent), m_categoria(new QComboBox(this)), m_allergeni(new QComboBox(this)),
-      m_reazione(new QComboBox(this)), m_allergene(new QLineEdit(this)), m_ellissi(new QPushButton(QStringLiteral("..."), this)),
+      m_reazione(new QComboBox(this)), m_allergene(new QLineEdit(this)), m_ellissi(Pulsante(this, "btAllergene", QStringLiteral("..."))),
       m_allergia(new QRadioButton(QStringLiteral("Allergia"), this)),
       m_intolleranza(new QRadioButton(QStringLiteral("Intolleranza"), this)), m_insorgenza(new CampoData(this)),
       m_fine(new CampoData(this))
@@ -34,7 +35,6 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     m_reazione->setProperty("campo", QStringLiteral("IDReazione"));
     m_allergene->setObjectName(QStringLiteral("edAllergene"));
     m_allergene->setReadOnly(true);
-    m_ellissi->setObjectName(QStringLiteral("btAllergene"));
     m_ellissi->setFixedWidth(30);
     m_allergia->setObjectName(QStringLiteral("rbAllergia"));
     m_intolleranza->setObjectName(QStringLiteral("rbIntolleranza"));
@@ -67,11 +67,8 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     l->addLayout(f);
     auto *p = new QHBoxLayout;
     p->addStretch();
-    for (auto [nome, testo] : {std::pair{"btConferma", "Conferma"}, {"btAnnulla", "Annulla"}}) {
-        auto *b = new QPushButton(QString::fromLatin1(testo), this);
-        b->setObjectName(QString::fromLatin1(nome));
-        p->addWidget(b);
-    }
+    p->addWidget(Pulsante(this, "btConferma", QStringLiteral("Conferma")));
+    p->addWidget(Pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
     l->addLayout(p);
     if (nuovo)
         Tabella()->setBool(QStringLiteral("Allergia"), true);

@@ -45,17 +45,16 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
 {
     setObjectName(QStringLiteral("frmModificaTerapia"));
     m_farmaco = Controllo<QLineEdit>(this, "edFarmaco");
-    m_btFarmaco = Controllo<QPushButton>(this, "btFarmaco");
+    m_btFarmaco = Pulsante(this, "btFarmaco", QStringLiteral("..."));
     m_principio = Controllo<QLineEdit>(this, "edPrincipioAttivo");
-    m_btPrincipio = Controllo<QPushButton>(this, "btPrincipioAttivo");
+    m_btPrincipio = Pulsante(this, "btPrincipioAttivo", QStringLiteral("..."));
     m_problema = Controllo<QLineEdit>(this, "edProblema");
-    m_btProblema = Controllo<QPushButton>(this, "btProblema");
-    for (QPushButton *b : {m_btFarmaco, m_btPrincipio, m_btProblema}) {
-        b->setText(QStringLiteral("..."));
+    m_btProblema = Pulsante(this, "btProblema", QStringLiteral("..."));
+    // Enter stays with the field it is typed in: no button is the default.
+    for (QPushButton *b : {m_btFarmaco, m_btPrincipio, m_btProblema})
         b->setFixedWidth(30);
-    }
     m_problema->setReadOnly(true);
-    m_nota = Controllo<QPushButton>(this, "btNota");
+    m_nota = Pulsante(this, "btNota", QString());
     m_nota->setFlat(true);
     m_nota->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     m_classe = Controllo<QLabel>(this, "lbClasse");
@@ -93,10 +92,8 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     auto *inserimento = Controllo<QCheckBox>(this, "DBInserimentoTerapie");
     inserimento->setText(QStringLiteral("Inserimento in terapie"));
     inserimento->setVisible(inserimentoVisibile);
-    auto *conferma = Controllo<QPushButton>(this, "btConferma");
-    conferma->setText(Nuovo() ? QStringLiteral("Accoda") : QStringLiteral("Conferma"));
-    auto *annulla = Controllo<QPushButton>(this, "btAnnulla");
-    annulla->setText(QStringLiteral("Annulla"));
+    auto *conferma = Pulsante(this, "btConferma", Nuovo() ? QStringLiteral("Accoda") : QStringLiteral("Conferma"));
+    auto *annulla = Pulsante(this, "btAnnulla", QStringLiteral("Annulla"));
 
     auto *gruppoRicettario = new QWidget(this);
     gruppoRicettario->setLayout(riga({m_ssn, m_personale}));

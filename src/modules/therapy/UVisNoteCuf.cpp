@@ -3,6 +3,7 @@
 #include "core/UGlobal.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/UCommonUI.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -74,8 +75,7 @@ TfrmVisNoteCuf::TfrmVisNoteCuf(const QString &codice, const QString &testo, bool
     }
     riga->addStretch();
     for (const QString &classe : {QStringLiteral("A"), QStringLiteral("C")}) {
-        auto *b = new QPushButton(QStringLiteral("Classe ") + classe, this);
-        b->setObjectName(QStringLiteral("btClasse") + classe);
+        auto *b = Pulsante(this, classe == QLatin1String("A") ? "btClasseA" : "btClasseC", QStringLiteral("Classe ") + classe);
         connect(b, &QPushButton::clicked, this, [this, classe] {
             m_classe = classe;
             accept();
