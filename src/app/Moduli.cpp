@@ -13,6 +13,8 @@
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "modules/maintenance/UBackup.h"
 #include "modules/maintenance/UCompattaRispristina.h"
+#include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/UTerapie.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
 #include "modules/patients/PannelloPazienti.h"
@@ -22,6 +24,7 @@
 #include "modules/patients/UNuovoComune.h"
 #include "modules/practice/UScadenze.h"
 #include "modules/record/UAnamnesiAbitudinivita.h"
+#include "modules/record/UEsenzioni.h"
 #include "modules/record/UAnamnesiFamiliare.h"
 #include "modules/record/UAnamnesiFisiologicaGenerale.h"
 #include "modules/record/UAnamnesiLavorativa.h"
@@ -122,6 +125,7 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Lavorativa, [] { ApriAnamnesiLavorativa(); });
     principale->RegistraVoce(VoceCartella::Sportiva, [] { ApriAnamnesiSport(); });
     principale->RegistraVoce(VoceCartella::Handicap, [] { ApriAnamnesiHandicap(); });
+    principale->RegistraVoce(VoceCartella::Esenzioni, [] { ApriEsenzioni(); });
     // Vaccinations: the list, Ctrl+Z, an administration of the diary.
     principale->RegistraVoce(VoceCartella::Vaccinazioni, [] { ApriVaccinazioni(); });
     principale->CollegaAzione(QStringLiteral("acVaccinazioni"),
@@ -167,6 +171,13 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaciCompleto"),
                               [] { TfrmDownloadFarmaciCompleto::Esegui(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acAggiornamentoSoftware"), [] { ControllaAggiornamentoSoftware(WidgetPrincipale()); });
+
+    // Therapy (Ctrl+T) with its checks, a therapy of the diary; the allergies they are
+    // checked against.
+    principale->RegistraVoce(VoceCartella::Terapie, [] { ApriTerapie(); });
+    principale->CollegaAzione(QStringLiteral("acTerapie"), [principale] { principale->ApriVoce(VoceCartella::Terapie); });
+    principale->RegistraEvento(ceTerapia, [](int id) { ApriTerapie(id); });
+    principale->RegistraVoce(VoceCartella::Allergologica, [] { ApriAnamnesiAllergologica(); });
 
     // Maintenance: backup and restore of the archive; "Compatta Archivi", after which
     // the program must start again.

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -191,4 +192,12 @@ void CentraForm(QWidget *form)
         m.altezzaSchermo = area.height();
     }
     finestra->move(PosizioneCentrata(m));
+}
+
+QPushButton *Pulsante(QWidget *padre, const char *nome, const QString &testo)
+{
+    auto *b = Controllo<QPushButton>(padre, nome);
+    b->setText(testo);
+    b->setAutoDefault(false);
+    return b;
 }

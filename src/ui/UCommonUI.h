@@ -4,11 +4,13 @@
 #include <QPoint>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 
 class CampoData;
 class QComboBox;
+class QPushButton;
 class QSqlDatabase;
 class QWidget;
 
@@ -29,6 +31,17 @@ void ElencoStampanti(QComboBox *combo, const QString &nome);
 // column, its key (the item's data) from the first. False when the query fails.
 bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {});
 bool FormAperto(const QWidget *form);
+// A control of a form laid out in code, under the name the tests and the bound
+// columns know it by.
+template <class T>
+T *Controllo(QWidget *padre, const char *nome)
+{
+    auto *w = new T(padre);
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+// A named button that never takes Enter from the fields.
+QPushButton *Pulsante(QWidget *padre, const char *nome, const QString &testo);
 
 // Checks a date box and hands its value to assegna: null for an empty mask,
 // else the ISO date text. A wrong date is refused (with a message unless silent).

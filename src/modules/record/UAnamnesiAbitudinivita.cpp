@@ -27,16 +27,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-QPushButton *pulsante(QWidget *padre, const char *nome, const QString &testo)
-{
-    auto *b = new QPushButton(testo, padre);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-}
-
 TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
     : SchedaAnamnesi(QStringLiteral("frmAnamnesiAbitudinivita"), QStringLiteral("Anamnesi abitudini di vita"), 5, parent),
       m_stupefacenti(new RecordSet(this)), m_griglia(new QTableView)
@@ -132,9 +122,9 @@ TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
     auto *droghe = new QWidget;
     auto *d = new QVBoxLayout(droghe);
     auto *pulsanti = new QHBoxLayout;
-    QPushButton *nuovo = pulsante(this, "SBNuovo", QStringLiteral("Nuovo"));
-    QPushButton *apri = pulsante(this, "SBApri", QStringLiteral("Apri"));
-    QPushButton *elimina = pulsante(this, "SBElimina", QStringLiteral("Elimina"));
+    QPushButton *nuovo = Pulsante(this, "SBNuovo", QStringLiteral("Nuovo"));
+    QPushButton *apri = Pulsante(this, "SBApri", QStringLiteral("Apri"));
+    QPushButton *elimina = Pulsante(this, "SBElimina", QStringLiteral("Elimina"));
     pulsanti->addWidget(nuovo);
     pulsanti->addWidget(apri);
     pulsanti->addWidget(elimina);
@@ -246,8 +236,8 @@ TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(RecordS
     AggiungiRiga(g, 3, QStringLiteral("Tentativi di smettere"), tentativi);
     auto *pulsanti = new QHBoxLayout;
     pulsanti->addStretch();
-    pulsanti->addWidget(pulsante(this, "btConferma", QStringLiteral("Conferma")));
-    pulsanti->addWidget(pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
+    pulsanti->addWidget(Pulsante(this, "btConferma", QStringLiteral("Conferma")));
+    pulsanti->addWidget(Pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
     auto *l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addStretch();

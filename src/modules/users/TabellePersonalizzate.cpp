@@ -386,21 +386,22 @@ bool FiltroSql(const QString &filtro, QString *condizione, QVariantList *valori)
     return true;
 }
 
-QString Modello(const QString &cerca)
+QString Modello(const QString &cerca, bool contiene)
 {
     QString t = cerca.trimmed();
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return t + QLatin1Char('%');
+    return (contiene ? QStringLiteral("%") : QString()) + t + QLatin1Char('%');
 }
 
-QString Sql(const QSqlDatabase &db, const QString &tabella, const QString &campoDescrizione, const QString &condizioneFiltro)
+QString Sql(const QSqlDatabase &db, const QString &tabella, const QString &campoDescrizione, const QString &condizioneFiltro,
+            const QString &campoOrdine)
 {
     const QString operatore = Connessione::SimileA(db);
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE \"%2\" %3 ? ESCAPE '\\'")
                       .arg(NomeTabellaSql(tabella), campoDescrizione, operatore);
     if (!condizioneFiltro.isEmpty())
         sql += QStringLiteral(" AND ") + condizioneFiltro;
-    return sql + QStringLiteral(" ORDER BY \"%1\"").arg(campoDescrizione);
+    return sql + QStringLiteral(" ORDER BY \"%1\"").arg(campoOrdine.isEmpty() ? campoDescrizione : campoOrdine);
 }
 }

@@ -66,15 +66,18 @@ void TfrmSelezioneSemplice::Aggiorna()
         m_condizione.clear();
         m_valoriFiltro.clear();
     }
-    QVariantList valori{SelezioneSemplice::Modello(m_cerca->text())};
+    QVariantList valori{SelezioneSemplice::Modello(m_cerca->text(), m_imp.Contiene)};
     valori += m_valoriFiltro;
-    const QString sql = SelezioneSemplice::Sql(m_imp.Connessione, m_imp.Tabella, m_imp.CampoDescrizione, m_condizione);
+    const QString sql = SelezioneSemplice::Sql(m_imp.Connessione, m_imp.Tabella, m_imp.CampoDescrizione, m_condizione,
+                                                  m_imp.CampoOrdine);
     const bool letto = m_valori->open(m_imp.Connessione, sql, valori);
     if (!letto) {
         LetturaRiuscita(false, m_valori);
         return;
     }
-    if (m_modello->columnCount() == 0) {
+    // Once: an open record set already answers its fields as columns.
+    if (!m_grigliaPronta) {
+        m_grigliaPronta = true;
         m_modello->addColumn(m_imp.CampoDescrizione, m_imp.DidascaliaDescrizione);
         if (!m_imp.CampoSecondo.isEmpty())
             m_modello->addColumn(m_imp.CampoSecondo, m_imp.DidascaliaSecondo);
@@ -91,7 +94,7 @@ void TfrmSelezioneSemplice::Aggiorna()
 void TfrmSelezioneSemplice::Seleziona()
 {
     if (!m_valori->hasCurrent()) {
-        MessaggioDialogo(QStringLiteral("Nessune esenzione selezionata"), mtAttenzione, mbOK);
+        MessaggioDialogo(m_imp.NessunaSelezione, mtAttenzione, mbOK);
         return;
     }
     m_chiave = m_valori->value(m_imp.CampoChiave).toString();

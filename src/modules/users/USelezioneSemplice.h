@@ -19,6 +19,9 @@ struct TImpostazioniSelezione
     QString CampoChiave;             // the column whose value is returned
     QString ValoreIniziale;          // key of the row to start on; empty for none
     int Larghezza = 0;               // pixels; 0 keeps the form's own
+    bool Contiene = false;           // the description holds the text anywhere (else: begins with it)
+    QString CampoOrdine;             // the rows' order; empty: the description
+    QString NessunaSelezione = QStringLiteral("Nessune esenzione selezionata");   // "Seleziona" on an empty list
 };
 
 // "Seleziona": a modal picker over one table, searched by the start of its
@@ -51,6 +54,7 @@ private:
     QTableView *m_griglia;
     RecordSet *m_valori;
     RecordSetModel *m_modello;
+    bool m_grigliaPronta = false;
     bool m_selezionato = false;
     QString m_chiave, m_descrizione;
 };

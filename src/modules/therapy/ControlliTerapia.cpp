@@ -1,0 +1,286 @@
+#include "modules/therapy/ControlliTerapia.h"
+
+#include "data/CatalogoFarmaci.h"
+#include "data/Connessione.h"
+#include "data/RecordSet.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QSqlQuery esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore = nullptr)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant &v : valori)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok && errore)
+        *errore = RecordSet::errorText(q.lastError());
+    return q;
+}
+
+QString nomePrincipio(const QSqlDatabase &db, int principio)
+{
+    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"), {principio});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+// The ATC code of a principle's products when they all share one.
+QString atcDelPrincipio(const QSqlDatabase &db, int principio)
+{
+    QSqlQuery q = esegui(db, QStringLiteral("SELECT DISTINCT \"ATCGMP\" FROM \"Farmaci\" WHERE \"PrincipioAttivo\" = ? "
+                                            "AND \"ATCGMP\" IS NOT NULL AND \"ATCGMP\" <> ''"),
+                         {principio});
+    QStringList codici;
+    while (q.next() && codici.size() < 2)
+        codici << q.value(0).toString().trimmed();
+    return codici.size() == 1 ? codici.first() : QString();
+}
+}
+
+FarmacoInEsame LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio)
+{
+    FarmacoInEsame f;
+    if (prodotto > 0) {
+        QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\" FROM \"Farmaci\" "
+                                                "WHERE \"CodiceProdotto\" = ?"),
+                             {prodotto});
+        if (q.next()) {
+            f.Prodotto = prodotto;
+            f.Nome = FormattaNomeFarmaco(q.value(0).toString());
+            f.Principio = q.value(1).toInt();
+            f.ATC = q.value(2).toString().trimmed();
+        }
+    }
+    if (f.Principio <= 0 && principio > 0) {
+        f.Principio = principio;
+        if (f.Prodotto == 0)
+            f.ATC = atcDelPrincipio(db, principio);
+    }
+    if (f.Principio < 0)
+        f.Principio = 0;
+    if (f.Principio > 0)
+        f.NomePrincipio = nomePrincipio(db, f.Principio);
+    if (f.Prodotto == 0)
+        f.Nome = f.NomePrincipio;
+    return f;
+}
+
+FarmacoInEsame FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia)
+{
+    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"IDFarmaco\", \"CodicePA\", \"ModalitaPrescrizione\" FROM \"Terapie\" "
+                                            "WHERE \"IDTerapia\" = ?"),
+                         {IDTerapia});
+    if (!q.next())
+        return {};
+    const int modalita = q.value(2).toInt();
+    return LeggiFarmacoInEsame(db, modalita == 1 ? 0 : q.value(0).toLongLong(), q.value(1).toInt());
+}
+
+bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
+{
+    if (a.Chiusa)
+        return false;
+    switch (a.Categoria) {
+    case 1:
+        return (f.Prodotto > 0 && a.Allergene == f.Prodotto)
+               || (f.Principio > 0 && a.PrincipioAllergene == f.Principio);
+    case 2:
+        return f.Principio > 0 && a.Allergene == f.Principio;
+    case 3: {
+        const QString classe = a.ClasseATC.trimmed();
+        return !classe.isEmpty() && f.ATC.startsWith(classe, Qt::CaseInsensitive);
+    }
+    default:
+        return false;
+    }
+}
+
+bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore)
+{
+    QSqlQuery q = esegui(db,
+                         QStringLiteral("SELECT a.\"ID\", a.\"IDCategoria\", a.\"IDAllergene\", a.\"ClasseATC\", a.\"DataFine\", "
+                                        "f.\"PrincipioAttivo\" FROM \"AnamnesiAllergologica\" a LEFT JOIN \"Farmaci\" f "
+                                        "ON a.\"IDCategoria\" = 1 AND f.\"CodiceProdotto\" = a.\"IDAllergene\" "
+                                        "WHERE a.\"IDPaziente\" = ? ORDER BY a.\"ID\""),
+                         {IDPaziente}, errore);
+    if (!q.isActive())
+        return false;
+    allergie->clear();
+    while (q.next()) {
+        AllergiaPaziente a;
+        a.ID = q.value(0).toInt();
+        a.Categoria = q.value(1).toInt();
+        a.Allergene = q.value(2).toLongLong();
+        a.ClasseATC = q.value(3).toString();
+        a.Chiusa = !q.value(4).toString().trimmed().isEmpty();
+        a.PrincipioAllergene = q.value(5).toInt();
+        allergie->append(a);
+    }
+    return true;
+}
+
+QList<int> AllergieCorrispondenti(const QList<AllergiaPaziente> &allergie, const FarmacoInEsame &farmaco)
+{
+    QList<int> id;
+    for (const AllergiaPaziente &a : allergie)
+        if (AllergicoAlFarmaco(a, farmaco))
+            id << a.ID;
+    return id;
+}
+
+QString MotivoInterazioniNonDisponibili()
+{
+    return QStringLiteral("Controllo interazioni non disponibile: il catalogo dei farmaci installato non contiene la "
+                          "tabella delle interazioni, le interazioni tra i farmaci del paziente non sono state controllate.");
+}
+
+EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const FarmacoInEsame &farmaco,
+                                  const QDate &oggi, int escluso)
+{
+    EsitoInterazioni esito;
+    auto fallito = [&esito] {
+        esito.Letto = false;
+        return esito;
+    };
+    QSqlQuery c = esegui(db, QStringLiteral("SELECT COUNT(*) FROM \"Interazioni\""), {}, &esito.Errore);
+    if (!c.next())
+        return fallito();
+    if (c.value(0).toInt() == 0) {
+        esito.Disponibile = false;
+        return esito;
+    }
+    const int p = farmaco.Principio;
+    if (p <= 0)
+        return esito;
+
+    struct Voce
+    {
+        int uno, due;
+        QString testo;
+    };
+    QList<Voce> interazioni;
+    QSqlQuery i = esegui(db, QStringLiteral("SELECT \"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\" FROM "
+                                            "\"Interazioni\" WHERE \"CodicePrincipio1\" = ? OR \"CodicePrincipio2\" = ? "
+                                            "ORDER BY \"IDInterazione\""),
+                         {p, p}, &esito.Errore);
+    if (!i.isActive())
+        return fallito();
+    while (i.next())
+        interazioni.append({i.value(0).toInt(), i.value(1).toInt(), i.value(2).toString()});
+
+    const QString fine = Connessione::DataPiuGiorni(db, QStringLiteral("\"DataInizio\""), QStringLiteral("COALESCE(\"nGiorni\", 0)"));
+    QSqlQuery t = esegui(db,
+                         QStringLiteral("SELECT \"IDTerapia\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"IDTerapia\" <> ? "
+                                        "AND (\"DaStampare\" = 1 OR \"Continuativa\" = 1 OR %1 >= ?) "
+                                        "ORDER BY \"DataInizio\" DESC, \"IDTerapia\" DESC")
+                             .arg(fine),
+                         {IDPaziente, escluso, oggi.toString(Qt::ISODate)}, &esito.Errore);
+    if (!t.isActive())
+        return fallito();
+    QList<int> terapie;
+    while (t.next())
+        terapie << t.value(0).toInt();
+    for (int id : std::as_const(terapie)) {
+        const FarmacoInEsame q = FarmacoDellaTerapia(db, id);
+        if (q.Principio <= 0 || q.Principio == p)
+            continue;
+        const Voce *trovata = nullptr;
+        for (const Voce &v : interazioni)
+            if (v.uno == q.Principio && !trovata)
+                trovata = &v;
+        for (const Voce &v : interazioni)
+            if (v.due == q.Principio && !trovata)
+                trovata = &v;
+        if (trovata)
+            esito.Righe.append({q.Nome, q.NomePrincipio, trovata->testo});
+    }
+    return esito;
+}
+
+int MassimoPezzi(const QString &dati, int predefinito)
+{
+    if (dati.size() < 2 || dati.at(1) != QLatin1Char('M'))
+        return predefinito;
+    const int n = dati.at(0).digitValue();
+    // A maximum of 0 would let no prescription through: the default stands.
+    return n > 0 ? n : predefinito;
+}
+
+void DividiNote(const QString &testo, QString *nota1, QString *nota2)
+{
+    const QString t = TestoPrimaDeiDuePunti(testo).trimmed();
+    const qsizetype barra = t.indexOf(QLatin1Char('/'));
+    *nota1 = barra < 0 ? t : t.left(barra).trimmed();
+    *nota2 = barra < 0 ? QString() : t.mid(barra + 1).trimmed();
+}
+
+InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle, qint64 prodotto,
+                                         int regione)
+{
+    InfoPrescrizione info;
+    QSqlQuery n = esegui(db, QStringLiteral("SELECT t.\"Descrizione\", t.\"CodiceElemento\" FROM \"Tabelle\" t, \"Farmaci\" f "
+                                            "WHERE t.\"TipoTabella\" = '28' AND t.\"CodiceElemento\" = f.\"NotePrescrizione\" "
+                                            "AND f.\"CodiceProdotto\" = ?"),
+                         {prodotto});
+    if (n.next()) {
+        info.CodiceNota = n.value(1).toString().trimmed();
+        DividiNote(n.value(0).toString(), &info.Nota1, &info.Nota2);
+    }
+    QSqlQuery f = esegui(db, QStringLiteral("SELECT \"Classe\", \"Prescrivibilita\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"),
+                         {prodotto});
+    if (f.next()) {
+        info.Classe = f.value(0).toString().trimmed();
+        const QString prescrivibilita = f.value(1).toString().trimmed();
+        if (!prescrivibilita.isEmpty())
+            info.MassimoPezzi = MassimoPezzi(DescrizioneDaTabella(tabelle, prescrivibilita, 15));
+    }
+    if (regione <= 0)
+        return info;
+    // The regional record sits under the catalogue's own key (product, region, two blanks).
+    const QString dr = CatalogoFarmaci::TestoDR(db, prodotto, regione);
+    if (dr.isEmpty())
+        return info;
+    auto at = [&dr](int da, int lunghezza) { return dr.mid(da - 1, lunghezza); };
+    if (at(9, 1) == QLatin1String("S"))
+        info.Classe = at(12, 2).remove(QLatin1Char(' '));
+    if (at(14, 1) == QLatin1String("S"))
+        info.MassimoPezzi = MassimoPezzi(DescrizioneDaTabella(tabelle, at(15, 2).trimmed(), 15));
+    if (at(20, 1) == QLatin1String("S"))
+        info.Nota1 = DescrizioneDaTabella(tabelle, at(21, 3).trimmed(), 3);
+    return info;
+}
+
+int RegioneMedico(const QSqlDatabase &db, int IDMedico)
+{
+    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"IDRegioneConvenzionato\" FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool NotaRichiedeClasse(const QString &testo)
+{
+    QString t = testo.toUpper();
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return t.contains(QLatin1String("CARICODELSSN"));
+}
+
+int IndiceNotaValido(int indice) { return indice == 2 ? 2 : 1; }
+
+QString FileNotaCUF(const QString &cartella, const QString &codice)
+{
+    static const QRegularExpression semplice(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const QString c = codice.trimmed();
+    if (!semplice.match(c).hasMatch())
+        return QString();
+    return QDir(cartella).filePath(QStringLiteral("CUF") + c + QStringLiteral(".rtf"));
+}
+
+QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente)
+{
+    return QStringLiteral("Attenzione : il farmaco ") + f.Nome + QStringLiteral(" contiene il principio attivo ") + f.NomePrincipio
+           + QStringLiteral(" che risulta presente nelle seguenti allergie del paziente ") + paziente;
+}

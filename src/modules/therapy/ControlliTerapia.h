@@ -1,0 +1,97 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class TabelleFarmadati;
+
+// The two safety checks of a prescription (allergies, interactions) and the
+// prescribing information of a product, without widgets: data in, results out.
+
+// The drug under test: a product, or an active principle alone (Prodotto 0).
+struct FarmacoInEsame
+{
+    qint64 Prodotto = 0;
+    int Principio = 0;   // 0: the product names none
+    QString ATC, Nome, NomePrincipio;
+};
+// A product with its principle and ATC code; with no product, the principle alone,
+// with the ATC code its products share (none when they differ).
+FarmacoInEsame LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio);
+// The drug of a prescription, found by its key: the product for modes 0 and 2, the
+// principle for mode 1 (and whenever the product names no principle).
+FarmacoInEsame FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia);
+
+// One allergy of the patient as the check needs it.
+struct AllergiaPaziente
+{
+    int ID = 0;
+    int Categoria = 0;          // 1 drug, 2 principle, 3 ATC class, above: other allergens
+    qint64 Allergene = 0;
+    int PrincipioAllergene = 0; // category 1: the allergen drug's principle
+    QString ClasseATC;
+    bool Chiusa = false;        // it has an end date
+};
+// True when an open allergy matches the drug: the same product, the same principle
+// (never a missing one) or an ATC class that begins the drug's ATC code (never an
+// empty class). Other categories never match a drug.
+bool AllergicoAlFarmaco(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
+// The patient's allergies; false with the reason when they could not be read.
+bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore);
+// The keys of the patient's allergies that match the drug.
+QList<int> AllergieCorrispondenti(const QList<AllergiaPaziente> &allergie, const FarmacoInEsame &farmaco);
+
+struct RigaInterazione
+{
+    QString Farmaco, PrincipioAttivo, Interazione;
+};
+struct EsitoInterazioni
+{
+    bool Disponibile = true;   // false: the catalogue holds no interaction table
+    bool Letto = true;         // false: a query failed (Errore says why)
+    QString Errore;
+    QList<RigaInterazione> Righe;
+};
+// The drug against the patient's running therapies (continuous, or not yet over on
+// oggi) and pending prescriptions, each through its principle (the product's, or the
+// one prescribed); escluso is the prescription under test. A therapy of the drug's
+// own principle is no interaction.
+EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const FarmacoInEsame &farmaco,
+                                  const QDate &oggi, int escluso);
+// The text of the warning when the catalogue cannot check interactions.
+QString MotivoInterazioniNonDisponibili();
+
+// --- Prescribing information ---
+
+// Pieces per prescription when nothing else says.
+constexpr int MassimoPezziPredefinito = 2;
+// "6M" -> 6; a text without "M" second, or a first character that is no number
+// above 0, keeps predefinito.
+int MassimoPezzi(const QString &dati, int predefinito = MassimoPezziPredefinito);
+// The note text before its first ":", split at its first "/".
+void DividiNote(const QString &testo, QString *nota1, QString *nota2);
+
+struct InfoPrescrizione
+{
+    QString Nota1, Nota2, Classe, CodiceNota;
+    int MassimoPezzi = MassimoPezziPredefinito;
+};
+// The product's notes, class and pieces, overridden by the regional record of the
+// region (0: none).
+InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle, qint64 prodotto,
+                                         int regione);
+// The region of a doctor's contract (0 when none).
+int RegioneMedico(const QSqlDatabase &db, int IDMedico);
+
+// A note file requires the class choice when its text, without spaces and in
+// capitals, says the drug is charged to the health service.
+bool NotaRichiedeClasse(const QString &testo);
+// The note index the note viewer starts on: 1 or 2 (0 and others give 1).
+int IndiceNotaValido(int indice);
+// The file of a note code in the notes folder; empty for a code that is no plain
+// name (it must stay inside the folder).
+QString FileNotaCUF(const QString &cartella, const QString &codice);
+
+// The warning over the allergies that match a drug about to be prescribed.
+QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente);

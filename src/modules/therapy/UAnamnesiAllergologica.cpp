@@ -1,0 +1,123 @@
+#include "modules/therapy/UAnamnesiAllergologica.h"
+
+#include "core/UGlobal.h"
+#include "data/CatalogoFarmaci.h"
+#include "modules/therapy/UModificaAnamnesiAllergologica.h"
+#include "ui/FinestraPrincipale.h"
+#include "ui/MessaggioDialogo.h"
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+QString primo(const QString &sql, const QVariant &valore)
+{
+    QSqlQuery q(DBCartella());
+    q.prepare(sql);
+    q.addBindValue(valore);
+    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+}
+}
+
+
+QString NomeAllergene(int categoria, const QVariant &allergene, const QString &classeATC)
+{
+    switch (categoria) {
+    case 1:
+        return FormattaNomeFarmaco(primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"), allergene));
+    case 2:
+        return primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"), allergene);
+    case 3:
+        return classeATC.trimmed().isEmpty()
+                   ? QString()
+                   : classeATC.trimmed() + QStringLiteral(" - ")
+                         + primo(QStringLiteral("SELECT \"Descrizione\" FROM \"ATC GMP\" WHERE \"Codice\" = ?"), classeATC.trimmed());
+    default: {
+        QSqlQuery q(DBLookups());
+        q.prepare(QStringLiteral("SELECT \"Descrizione\" FROM \"ListaAllergeni\" WHERE \"ID\" = ?"));
+        q.addBindValue(allergene);
+        return q.exec() && q.next() ? q.value(0).toString() : QString();
+    }
+    }
+}
+
+TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCartella(parent)
+{
+    RecordSet *rs = CreaStandard(QStringLiteral("frmAnamnesiAllergologica"), QStringLiteral("Anamnesi Allergologica"), 6,
+                                 QStringLiteral("AnamnesiAllergologica"), QStringLiteral("TABAnamnesiAllergologica"));
+    rs->setDefaultValue(QStringLiteral("IDCategoria"), 1);
+    rs->addCalculatedField(QStringLiteral("AllergiaStr"), [](const RecordSet::Row &r) {
+        return QVariant(r.value(QStringLiteral("Allergia")).toInt() ? QStringLiteral("Allergia") : QStringLiteral("Intolleranza"));
+    });
+    rs->addCalculatedField(QStringLiteral("Allergene"), [](const RecordSet::Row &r) {
+        return QVariant(NomeAllergene(r.value(QStringLiteral("IDCategoria")).toInt(), r.value(QStringLiteral("IDAllergene")),
+                                      r.value(QStringLiteral("ClasseATC")).toString()));
+    });
+    rs->addCalculatedField(QStringLiteral("AllergicoAlFarmaco"), [this](const RecordSet::Row &r) {
+        if (!m_verifica)
+            return QVariant(false);
+        AllergiaPaziente a;
+        a.Categoria = r.value(QStringLiteral("IDCategoria")).toInt();
+        a.Allergene = r.value(QStringLiteral("IDAllergene")).toLongLong();
+        a.ClasseATC = r.value(QStringLiteral("ClasseATC")).toString();
+        a.Chiusa = !r.value(QStringLiteral("DataFine")).toString().trimmed().isEmpty();
+        if (a.Categoria == 1)
+            a.PrincipioAllergene = LeggiFarmacoInEsame(DBCartella(), a.Allergene, 0).Principio;
+        return QVariant(AllergicoAlFarmaco(a, m_farmaco));
+    });
+    AggiungiDescrizioneLista(rs, QStringLiteral("Categoria"), QStringLiteral("IDCategoria"), QStringLiteral("ListaCategorieAllergie"));
+    AggiungiDescrizioneLista(rs, QStringLiteral("Reazione"), QStringLiteral("IDReazione"), QStringLiteral("ListaReazioniAllergie"));
+    auto *modello = new RecordSetModel(rs, this);
+    modello->addColumn(QStringLiteral("AllergiaStr"), QStringLiteral("Tipo"));
+    modello->addColumn(QStringLiteral("Categoria"), QStringLiteral("Categoria"));
+    modello->addColumn(QStringLiteral("Allergene"), QStringLiteral("Allergene"));
+    modello->addColumn(QStringLiteral("Reazione"), QStringLiteral("Reazione"));
+    Prepara(modello, {QStringLiteral("Nessuna allergia selezionata!"), QStringLiteral("Vuoi eliminare l'allergia selezionata ?")});
+    ModificatoDopoOgniModifica();
+    m_avviso = new QLabel(this);
+    m_avviso->setObjectName(QStringLiteral("lbAvviso"));
+    m_avviso->setWordWrap(true);
+    m_avviso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_avviso->hide();
+    if (auto *l = qobject_cast<QVBoxLayout *>(layout()))
+        l->insertWidget(0, m_avviso);
+}
+
+void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(qint64 prodotto)
+{
+    ImpostaModalitaVerifica(LeggiFarmacoInEsame(DBCartella(), prodotto, 0));
+}
+
+void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(const FarmacoInEsame &farmaco)
+{
+    m_farmaco = farmaco;
+    m_verifica = true;
+    const QString paziente = InfoPaziente ? InfoPaziente->Nominativo : QString();
+    m_avviso->setText(TestoVerificaAllergie(farmaco, paziente));
+    m_avviso->show();
+    setWindowTitle(QStringLiteral("Possibile allergia rilevata per il farmaco ") + farmaco.Nome);
+    Tabella()->setFilter([](const RecordSet::Row &r) { return r.value(QStringLiteral("AllergicoAlFarmaco")).toBool(); });
+}
+
+FormModifica *TfrmAnamnesiAllergologica::CreaModifica(bool nuovo)
+{
+    return new TfrmModificaAnamnesiAllergologica(Tabella(), nuovo, this);
+}
+
+void TfrmAnamnesiAllergologica::DopoModifica(bool confermato)
+{
+    Q_UNUSED(confermato);
+    if (!m_verifica)
+        return;
+    Tabella()->refresh();
+    if (Tabella()->isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Nessuna allergia da visualizzare"), mtPersonalizzato, mbOK);
+        Conferma();
+    }
+}
+
+TfrmAnamnesiAllergologica *ApriAnamnesiAllergologica()
+{
+    return MostraFiglio<TfrmAnamnesiAllergologica>([] { return new TfrmAnamnesiAllergologica; });
+}

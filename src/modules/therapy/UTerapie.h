@@ -1,0 +1,52 @@
+#pragma once
+#include "ui/FormLista.h"
+
+#include <QPoint>
+
+class QCheckBox;
+class QTableView;
+
+// The current patient's prescriptions: those waiting to be printed and the therapy
+// history (running ones only, or all). Every action writes at once; a new, edited or
+// repeated prescription is checked against the patient's drugs and allergies.
+class TfrmTerapie : public FormLista
+{
+    Q_OBJECT
+public:
+    explicit TfrmTerapie(QWidget *parent = nullptr);
+
+    RecordSet *qDaStampare() const { return m_daStampare; }
+    RecordSet *qPrescritte() const { return m_prescritte; }
+
+    void Nuovo();
+    void ModificaDaStampare();
+    void EliminaDaStampare();
+    void Archivia();
+    void Replica();
+    void Termina();
+    void EliminaPrescritta();
+    void ModificaPrescritta();
+    void Aggiorna();
+    // The checks of one prescription, found by its key.
+    void CercaInterazioni_Allergie(int IDTerapia);
+    void ApriTerapia(int IDTerapia);
+
+    // A row dropped from one grid onto the other: a therapy onto the pending ones is
+    // repeated, a pending prescription onto the therapies is archived.
+    void Rilascia(QTableView *origine, QTableView *destinazione);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    bool esegui(const QString &sql, const QVariantList &valori);
+    bool aggiornaDiario();
+    QTableView *m_grDaStampare, *m_grPrescritte;
+    QCheckBox *m_soloInCorso;
+    RecordSet *m_daStampare, *m_prescritte;
+    bool m_avvisoInterazioni = false;
+    QPoint m_inizioTrascinamento;
+};
+
+TfrmTerapie *ApriTerapie(int IDTerapia = 0);

@@ -1,0 +1,287 @@
+#include "core/Orologio.h"
+#include "data/CatalogoFarmaci.h"
+#include "modules/therapy/ControlliTerapia.h"
+#include "support/ArchivioTest.h"
+
+#include <QtTest>
+
+// The allergy and interaction checks of a prescription over a small catalogue of
+// our own, and the prescribing information (notes, pieces, regional record).
+class TestControlliTerapia : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ArchivioTemporaneo> m_a;
+    int m_paziente = 0, m_altro = 0;
+
+    enum : qint64 {
+        AMOXIL = 900000011, PENICILLINA = 900000012, BRUFEN = 900000013, SENZA_PA1 = 900000014,
+        SENZA_PA2 = 900000015, COUMADIN = 900000016, AMOXI_GEN = 900000017, ANALGESICO = 900000018, NOTA = 900000019
+    };
+    enum { pAMOXICILLINA = 990001, pIBUPROFENE = 990002, pWARFARIN = 990003, pPARACETAMOLO = 990004, pBENZILPEN = 990005 };
+
+    ArchivioTemporaneo &a() { return *m_a; }
+    void farmaco(qint64 codice, const QString &nome, const QVariant &principio, const QString &atc)
+    {
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (?, ?, ?, ?)",
+                           {codice, nome, principio, atc}));
+    }
+    int terapia(int paziente, qint64 prodotto, int principio, int modalita, bool daStampare, bool continuativa, int giorniFa,
+                int nGiorni)
+    {
+        a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"CodicePA\", "
+                   "\"ModalitaPrescrizione\", \"DaStampare\", \"Continuativa\", \"nGiorni\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                   {paziente, Orologio::Oggi().addDays(-giorniFa).toString(Qt::ISODate), prodotto, principio, modalita,
+                    daStampare ? 1 : 0, continuativa ? 1 : 0, nGiorni});
+        return a().valore("SELECT max(\"IDTerapia\") FROM \"Terapie\"").toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_a = std::make_unique<ArchivioTemporaneo>(1);
+        QVERIFY2(a().pronto(), qPrintable(a().errore()));
+        m_paziente = a().nuovoPaziente("Rossi", "Anna");
+        m_altro = a().nuovoPaziente("Bianchi", "Luca");
+        for (auto [codice, nome] : {std::pair{pAMOXICILLINA, "amoxicillina"}, {pIBUPROFENE, "ibuprofene"},
+                                    {pWARFARIN, "warfarin"}, {pPARACETAMOLO, "paracetamolo"}, {pBENZILPEN, "benzilpenicillina"}})
+            QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (?, ?)", {codice, nome}));
+        farmaco(AMOXIL, "AMOXIL*12CPR 1G", pAMOXICILLINA, "J01CA04");
+        farmaco(AMOXI_GEN, "AMOXICILLINA GEN*12CPR 1G", pAMOXICILLINA, "J01CA04");
+        farmaco(PENICILLINA, "PENICILLINA*1F", pBENZILPEN, "J01CE01");
+        farmaco(BRUFEN, "BRUFEN*30CPR 400MG", pIBUPROFENE, "M01AE01");
+        farmaco(SENZA_PA1, "OMEOPATICO UNO", QVariant(), "");
+        farmaco(SENZA_PA2, "OMEOPATICO DUE", QVariant(), "");
+        farmaco(COUMADIN, "COUMADIN*30CPR 5MG", pWARFARIN, "B01AA03");
+        farmaco(ANALGESICO, "ANALGESICO*10CPR", pPARACETAMOLO, "N02B");
+    }
+    void cleanupTestCase() { m_a.reset(); }
+    void cleanup()
+    {
+        a().esegui("DELETE FROM \"AnamnesiAllergologica\"");
+        a().esegui("DELETE FROM \"Terapie\"");
+        a().esegui("DELETE FROM \"Interazioni\"");
+    }
+
+    void allergie_data()
+    {
+        QTest::addColumn<int>("categoria");
+        QTest::addColumn<qint64>("allergene");
+        QTest::addColumn<QString>("classe");
+        QTest::addColumn<bool>("chiusa");
+        QTest::addColumn<bool>("altroPaziente");
+        QTest::addColumn<qint64>("prodotto");   // 0: prescribed by principle
+        QTest::addColumn<int>("principio");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("stesso farmaco") << 1 << qint64(AMOXIL) << "" << false << false << qint64(AMOXIL) << 0 << true;
+        QTest::newRow("farmaco dello stesso principio") << 1 << qint64(AMOXIL) << "" << false << false << qint64(AMOXI_GEN) << 0 << true;
+        QTest::newRow("farmaco di altro principio") << 1 << qint64(AMOXIL) << "" << false << false << qint64(BRUFEN) << 0 << false;
+        QTest::newRow("principio") << 2 << qint64(pAMOXICILLINA) << "" << false << false << qint64(AMOXIL) << 0 << true;
+        QTest::newRow("principio diverso") << 2 << qint64(pIBUPROFENE) << "" << false << false << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("classe ATC prefisso") << 3 << qint64(0) << "J01C" << false << false << qint64(AMOXIL) << 0 << true;
+        QTest::newRow("classe penicilline su penicillina") << 3 << qint64(0) << "J01C" << false << false << qint64(PENICILLINA) << 0 << true;
+        QTest::newRow("classe ATC altra") << 3 << qint64(0) << "N02" << false << false << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("classe più lunga del codice") << 3 << qint64(0) << "N02BE01" << false << false << qint64(ANALGESICO) << 0 << false;
+        QTest::newRow("classe ATC vuota") << 3 << qint64(0) << "" << false << false << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("altra categoria mai") << 4 << qint64(AMOXIL) << "" << false << false << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("allergia terminata") << 2 << qint64(pAMOXICILLINA) << "" << true << false << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("due farmaci senza principio") << 1 << qint64(SENZA_PA1) << "" << false << false << qint64(SENZA_PA2) << 0 << false;
+        QTest::newRow("lo stesso farmaco senza principio") << 1 << qint64(SENZA_PA1) << "" << false << false << qint64(SENZA_PA1) << 0 << true;
+        QTest::newRow("per principio: classe") << 3 << qint64(0) << "J01C" << false << false << qint64(0) << int(pAMOXICILLINA) << true;
+        QTest::newRow("per principio: principio") << 2 << qint64(pAMOXICILLINA) << "" << false << false << qint64(0) << int(pAMOXICILLINA) << true;
+        QTest::newRow("per principio: farmaco") << 1 << qint64(AMOXIL) << "" << false << false << qint64(0) << int(pAMOXICILLINA) << true;
+        QTest::newRow("allergia di un altro paziente") << 2 << qint64(pAMOXICILLINA) << "" << false << true << qint64(AMOXIL) << 0 << false;
+    }
+    void allergie()
+    {
+        QFETCH(int, categoria);
+        QFETCH(qint64, allergene);
+        QFETCH(QString, classe);
+        QFETCH(bool, chiusa);
+        QFETCH(bool, altroPaziente);
+        QFETCH(qint64, prodotto);
+        QFETCH(int, principio);
+        QFETCH(bool, atteso);
+        QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", \"IDAllergene\", "
+                           "\"ClasseATC\", \"DataFine\") VALUES (?, 1, ?, ?, ?, ?)",
+                           {altroPaziente ? m_altro : m_paziente, categoria, allergene, classe,
+                            chiusa ? QVariant(QStringLiteral("2020-01-01")) : QVariant()}));
+        const int id = a().valore("SELECT max(\"ID\") FROM \"AnamnesiAllergologica\"").toInt();
+        // The prescription just saved, found by its key.
+        const int terapia = this->terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
+        const FarmacoInEsame f = FarmacoDellaTerapia(a().clinica(), terapia);
+        QList<AllergiaPaziente> allergie;
+        QString errore;
+        QVERIFY2(AllergiePaziente(a().clinica(), m_paziente, &allergie, &errore), qPrintable(errore));
+        QCOMPARE(AllergieCorrispondenti(allergie, f), atteso ? QList<int>{id} : QList<int>{});
+    }
+
+    void interazioni_data()
+    {
+        QTest::addColumn<qint64>("prodottoTerapia");
+        QTest::addColumn<int>("principioTerapia");
+        QTest::addColumn<bool>("daStampare");
+        QTest::addColumn<bool>("continuativa");
+        QTest::addColumn<int>("giorniFa");
+        QTest::addColumn<int>("nGiorni");
+        QTest::addColumn<bool>("altroPaziente");
+        QTest::addColumn<qint64>("prodotto");   // the new prescription; 0: by principle
+        QTest::addColumn<int>("principio");
+        QTest::addColumn<QString>("atteso");    // "Farmaco|Principio|Interazione", empty for none
+        const QString coumadin = QStringLiteral("COUMADIN 30 CPR 5 MG|warfarin|Effetto anticoagulante aumentato");
+        QTest::newRow("continuativa in corso") << qint64(COUMADIN) << 0 << false << true << 400 << 0 << false << qint64(AMOXIL) << 0 << coumadin;
+        QTest::newRow("30 giorni iniziata 30 giorni fa") << qint64(COUMADIN) << 0 << false << false << 30 << 30 << false << qint64(AMOXIL) << 0 << coumadin;
+        QTest::newRow("30 giorni iniziata 31 giorni fa") << qint64(COUMADIN) << 0 << false << false << 31 << 30 << false << qint64(AMOXIL) << 0 << "";
+        QTest::newRow("in attesa di stampa") << qint64(COUMADIN) << 0 << true << false << 400 << 1 << false << qint64(AMOXIL) << 0 << coumadin;
+        QTest::newRow("terapia per principio") << qint64(0) << int(pWARFARIN) << false << true << 10 << 0 << false << qint64(AMOXIL) << 0
+                                               << "warfarin|warfarin|Effetto anticoagulante aumentato";
+        QTest::newRow("prescrizione per principio") << qint64(COUMADIN) << 0 << false << true << 10 << 0 << false << qint64(0)
+                                                    << int(pAMOXICILLINA) << coumadin;
+        QTest::newRow("nell'altro verso") << qint64(BRUFEN) << 0 << false << true << 10 << 0 << false << qint64(COUMADIN) << 0
+                                          << "BRUFEN 30 CPR 400 MG|ibuprofene|Rischio emorragico";
+        QTest::newRow("stesso principio") << qint64(AMOXI_GEN) << 0 << false << true << 10 << 0 << false << qint64(AMOXIL) << 0 << "";
+        QTest::newRow("nessuna interazione") << qint64(ANALGESICO) << 0 << false << true << 10 << 0 << false << qint64(AMOXIL) << 0 << "";
+        QTest::newRow("farmaco senza principio") << qint64(COUMADIN) << 0 << false << true << 10 << 0 << false << qint64(SENZA_PA1) << 0 << "";
+        QTest::newRow("terapia di un altro paziente") << qint64(COUMADIN) << 0 << false << true << 10 << 0 << true << qint64(AMOXIL) << 0 << "";
+    }
+    void interazioni()
+    {
+        QFETCH(qint64, prodottoTerapia);
+        QFETCH(int, principioTerapia);
+        QFETCH(bool, daStampare);
+        QFETCH(bool, continuativa);
+        QFETCH(int, giorniFa);
+        QFETCH(int, nGiorni);
+        QFETCH(bool, altroPaziente);
+        QFETCH(qint64, prodotto);
+        QFETCH(int, principio);
+        QFETCH(QString, atteso);
+        QVERIFY(a().esegui("INSERT INTO \"Interazioni\" (\"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\") VALUES "
+                           "(?, ?, 'Effetto anticoagulante aumentato'), (?, ?, 'Rischio emorragico')",
+                           {pWARFARIN, pAMOXICILLINA, pIBUPROFENE, pWARFARIN}));
+        terapia(altroPaziente ? m_altro : m_paziente, prodottoTerapia, principioTerapia, prodottoTerapia ? 0 : 1, daStampare,
+                continuativa, giorniFa, nGiorni);
+        const int nuova = terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
+        const EsitoInterazioni e =
+            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova), Orologio::Oggi(), nuova);
+        QVERIFY2(e.Letto, qPrintable(e.Errore));
+        QVERIFY(e.Disponibile);
+        QStringList righe;
+        for (const RigaInterazione &r : e.Righe)
+            righe << r.Farmaco + "|" + r.PrincipioAttivo + "|" + r.Interazione;
+        QCOMPARE(righe.join("\n"), atteso);
+    }
+
+    void interazioniSenzaTabella()
+    {
+        // The open-data catalogue has no interactions: the check says it could not run.
+        terapia(m_paziente, COUMADIN, 0, 0, false, true, 10, 0);
+        const int nuova = terapia(m_paziente, AMOXIL, 0, 0, true, false, 0, 1);
+        const EsitoInterazioni e =
+            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova), Orologio::Oggi(), nuova);
+        QVERIFY(e.Letto);
+        QVERIFY(!e.Disponibile);
+        QVERIFY(MotivoInterazioniNonDisponibili().startsWith("Controllo interazioni non disponibile: "));
+    }
+
+    void massimoPezzi_data()
+    {
+        QTest::addColumn<QString>("dati");
+        QTest::addColumn<int>("atteso");
+        QTest::newRow("6M") << "6M" << 6;
+        QTest::newRow("M6") << "M6" << 2;
+        QTest::newRow("vuoto") << "" << 2;
+        QTest::newRow("una lettera") << "6" << 2;
+        QTest::newRow("zero") << "0M" << 2;
+        QTest::newRow("non un numero") << "XM" << 2;
+        QTest::newRow("3M e altro") << "3MESI" << 3;
+    }
+    void massimoPezzi()
+    {
+        QFETCH(QString, dati);
+        QFETCH(int, atteso);
+        QCOMPARE(MassimoPezzi(dati), atteso);
+    }
+
+    void note_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("nota1");
+        QTest::addColumn<QString>("nota2");
+        QTest::newRow("due note") << "Nota 1/48: gastroprotezione" << "Nota 1" << "48";
+        QTest::newRow("una nota") << "Nota 13: ipolipemizzanti" << "Nota 13" << "";
+        QTest::newRow("senza due punti") << " Nota 4 / 66 " << "Nota 4" << "66";
+        QTest::newRow("barra dopo i due punti") << "Nota 79: a/b" << "Nota 79" << "";
+        QTest::newRow("vuoto") << "" << "" << "";
+    }
+    void note()
+    {
+        QFETCH(QString, testo);
+        QString n1, n2;
+        DividiNote(testo, &n1, &n2);
+        QTEST(n1, "nota1");
+        QTEST(n2, "nota2");
+    }
+
+    void infoPrescrizione()
+    {
+        QVERIFY(a().esegui("INSERT INTO \"Tabelle\" (\"TipoTabella\", \"CodiceElemento\", \"Descrizione\", \"Dati\") VALUES "
+                           "('28', '901', 'Nota 1/48: gastroprotezione', ''), ('28', '979', 'Nota 79:', ''), "
+                           "('17', 'Y6', '', '6M'), ('17', 'Y3', '', '3M'), ('17', 'Y0', '', '0M')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"Classe\", \"NotePrescrizione\", "
+                           "\"Prescrivibilita\") VALUES (?, 'GASTRO*14CPR', 'A', '901', 'Y6')",
+                           {NOTA}));
+        // The regional record: class C, pieces "3M", note 79, under the catalogue's key
+        // (product, region, two blanks); region 6 has one that reads 0 pieces.
+        QVERIFY(a().esegui("INSERT INTO \"Note Generiche\" VALUES ('DR', ?, 1, ?), ('DR', ?, 1, ?)",
+                           {CodiceAIC(NOTA) + "05  ", "20240101S  C SY3   S979", CodiceAIC(NOTA) + "06  ",
+                            "20240101N    SY0   N   "}));
+        TabelleFarmadati t;
+        QVERIFY(t.Carica(a().clinica()));
+        InfoPrescrizione i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 0);
+        QCOMPARE(i.CodiceNota, "901");
+        QCOMPARE(i.Nota1, "Nota 1");
+        QCOMPARE(i.Nota2, "48");
+        QCOMPARE(i.Classe, "A");
+        QCOMPARE(i.MassimoPezzi, 6);
+        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 5);
+        QCOMPARE(i.Classe, "C");
+        QCOMPARE(i.MassimoPezzi, 3);
+        QCOMPARE(i.Nota1, "79");
+        QCOMPARE(i.Nota2, "48");
+        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 6);
+        QCOMPARE(i.Classe, "A");
+        QCOMPARE(i.MassimoPezzi, 2);
+        QCOMPARE(i.Nota1, "Nota 1");
+        a().esegui("DELETE FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DR' AND \"CodiceElemento\" LIKE ?", {CodiceAIC(NOTA) + "%"});
+        a().esegui("DELETE FROM \"Tabelle\" WHERE \"CodiceElemento\" IN ('901', '979', 'Y6', 'Y3', 'Y0')");
+    }
+
+    void sceltaClasse_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("a carico") << "Classe A: a carico del SSN per..." << true;
+        QTest::newRow("spazi e minuscole") << "a  carico\n del ssn" << true;
+        QTest::newRow("no") << "Prescrizione limitata" << false;
+    }
+    void sceltaClasse()
+    {
+        QFETCH(QString, testo);
+        QTEST(NotaRichiedeClasse(testo), "atteso");
+    }
+
+    void fileNota()
+    {
+        QCOMPARE(FileNotaCUF("/a/Note Cuf", "001"), "/a/Note Cuf/CUF001.rtf");
+        QVERIFY(FileNotaCUF("/a/Note Cuf", "../x").isEmpty());
+        QVERIFY(FileNotaCUF("/a/Note Cuf", "").isEmpty());
+        QCOMPARE(IndiceNotaValido(0), 1);
+        QCOMPARE(IndiceNotaValido(2), 2);
+        QCOMPARE(IndiceNotaValido(3), 1);
+    }
+};
+
+QTEST_MAIN(TestControlliTerapia)
+#include "tst_ControlliTerapia.moc"

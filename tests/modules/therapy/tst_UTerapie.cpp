@@ -1,0 +1,304 @@
+#include "app/UPrincipale.h"
+#include "core/UGlobal.h"
+#include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/UModificaTerapia.h"
+#include "modules/therapy/UTerapie.h"
+#include "support/CartellaTest.h"
+#include "support/Modale.h"
+#include "ui/PazienteCorrente.h"
+#include "ui/Servizi.h"
+
+#include "modules/therapy/UAlertInterazioni.h"
+#include "modules/therapy/USelezionaPrincipioAttivo.h"
+#include "modules/therapy/UVisNoteCuf.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+// A prescription through the therapy list and its editor, stopped by an allergy the
+// doctor must acknowledge; archived, it reaches the clinical diary.
+using namespace AzioniForm;
+
+namespace {
+// The drug picker answers with one product.
+class FarmaciProva : public TServiziFarmaci
+{
+public:
+    FarmaciProva() : m_precedente(Servizi::Farmaci()) { Servizi::Registra(this); }
+    ~FarmaciProva() override { Servizi::Registra(m_precedente); }
+    qint64 codice = 0;
+    QString nome;
+    bool SelezionaFarmaco(const QString &, qint64 *c, QString *n) override
+    {
+        *c = codice;
+        *n = nome;
+        return codice > 0;
+    }
+    void ApriProntuario() override {}
+
+private:
+    TServiziFarmaci *m_precedente;
+};
+}
+
+class TestUTerapie : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CartellaAperta> m_cartella;
+    ArchivioTemporaneo &a() { return m_cartella->archivio(); }
+
+private slots:
+    void cleanup() { m_cartella.reset(); }
+
+    void prescrizioneConAllergia()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        const int altro = a().nuovoPaziente("Neri", "Ugo");
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\", \"Classe\") "
+                           "VALUES (900000011, 'AMOXIL*12CPR 1G', 990001, 'J01CA04', 'A')"));
+        // A penicillin allergy of the patient (the class of the penicillins), and an
+        // intolerance of the other patient to the same drug.
+        for (int p : {paziente, altro})
+            QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
+                               "\"IDAllergene\", \"ClasseATC\") VALUES (?, 1, 3, 0, 'J01C')",
+                               {p}));
+        FarmaciProva farmaci;
+        farmaci.codice = 900000011;
+        farmaci.nome = "AMOXIL 12 CPR 1 G";
+
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        auto prescrivi = [&] {
+            QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+                QCOMPARE(f->windowTitle(), QStringLiteral("Nuova prescrizione"));
+                Scegli(f, "cbModalita", "Indicazione del Nome del Farmaco");
+                Premi(f, "btFarmaco");
+                Figlio<QSpinBox>(f, "DBNConfezioni")->setValue(2);
+                Premi(f, "btConferma");
+            });
+            Premi(lista, "SBNuovo");
+        };
+        prescrivi();
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"IDFarmaco\" = 900000011 AND "
+                            "\"DaStampare\" = 1 AND \"NConfezioni\" = 2 AND \"ModalitaPrescrizione\" = 0",
+                            {paziente})
+                     .toInt(),
+                 1);
+        QCOMPARE(m_cartella->conta("Terapie"), 1);
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ?", {altro}).toInt(), 0);
+        // The empty interaction table is said, and the allergy stops the doctor.
+        QVERIFY(a().risposte().mostrato("Controllo interazioni non disponibile: "));
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco AMOXIL 12 CPR 1 G contiene il principio attivo amoxicillina "
+                                        "che risulta presente nelle seguenti allergie del paziente"));
+        auto *allergie = m_cartella->figlio<TfrmAnamnesiAllergologica>();
+        QVERIFY(allergie);
+        QVERIFY(allergie->InVerifica());
+        QCOMPARE(allergie->Tabella()->count(), 1);
+        QCOMPARE(allergie->windowTitle(), QStringLiteral("Possibile allergia rilevata per il farmaco AMOXIL 12 CPR 1 G"));
+
+        // The second prescription: the missing interaction table is said only once.
+        a().risposte().azzera();
+        prescrivi();
+        QVERIFY(!a().risposte().mostrato("Controllo interazioni non disponibile"));
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco AMOXIL"));
+        QCOMPARE(m_cartella->conta("Terapie"), 2);
+
+        // Archived, the prescription becomes a therapy, and the diary gets it.
+        a().risposte().rispondi("Vuoi archiviare", mrYes);
+        Premi(lista, "SBArchivia");
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 0", {paziente}).toInt(), 1);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
+        QCOMPARE(lista->qDaStampare()->count(), 1);
+        QCOMPARE(a().valore("SELECT \"Descrizione\" FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"CodiceEvento\" = 2",
+                            {paziente})
+                     .toString(),
+                 QStringLiteral("Terapia : AMOXIL"));
+    }
+
+    void regoleEditor()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (900000011, 'AMOXIL*12CPR 1G', 990001, 'J01CA04')"));
+        QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
+                           "\"IDAllergene\", \"ClasseATC\") VALUES (?, 1, 3, 0, 'J01C')",
+                           {paziente}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            auto *tipologia = Figlio<QComboBox>(f, "cbTipologia");
+            QCOMPARE(tipologia->count(), 3);
+            Scegli(f, "cbTipologia", "Altro");
+            // The personal pad: no "Altro", back to "Normale", no SSN kind.
+            Figlio<QRadioButton>(f, "rbPersonale")->setChecked(true);
+            QCOMPARE(tipologia->count(), 2);
+            QCOMPARE(tipologia->currentText(), QStringLiteral("Normale"));
+            QCOMPARE(tipologia->itemText(1), QStringLiteral("Ripetibile"));
+            QVERIFY(Figlio<QComboBox>(f, "cbTipoRicetta")->isHidden());
+            Scegli(f, "cbTipologia", "Ripetibile");
+            QVERIFY(!Figlio<QSpinBox>(f, "DBNConfezioni")->isEnabled());
+            // By principle: no product needed, a principle is.
+            QCOMPARE(Figlio<QComboBox>(f, "cbModalita")->currentIndex(), 1);
+            QVERIFY(Figlio<QLineEdit>(f, "edFarmaco")->isHidden());
+            Premi(f, "btConferma");
+            QVERIFY(f->isVisible());
+            QuandoAperto<TfrmSelezionaPrincipioAttivo>([](TfrmSelezionaPrincipioAttivo *s) {
+                Scrivi(s, "edCerca", "MOXICIL");
+                Premi(s, "btSeleziona");
+            });
+            Premi(f, "btPrincipioAttivo");
+            QCOMPARE(Figlio<QLineEdit>(f, "edPrincipioAttivo")->text(), QStringLiteral("amoxicillina"));
+            Premi(f, "btConferma");
+        });
+        Premi(lista, "SBNuovo");
+        QVERIFY(a().risposte().mostrato("Selezionare un principio attivo!"));
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"CodicePA\" = 990001 AND "
+                            "\"IDFarmaco\" = 0 AND \"ModalitaPrescrizione\" = 1 AND \"RicettarioSSN\" = 0 AND "
+                            "\"TipologiaPrescrizione\" = 1",
+                            {paziente})
+                     .toInt(),
+                 1);
+        QCOMPARE(lista->qDaStampare()->value("FarmacoFormattato").toString(), QStringLiteral("amoxicillina"));
+        // Prescribed by principle, it is checked through its principle.
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco amoxicillina contiene il principio attivo amoxicillina"));
+    }
+
+    void replicaENota()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Tabelle\" (\"TipoTabella\", \"CodiceElemento\", \"Descrizione\") VALUES "
+                           "('28', '901', 'Nota 1/48: gastroprotezione')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"Classe\", \"NotePrescrizione\") "
+                           "VALUES (900000019, 'GASTRO*14CPR', 'A', '901')"));
+        QVERIFY(QDir().mkpath(CartellaNoteCuf()));
+        QFile nota(CartellaNoteCuf() + "/CUF901.rtf");
+        QVERIFY(nota.open(QIODevice::WriteOnly));
+        nota.write("{\\rtf1\\ansi Farmaco a carico\\par del SSN solo per le indicazioni\\par}");
+        nota.close();
+        // A therapy with the income exemption, to repeat.
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\", \"NConfezioni\", \"Posologia\", "
+                           "\"EsenzionePerReddito\", \"RicettarioSSN\") VALUES (?, '2020-01-01', 900000019, 0, 1, 0, 0, 3, '1 cp', 1, 1)",
+                           {paziente}));
+        FarmaciProva farmaci;
+        farmaci.codice = 900000019;
+        farmaci.nome = "GASTRO 14 CPR";
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Nuova Prescrizione"));
+            QVERIFY(!Figlio<QCheckBox>(f, "DBEsenzionePerReddito")->isChecked());
+            QCOMPARE(Figlio<QPushButton>(f, "btNota")->text(), QStringLiteral("Nota 1"));
+            // The product chosen again: its note leaves the class to the doctor.
+            Figlio<QLineEdit>(f, "edFarmaco")->setReadOnly(false);
+            QuandoAperto<TfrmVisNoteCuf>([](TfrmVisNoteCuf *n) {
+                auto *note = Figlio<QComboBox>(n, "cbNota");
+                QCOMPARE(note->count(), 2);
+                note->setCurrentIndex(1);
+                Premi(n, "btClasseC");
+            });
+            Premi(f, "btFarmaco");
+            QCOMPARE(Figlio<QLabel>(f, "lbClasse")->text(), QStringLiteral("C"));
+            QCOMPARE(Figlio<QPushButton>(f, "btNota")->text(), QStringLiteral("48"));
+            Premi(f, "btConferma");
+        });
+        Premi(lista, "SBReplica");
+        QCOMPARE(a().valore("SELECT \"NConfezioni\" || ' ' || \"Posologia\" || ' ' || \"EsenzionePerReddito\" || ' ' || "
+                            "\"ClasseSelezionata\" || ' ' || \"IndiceNota\" || ' ' || \"Continuativa\" FROM \"Terapie\" "
+                            "WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 1",
+                            {paziente})
+                     .toString(),
+                 QStringLiteral("3 1 cp 0 C 2 1"));
+    }
+
+    void avvisoInterazioni()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina'), "
+                           "(990003, 'warfarin')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (900000011, 'AMOXIL*12CPR 1G', 990001, 'J01CA04'), (900000016, 'COUMADIN*30CPR 5MG', 990003, 'B01AA03')"));
+        QVERIFY(a().esegui("INSERT INTO \"Interazioni\" (\"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\") "
+                           "VALUES (990003, 990001, 'Effetto anticoagulante aumentato')"));
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, '2024-01-01', 900000016, 0, 1, 0, 0)",
+                           {paziente}));
+        FarmaciProva farmaci;
+        farmaci.codice = 900000011;
+        farmaci.nome = "AMOXIL 12 CPR 1 G";
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            Scegli(f, "cbModalita", "Indicazione del Nome del Farmaco");
+            Premi(f, "btFarmaco");
+            Premi(f, "btConferma");
+        });
+        QStringList righe;
+        QString titolo;
+        QuandoAperto<TfrmAlertInterazioni>([&](TfrmAlertInterazioni *d) {
+            titolo = d->windowTitle();
+            auto *g = Figlio<QTableWidget>(d, "grInterazioni");
+            for (int r = 0; r < g->rowCount(); ++r)
+                righe << g->item(r, 0)->text() + "|" + g->item(r, 1)->text() + "|" + g->item(r, 2)->text();
+            Premi(d, "btOK");
+        });
+        Premi(lista, "SBNuovo");
+        QCOMPARE(titolo, QStringLiteral("Possibile interazione rilevata per il farmaco AMOXIL 12 CPR 1 G"));
+        QCOMPARE(righe, QStringList{"COUMADIN 30 CPR 5 MG|warfarin|Effetto anticoagulante aumentato"});
+        QVERIFY(!a().risposte().mostrato("Controllo interazioni non disponibile"));
+    }
+
+    void terminaERegole()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, ?, 0, 0, 1, 0, 0)",
+                           {paziente, QDate::currentDate().addDays(-10).toString(Qt::ISODate)}));
+        // One over long ago: shown only with every therapy.
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, '2020-01-01', 0, 0, 0, 0, 5)",
+                           {paziente}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
+        Figlio<QCheckBox>(lista, "cbSoloInCorso")->setChecked(false);
+        QCOMPARE(lista->qPrescritte()->count(), 2);
+        Figlio<QCheckBox>(lista, "cbSoloInCorso")->setChecked(true);
+        QCOMPARE(lista->qPrescritte()->count(), 1);
+        Premi(lista, "SBTermina");
+        QCOMPARE(a().valore("SELECT \"nGiorni\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DataInizio\" > '2020-01-01' AND \"Continuativa\" = 0", {paziente}).toInt(), 10);
+        Premi(lista, "SBTermina");
+        QVERIFY(a().risposte().mostrato("E' possibile terminare solo una terapia continuativa."));
+    }
+};
+
+QTEST_MAIN(TestUTerapie)
+#include "tst_UTerapie.moc"
