@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
@@ -200,4 +201,13 @@ QPushButton *Pulsante(QWidget *padre, const char *nome, const QString &testo)
     b->setText(testo);
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout *PulsantiConfermaAnnulla(QWidget *padre)
+{
+    auto *riga = new QHBoxLayout;
+    riga->addStretch();
+    riga->addWidget(Pulsante(padre, "btConferma", QStringLiteral("Conferma")));
+    riga->addWidget(Pulsante(padre, "btAnnulla", QStringLiteral("Annulla")));
+    return riga;
 }

@@ -10,6 +10,7 @@
 
 class CampoData;
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 class QSqlDatabase;
 class QWidget;
@@ -42,6 +43,8 @@ T *Controllo(QWidget *padre, const char *nome)
 }
 // A named button that never takes Enter from the fields.
 QPushButton *Pulsante(QWidget *padre, const char *nome, const QString &testo);
+// The editor's closing row laid out in code: "Conferma" and "Annulla" on the right.
+QHBoxLayout *PulsantiConfermaAnnulla(QWidget *padre);
 
 // Checks a date box and hands its value to assegna: null for an empty mask,
 // else the ISO date text. A wrong date is refused (with a message unless silent).

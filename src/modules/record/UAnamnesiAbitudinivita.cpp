@@ -234,14 +234,10 @@ TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(RecordS
     AggiungiRiga(g, 1, QStringLiteral("Data inizio"), m_inizio);
     AggiungiRiga(g, 2, QStringLiteral("Data fine"), m_fine);
     AggiungiRiga(g, 3, QStringLiteral("Tentativi di smettere"), tentativi);
-    auto *pulsanti = new QHBoxLayout;
-    pulsanti->addStretch();
-    pulsanti->addWidget(Pulsante(this, "btConferma", QStringLiteral("Conferma")));
-    pulsanti->addWidget(Pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
     auto *l = new QVBoxLayout(this);
     l->addLayout(g);
     l->addStretch();
-    l->addLayout(pulsanti);
+    l->addLayout(PulsantiConfermaAnnulla(this));
     Prepara();
     ValidaAllUscita(m_inizio, [this] { return ScriviData(m_inizio, Tabella()); });
     ValidaAllUscita(m_fine, [this] { return ScriviData(m_fine, Tabella()); });

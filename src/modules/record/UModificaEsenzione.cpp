@@ -61,11 +61,7 @@ TfrmModificaEsenzione::TfrmModificaEsenzione(RecordSet *esenzioni, bool nuovo, Q
     f->addRow(QStringLiteral("Problema ICD IX-CM associato"), r2);
     auto *l = new QVBoxLayout(this);
     l->addLayout(f);
-    auto *p = new QHBoxLayout;
-    p->addStretch();
-    p->addWidget(Pulsante(this, "btConferma", QStringLiteral("Conferma")));
-    p->addWidget(Pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
-    l->addLayout(p);
+    l->addLayout(PulsantiConfermaAnnulla(this));
 
     connect(btEsenzione, &QPushButton::clicked, this, &TfrmModificaEsenzione::ScegliEsenzione);
     connect(btProblema, &QPushButton::clicked, this, &TfrmModificaEsenzione::ScegliProblema);

@@ -65,11 +65,7 @@ TfrmModificaAnamnesiAllergologica::TfrmModificaAnamnesiAllergologica(RecordSet *
     f->addRow(QStringLiteral("Note"), note);
     auto *l = new QVBoxLayout(this);
     l->addLayout(f);
-    auto *p = new QHBoxLayout;
-    p->addStretch();
-    p->addWidget(Pulsante(this, "btConferma", QStringLiteral("Conferma")));
-    p->addWidget(Pulsante(this, "btAnnulla", QStringLiteral("Annulla")));
-    l->addLayout(p);
+    l->addLayout(PulsantiConfermaAnnulla(this));
     if (nuovo)
         Tabella()->setBool(QStringLiteral("Allergia"), true);
     connect(m_ellissi, &QPushButton::clicked, this, &TfrmModificaAnamnesiAllergologica::ScegliAllergene);
