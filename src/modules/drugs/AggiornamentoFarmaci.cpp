@@ -20,6 +20,21 @@ bool fallisci(QString *errore, const QString &testo)
     return false;
 }
 
+// The checked copy takes the working catalogue's place while the connections are
+// closed; they are opened again whatever happened.
+bool SostituisciCatalogo(Farmadati::Ricostruzione &copia, const std::function<void()> &chiudi, const std::function<bool()> &apri,
+                         QString *errore)
+{
+    if (!copia.Verifica(errore))
+        return false;
+    if (chiudi)
+        chiudi();
+    bool riuscito = copia.Sostituisci(errore);
+    if (apri && !apri() && riuscito)
+        riuscito = fallisci(errore, QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
+    return riuscito;
+}
+
 // The work folder holds only what one update downloads and unzips.
 void SvuotaCartella(const QDir &cartella)
 {
@@ -231,14 +246,7 @@ AggiornamentoFarmaci::Esito AggiornamentoFarmaci::Applica(const Farmadati::Catal
         }
         RigheFallite = importatore.RigheFallite;
     }
-    riuscito = riuscito && copia.Verifica(errore);
-    if (riuscito) {
-        if (chiudi)
-            chiudi();
-        riuscito = copia.Sostituisci(errore);
-        if (apri && !apri() && riuscito)
-            riuscito = fallisci(errore, QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
-    }
+    riuscito = riuscito && SostituisciCatalogo(copia, chiudi, apri, errore);
     svuota();
     return riuscito ? Esito::Completato : Esito::ErroreFormato;
 }
@@ -290,14 +298,7 @@ bool AggiornamentoFarmaci::ApplicaCompleto(const QString &zip, const std::functi
         riuscito = fallisci(errore, QStringLiteral("Il pacchetto non contiene file dei farmaci."));
     if (riuscito && !RigheFallite.isEmpty())
         riuscito = fallisci(errore, QStringLiteral("%1 righe non sono state registrate.").arg(RigheFallite.size()));
-    riuscito = riuscito && copia.Verifica(errore);
-    if (riuscito) {
-        if (chiudi)
-            chiudi();
-        riuscito = copia.Sostituisci(errore);
-        if (apri && !apri() && riuscito)
-            riuscito = fallisci(errore, QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
-    }
+    riuscito = riuscito && SostituisciCatalogo(copia, chiudi, apri, errore);
     svuota();
     return riuscito;
 }
