@@ -441,6 +441,15 @@ bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore)
     return false;
 }
 
+bool Esegui(QSqlQuery &query, const QString &sql, const QVariantList &valori, QString *errore)
+{
+    if (query.prepare(sql))
+        return Esegui(query, valori, errore);
+    if (errore)
+        *errore = TestoErrore(query.lastError());
+    return false;
+}
+
 QString TestoErrore(const QSqlError &errore)
 {
     const QString testo = errore.databaseText().isEmpty() ? errore.text() : errore.databaseText();

@@ -106,6 +106,10 @@ QString TestoErrore(const QSqlError &errore);
 // Binds the values in order to a prepared statement and runs it; on failure the
 // error as the user reads it goes to errore.
 bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore = nullptr);
+// The same, preparing the statement on the query's connection first: a statement that
+// does not prepare fails the same way, with its reason. The one way the data layer and
+// the areas' data units run SQL.
+[[nodiscard]] bool Esegui(QSqlQuery &query, const QString &sql, const QVariantList &valori, QString *errore = nullptr);
 
 // Registers piega() on an open connection (Apri does it already).
 bool RegistraFunzioni(QSqlDatabase &db);

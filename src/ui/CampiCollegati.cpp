@@ -93,6 +93,13 @@ bool LetturaRiuscita(bool letto, const RecordSet *rs)
     return letto;
 }
 
+bool LetturaRiuscita(bool letto, const QString &cosa, const QString &errore)
+{
+    if (!letto)
+        MessaggioDialogo(QStringLiteral("Impossibile leggere %1: %2").arg(cosa, errore), mtErrore, mbOK);
+    return letto;
+}
+
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota)
 {
     combo->clear();

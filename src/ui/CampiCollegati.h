@@ -28,6 +28,9 @@ bool ImpostaCampo(RecordSet *rs, const QString &campo, const QVariant &valore);
 
 // A record set that could not be read tells the user why; answers letto.
 bool LetturaRiuscita(bool letto, const RecordSet *rs);
+// Any other read: when it failed the user is told what could not be read and why
+// ("Impossibile leggere <cosa>: <errore>"); answers letto.
+bool LetturaRiuscita(bool letto, const QString &cosa, const QString &errore);
 
 // Drop-downs over a fixed list of the lookups database (ID, Descrizione); the key is
 // each entry's data; voceVuota puts an empty entry first.
