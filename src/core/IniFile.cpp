@@ -30,9 +30,16 @@ IniFile::IniFile(const QString &percorso) : m_percorso(percorso) { reload(); }
 
 QString IniFile::decodifica(const QByteArray &riga)
 {
+    bool cp1252 = false;
+    return decodifica(riga, &cp1252);
+}
+
+QString IniFile::decodifica(const QByteArray &riga, bool *cp1252)
+{
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString risultato = utf8.decode(riga);
-    if (!utf8.hasError())
+    *cp1252 = utf8.hasError();
+    if (!*cp1252)
         return risultato;
     risultato.clear();
     risultato.reserve(riga.size());
@@ -56,12 +63,17 @@ bool IniFile::reload()
     // Each line is decoded on its own: an older program may have added a CP1252
     // line to a UTF-8 file, and that must not change how the other lines read.
     Sezione *corrente = nullptr;
-    for (const QByteArray &grezza : dati.split('\n')) {
-        const QString riga = decodifica(grezza).trimmed();
+    for (QByteArray grezza : dati.split('\n')) {
+        while (grezza.endsWith('\r'))
+            grezza.chop(1);
+        bool cp1252 = false;
+        const QString riga = decodifica(grezza, &cp1252).trimmed();
         if (riga.isEmpty() || riga.startsWith(QLatin1Char(';')))
             continue;
         if (riga.startsWith(QLatin1Char('[')) && riga.endsWith(QLatin1Char(']'))) {
             corrente = &sezionePerScrittura(riga.mid(1, riga.size() - 2).trimmed());
+            if (cp1252)
+                corrente->grezza = grezza;
             continue;
         }
         if (!corrente)
@@ -74,24 +86,27 @@ bool IniFile::reload()
         if (valore.size() >= 2 && (valore.front() == QLatin1Char('"') || valore.front() == QLatin1Char('\''))
             && valore.back() == valore.front())
             valore = valore.mid(1, valore.size() - 2);
-        imposta(*corrente, riga.left(uguale).trimmed(), valore);
+        imposta(*corrente, riga.left(uguale).trimmed(), valore).grezza = cp1252 ? grezza : QByteArray();
     }
     return true;
 }
 
 bool IniFile::save() const
 {
-    QString testo;
+    QByteArray testo;
     for (const Sezione &s : m_sezioni) {
-        testo += QLatin1Char('[') + s.nome + QStringLiteral("]\r\n");
-        for (const Voce &v : s.voci)
-            testo += v.chiave + QLatin1Char('=') + v.valore + QStringLiteral("\r\n");
-        testo += QStringLiteral("\r\n");
+        testo += s.grezza.isEmpty() ? (QLatin1Char('[') + s.nome + QLatin1Char(']')).toUtf8() : s.grezza;
+        testo += "\r\n";
+        for (const Voce &v : s.voci) {
+            testo += v.grezza.isEmpty() ? (v.chiave + QLatin1Char('=') + v.valore).toUtf8() : v.grezza;
+            testo += "\r\n";
+        }
+        testo += "\r\n";
     }
     QSaveFile f(m_percorso);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(testo.toUtf8());
+    f.write(testo);
     return f.commit();
 }
 
@@ -109,20 +124,25 @@ IniFile::Sezione &IniFile::sezionePerScrittura(const QString &nome)
     if (i >= 0)
         return m_sezioni[i];
     m_posizioni.insert(indice, m_sezioni.size());
-    m_sezioni.append({nome, {}, {}});
+    m_sezioni.append({nome, {}, {}, {}});
     return m_sezioni.last();
 }
 
-void IniFile::imposta(Sezione &sezione, const QString &chiave, const QString &valore)
+IniFile::Voce &IniFile::imposta(Sezione &sezione, const QString &chiave, const QString &valore)
 {
     const QString indice = perIndice(chiave);
     const qsizetype i = sezione.posizioni.value(indice, -1);
     if (i >= 0) {
-        sezione.voci[i].valore = valore;
-        return;
+        Voce &v = sezione.voci[i];
+        if (v.valore != valore) {
+            v.valore = valore;
+            v.grezza.clear();   // a new value is written as UTF-8
+        }
+        return v;
     }
     sezione.posizioni.insert(indice, sezione.voci.size());
-    sezione.voci.append({chiave, valore});
+    sezione.voci.append({chiave, valore, {}});
+    return sezione.voci.last();
 }
 
 const IniFile::Voce *IniFile::trovaVoce(const QString &sezione, const QString &chiave) const

@@ -6,7 +6,9 @@
 
 // Windows-style ini file: sections and keys without case, values as written
 // (no escaping), order kept, booleans 1/0. Reads UTF-8 and also CP1252 lines
-// written by older installations; writes UTF-8. Numbers are read with "," or ".".
+// written by older installations; writes UTF-8, but a line that was not UTF-8 is
+// written back byte for byte while its value stays as read, so saving never
+// transcodes what it did not change. Numbers are read with "," or ".".
 // A value is one line: line breaks written into it become a blank, so a value can
 // never add a key or a section of its own.
 class IniFile
@@ -39,14 +41,16 @@ public:
     static QString decodifica(const QByteArray &riga);
 
 private:
-    struct Voce { QString chiave; QString valore; };
+    // grezza: the line as read, when it was not UTF-8 and the value has not changed since.
+    struct Voce { QString chiave; QString valore; QByteArray grezza; };
     // Keys and sections are also indexed by their case-folded name, so that reading
     // and writing many keys stays linear.
-    struct Sezione { QString nome; QList<Voce> voci; QHash<QString, qsizetype> posizioni; };
+    struct Sezione { QString nome; QList<Voce> voci; QHash<QString, qsizetype> posizioni; QByteArray grezza; };
 
     const Sezione *trovaSezione(const QString &nome) const;
     Sezione &sezionePerScrittura(const QString &nome);
-    static void imposta(Sezione &sezione, const QString &chiave, const QString &valore);
+    static Voce &imposta(Sezione &sezione, const QString &chiave, const QString &valore);
+    static QString decodifica(const QByteArray &riga, bool *cp1252);
     const Voce *trovaVoce(const QString &sezione, const QString &chiave) const;
 
     QString m_percorso;

@@ -93,6 +93,8 @@ QString CartellaDocumenti()
 }
 
 QString CartellaTemp() { return CartellaDocumenti() + QStringLiteral("/Temp"); }
+// Not Temp itself: the filled certificates wait there for the word processor.
+QString CartellaLavoroFarmaci() { return CartellaTemp() + QStringLiteral("/Aggiornamento Farmaci"); }
 QString CartellaSchemiDiscoASL() { return CartellaDocumenti() + QStringLiteral("/Schemi Disco ASL"); }
 QString CartellaDatiProgramma()
 {

@@ -48,6 +48,7 @@ QString CartellaDatiProgramma();      // the files shipped with the program (bui
 QString CartellaUtente();
 QString CartellaDocumenti();
 QString CartellaTemp();
+QString CartellaLavoroFarmaci();      // the drug updates' own work folder: each update empties it
 QString CartellaSchemiDiscoASL();
 QString CartellaMMLocali();
 QString CartellaPlugins();

@@ -123,6 +123,7 @@ struct Campo
 struct Layout
 {
     QString tabella;
+    int larghezza = 0;                            // a shorter line lacks fields: refused
     int chiavi = 1;
     QList<Campo> campi;
     int posizioneOperazione = 3;
@@ -133,7 +134,7 @@ struct Layout
 const Layout &layoutProdotti()
 {
     static const Layout l = {
-        QStringLiteral("Farmaci"), 1,
+        QStringLiteral("Farmaci"), 607, 1,
         {
             {QStringLiteral("CodiceProdotto"), [](const QString &r) { return intero(r, 4, 12, QVariant()); }},
             {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 63, 92); }},
@@ -182,7 +183,7 @@ const Layout &layoutProdotti()
 
 const Layout &layoutPrincipi()
 {
-    static const Layout l = {QStringLiteral("Principi Attivi"), 1,
+    static const Layout l = {QStringLiteral("Principi Attivi"), 209, 1,
                              {{QStringLiteral("Codice"), [](const QString &r) { return intero(r, 4, 9, QVariant()); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 10, 209); }}}};
     return l;
@@ -191,7 +192,7 @@ const Layout &layoutPrincipi()
 const Layout &layoutDitte()
 {
     static const Layout l = {
-        QStringLiteral("Ditte Produttrici"), 1,
+        QStringLiteral("Ditte Produttrici"), 252, 1,
         {{QStringLiteral("CodiceDitta"), [](const QString &r) { return codiceDitta(r, 4, 9); }},
          {QStringLiteral("RagioneSociale"), [](const QString &r) { return testoONull(Capitalizzato(testo(r, 10, 39).remove(QLatin1Char('*')))); }},
          {QStringLiteral("IndirizzoWeb"), [](const QString &r) { return min(r, 56, 105); }},
@@ -208,7 +209,7 @@ const Layout &layoutDitte()
 
 const Layout &layoutATC()
 {
-    static const Layout l = {QStringLiteral("ATC GMP"), 1,
+    static const Layout l = {QStringLiteral("ATC GMP"), 70, 1,
                              {{QStringLiteral("Codice"), [](const QString &r) { return tr(r, 4, 10); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 11, 70); }}}};
     return l;
@@ -216,7 +217,7 @@ const Layout &layoutATC()
 
 const Layout &layoutTabelle()
 {
-    static const Layout l = {QStringLiteral("Tabelle"), 2,
+    static const Layout l = {QStringLiteral("Tabelle"), 462, 2,
                              {{QStringLiteral("TipoTabella"), [](const QString &r) { return tr(r, 4, 5); }},
                               {QStringLiteral("CodiceElemento"), [](const QString &r) { return tr(r, 6, 11); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 12, 41); }},
@@ -232,7 +233,7 @@ const Layout &layoutTabelle()
 const Layout &layoutNote()
 {
     static const Layout l = {
-        QStringLiteral("Note Generiche"), 3,
+        QStringLiteral("Note Generiche"), 82, 3,
         {{QStringLiteral("TipoArchivio"), [](const QString &r) { return tr(r, 4, 5); }},
          {QStringLiteral("CodiceElemento"), [](const QString &r) -> QVariant {
               if (pos(r, 4, 5) == QLatin1String("DR"))
@@ -254,7 +255,7 @@ const Layout &layoutNote()
 
 const Layout &layoutSezioni()
 {
-    static const Layout l = {QStringLiteral("Monografie Sezioni"), 1,
+    static const Layout l = {QStringLiteral("Monografie Sezioni"), 39, 1,
                              {{QStringLiteral("CodiceSezione"), [](const QString &r) { return tr(r, 4, 4); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 5, 39); }}}};
     return l;
@@ -262,7 +263,7 @@ const Layout &layoutSezioni()
 
 const Layout &layoutMonografieProdotti()
 {
-    static const Layout l = {QStringLiteral("Monografie Prodotti"), 1,
+    static const Layout l = {QStringLiteral("Monografie Prodotti"), 21, 1,
                              {{QStringLiteral("CodiceProdotto"), [](const QString &r) { return intero(r, 4, 12, QVariant()); }},
                               {QStringLiteral("CodiceMonografia"), [](const QString &r) { return intero(r, 17, 21); }}}};
     return l;
@@ -270,7 +271,7 @@ const Layout &layoutMonografieProdotti()
 
 const Layout &layoutFoglietti()
 {
-    static const Layout l = {QStringLiteral("Monografie Foglietti"), 3,
+    static const Layout l = {QStringLiteral("Monografie Foglietti"), 81, 3,
                              {{QStringLiteral("CodiceMonografia"), [](const QString &r) { return intero(r, 4, 8, QVariant()); }},
                               {QStringLiteral("CodiceSezione"), [](const QString &r) { return tr(r, 9, 9); }},
                               {QStringLiteral("NumeroLinea"), [](const QString &r) { return intero(r, 10, 11, QVariant()); }},
@@ -281,7 +282,7 @@ const Layout &layoutFoglietti()
 const Layout &layoutGrammature()
 {
     static const Layout l = {
-        QStringLiteral("UnitaCapacitaGrammatura"), 2,
+        QStringLiteral("UnitaCapacitaGrammatura"), 75, 2,
         {{QStringLiteral("CodiceProdotto"), [](const QString &r) { return intero(r, 4, 12, QVariant()); }},
          {QStringLiteral("PrincipioAttivo"), [](const QString &r) { return intero(r, 17, 22, QVariant()); }},
          {QStringLiteral("Unita"), [](const QString &r) { return intero(r, 23, 30, QVariant(0)); }},
@@ -298,7 +299,7 @@ const Layout &layoutGrammature()
 // layout does not say; this is our choice).
 const Layout &layoutInterazioni()
 {
-    static const Layout l = {QStringLiteral("Interazioni"), 2,
+    static const Layout l = {QStringLiteral("Interazioni"), 215, 2,
                              {{QStringLiteral("CodicePrincipio1"), [](const QString &r) { return intero(r, 2, 7, QVariant()); }},
                               {QStringLiteral("CodicePrincipio2"), [](const QString &r) { return intero(r, 8, 13, QVariant()); }},
                               {QStringLiteral("Descrizione"), [](const QString &r) { return cap(r, 16, 215); }}},
@@ -328,6 +329,35 @@ const Layout *layoutRiga(Tipo tipo, const QString &riga)
         return nullptr;
     }
     default: return nullptr;
+    }
+}
+
+// What makes a line unreadable before any field is looked at: shorter than its
+// layout (the missing fields would read as blanks: a product without name or price),
+// or holding control characters (a NUL would end up inside a name).
+QString difettoRiga(const Layout &l, QByteArrayView riga)
+{
+    if (riga.size() < l.larghezza)
+        return QStringLiteral("riga di %1 caratteri, il tracciato ne richiede %2").arg(riga.size()).arg(l.larghezza);
+    for (qsizetype i = 0; i < riga.size(); ++i) {
+        const auto c = static_cast<unsigned char>(riga.at(i));
+        if (c < 0x20 || c == 0x7F)
+            return QStringLiteral("carattere di controllo (codice %1) in posizione %2").arg(c).arg(i + 1);
+    }
+    return QString();
+}
+
+// The kind a check file counts lines of ("BD" ...), for the kinds it counts.
+QString tipoDichiarato(Tipo tipo)
+{
+    switch (tipo) {
+    case Tipo::Prodotti: return QStringLiteral("BD");
+    case Tipo::Note: return QStringLiteral("NT");
+    case Tipo::Ditte: return QStringLiteral("CP");
+    case Tipo::Principi: return QStringLiteral("PA");
+    case Tipo::ATC: return QStringLiteral("AT");
+    case Tipo::Tabelle: return QStringLiteral("TB");
+    default: return QString();
     }
 }
 
@@ -502,7 +532,7 @@ bool ValoriRiga(Tipo tipo, const QByteArray &riga, QString *tabella, QStringList
 {
     const QString r = DaCp1252(riga);
     const Layout *l = layoutRiga(tipo, r);
-    if (!l || (l->salta && l->salta(r)))
+    if (!l || !difettoRiga(*l, riga).isEmpty() || (l->salta && l->salta(r)))
         return false;
     *tabella = l->tabella;
     colonne->clear();
@@ -547,12 +577,20 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
     SqlTransaction transazione(m_db);
     if (!transazione.attiva())
         return fallisci(errore, transazione.errore());
+    // A complete import empties each table once: a kind split over several files
+    // (products in two) keeps the rows of all of them.
     if (m_completo) {
         const QString tabella = tabellaCompleta(tipo, nome);
-        QSqlQuery svuota(m_db);
-        if (!tabella.isEmpty() && !svuota.exec(QStringLiteral("DELETE FROM ") + Connessione::Identificatore(tabella)))
-            return fallisci(errore, svuota.lastError().text());
+        if (!tabella.isEmpty() && !m_svuotate.contains(tabella)) {
+            QSqlQuery svuota(m_db);
+            if (!svuota.exec(QStringLiteral("DELETE FROM ") + Connessione::Identificatore(tabella)))
+                return fallisci(errore, svuota.lastError().text());
+            m_svuotate.insert(tabella);
+            m_righeAttese.insert(tabella, 0);
+        }
     }
+    if (const QString dichiarato = tipoDichiarato(tipo); !dichiarato.isEmpty())
+        m_righePerTipo[dichiarato] += righe.size();
     // Products that replace those of the open-data catalogue lose its source line.
     bool fonteAperta = false;
     if (tipo == Tipo::Prodotti) {
@@ -575,10 +613,13 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
         ++RigheLette;
         auto fallita = [&](const QString &motivo) { RigheFallite << QStringLiteral("%1:%2: %3").arg(nome).arg(n + 1).arg(motivo); };
         const Layout *l = layoutRiga(tipo, riga);
+        QString difetto;
         if (riga.trimmed().isEmpty()) {
             ++RigheScritte;
         } else if (!l) {
             fallita(QStringLiteral("tipo di record sconosciuto \"%1\"").arg(riga.left(2)));
+        } else if (difetto = difettoRiga(*l, righe.at(n)); !difetto.isEmpty()) {
+            fallita(difetto);
         } else if (l->salta && l->salta(riga)) {
             ++RigheScritte;   // a product type the catalogue leaves out
         } else {
@@ -612,6 +653,7 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
                 if (server)
                     punto = std::make_unique<SqlTransaction>(m_db);
                 bool riuscito = true;
+                qint64 righeAggiunte = 0;   // to the table, for the counts of a complete import
                 QSqlError sbaglio;
                 auto lega = [&](QSqlQuery &q, bool soloChiavi, bool chiaviInFondo) {
                     int i = 0;
@@ -651,7 +693,10 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
                     riuscito = s->elimina.exec();
                     if (!riuscito)
                         sbaglio = s->elimina.lastError();
+                    else
+                        righeAggiunte = -std::max(0, s->elimina.numRowsAffected());
                 } else if (operazione == u'I') {
+                    righeAggiunte = 1;
                     if (s->conSostituisci) {
                         lega(s->sostituisci, false, false);
                         riuscito = s->sostituisci.exec();
@@ -660,6 +705,7 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
                     } else {
                         const int n = aggiorna();
                         riuscito = n > 0 || (n == 0 && inserisci());
+                        righeAggiunte = n > 0 ? 0 : 1;
                     }
                 } else {
                     riuscito = aggiorna() >= 0;   // a missing key: the line is skipped
@@ -676,10 +722,13 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
                     else
                         punto->rollback();
                 }
-                if (riuscito)
+                if (riuscito) {
                     ++RigheScritte;
-                else
+                    if (const auto a = m_righeAttese.find(l->tabella); a != m_righeAttese.end())
+                        *a += righeAggiunte;
+                } else {
                     fallita(Connessione::TestoErrore(sbaglio));
+                }
             }
             if (tipo == Tipo::Prodotti && ++prodotti % 100 == 0 && Stato)
                 Stato(QStringLiteral("Record aggiunti : ") + QString::number(prodotti));
@@ -692,6 +741,27 @@ bool Importatore::importaTesto(const QString &nome, const QList<QByteArray> &rig
         return false;
     if (!transazione.commit())
         return fallisci(errore, transazione.errore());
+    return true;
+}
+
+bool Importatore::VerificaConteggi(const QHash<QString, int> &dichiarati, QString *errore)
+{
+    QStringList tipi = dichiarati.keys();
+    tipi.sort();
+    for (const QString &tipo : std::as_const(tipi))
+        if (m_righePerTipo.value(tipo) != dichiarati.value(tipo))
+            return fallisci(errore, QStringLiteral("Il pacchetto dichiara %1 righe %2, ne contiene %3.")
+                                        .arg(dichiarati.value(tipo)).arg(tipo).arg(m_righePerTipo.value(tipo)));
+    QStringList tabelle(m_svuotate.cbegin(), m_svuotate.cend());
+    tabelle.sort();
+    for (const QString &tabella : std::as_const(tabelle)) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + Connessione::Identificatore(tabella)) || !q.next())
+            return fallisci(errore, q.lastError().text());
+        if (q.value(0).toLongLong() != m_righeAttese.value(tabella))
+            return fallisci(errore, QStringLiteral("Dopo l'importazione la tabella \"%1\" contiene %2 righe invece di %3.")
+                                        .arg(tabella).arg(q.value(0).toLongLong()).arg(m_righeAttese.value(tabella)));
+    }
     return true;
 }
 
@@ -741,6 +811,20 @@ QStringList TrovaFiles(const QString &cartella, const QString &modello)
         if (re.match(n).hasMatch())
             trovati << d.filePath(n);
     return trovati;
+}
+
+bool ConteggiDichiarati(const QString &cartella, QHash<QString, int> *dichiarati, QString *errore)
+{
+    dichiarati->clear();
+    for (const QString &controllo : TrovaFiles(cartella, QStringLiteral("AggCk*"))) {
+        QString e;
+        const QHash<QString, int> conteggi = LeggiControllo(controllo, &e);
+        if (!e.isEmpty())
+            return fallisci(errore, e);
+        for (auto it = conteggi.cbegin(); it != conteggi.cend(); ++it)
+            (*dichiarati)[it.key()] += it.value();
+    }
+    return true;
 }
 
 bool ControllaConteggi(const QString &cartella, const QString &sequenza, QString *errore)
@@ -814,7 +898,7 @@ bool Estrai(const QString &zip, const QString &cartella, QString *errore)
     return true;
 }
 
-Catalogo LeggiCatalogo(const QString &testo)
+std::optional<Catalogo> LeggiCatalogo(const QString &testo, QString *errore)
 {
     QHash<QString, QString> v;
     for (const QString &r : testo.split(QLatin1Char('\n'))) {
@@ -823,10 +907,25 @@ Catalogo LeggiCatalogo(const QString &testo)
             v.insert(r.left(p).trimmed().toLower(), r.mid(p + 1).trimmed());
     }
     Catalogo c;
-    const int n = v.value(QStringLiteral("quantitaaggbdf")).toInt();
-    for (int i = 1; i <= n; ++i)
-        c.Pacchetti.append({v.value(QStringLiteral("numeroaggbdf%1").arg(i)), v.value(QStringLiteral("dataaggbdf%1").arg(i)),
-                            v.value(QStringLiteral("nomefileaggbdf%1").arg(i))});
+    // The count comes from outside: it must be a number within reach, and every
+    // package it announces must be described.
+    const QString quanti = v.value(QStringLiteral("quantitaaggbdf"));
+    bool numero = quanti.isEmpty();
+    const int n = quanti.isEmpty() ? 0 : quanti.toInt(&numero);
+    if (!numero || n < 0 || n > MassimoPacchetti) {
+        fallisci(errore, QStringLiteral("Il servizio di aggiornamento annuncia \"%1\" pacchetti: il numero non è valido "
+                                        "(al massimo %2).").arg(quanti.left(20)).arg(MassimoPacchetti));
+        return std::nullopt;
+    }
+    for (int i = 1; i <= n; ++i) {
+        const QString nomeFile = v.value(QStringLiteral("nomefileaggbdf%1").arg(i));
+        if (nomeFile.isEmpty()) {
+            fallisci(errore, QStringLiteral("Il servizio di aggiornamento annuncia %1 pacchetti ma non descrive il pacchetto %2.")
+                                 .arg(n).arg(i));
+            return std::nullopt;
+        }
+        c.Pacchetti.append({v.value(QStringLiteral("numeroaggbdf%1").arg(i)), v.value(QStringLiteral("dataaggbdf%1").arg(i)), nomeFile});
+    }
     c.UrlBDF = v.value(QStringLiteral("urlbdf"));
     c.UrlMonografie = v.value(QStringLiteral("urlmonografie"));
     c.UrlInterazioni = v.value(QStringLiteral("urlinterazioni"));
@@ -841,7 +940,6 @@ bool ApplicaPacchetto(Importatore &importatore, const QString &cartella, const Q
     const QString sequenza = nomePacchetto.mid(5, 3) + QStringLiteral(".seq");
     if (!ControllaConteggi(cartella, sequenza, errore))
         return false;
-    const qsizetype fallitePrima = importatore.RigheFallite.size();
     for (const char *base : {"AggNt", "AggAt", "AggBD", "AggPP", "AggCP", "AggPa", "AggTb"}) {
         const QString f = TrovaFile(cartella, QLatin1String(base) + sequenza);
         if (!f.isEmpty() && !importatore.ImportaFile(f, errore))
@@ -855,9 +953,39 @@ bool ApplicaPacchetto(Importatore &importatore, const QString &cartella, const Q
             *numero = std::max(*numero, QFileInfo(f).fileName().mid(5, 3).toInt());
         }
     }
-    if (importatore.RigheFallite.size() > fallitePrima)
-        return fallisci(errore, QStringLiteral("%1 righe non sono state registrate.").arg(importatore.RigheFallite.size() - fallitePrima));
     return true;
+}
+
+QString FileRigheNonRegistrate(const QString &fileFarmaci)
+{
+    return QFileInfo(fileFarmaci).path() + QStringLiteral("/Farmaci.righe non registrate.txt");
+}
+
+bool AggiungiRigheNonRegistrate(const QString &fileFarmaci, const QString &titolo, const QStringList &righe,
+                                qint64 *dimensionePrima, QString *errore)
+{
+    QFile f(FileRigheNonRegistrate(fileFarmaci));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fallisci(errore, QStringLiteral("Impossibile scrivere l'elenco delle righe non registrate \"%1\": %2")
+                                    .arg(f.fileName(), f.errorString()));
+    *dimensionePrima = f.size();
+    const QByteArray sezione = (titolo + QLatin1Char('\n') + righe.join(QLatin1Char('\n')) + QStringLiteral("\n\n")).toUtf8();
+    if (f.write(sezione) != sezione.size() || !f.flush()) {
+        const QString motivo = f.errorString();
+        f.resize(*dimensionePrima);
+        return fallisci(errore, QStringLiteral("Impossibile scrivere l'elenco delle righe non registrate \"%1\": %2")
+                                    .arg(f.fileName(), motivo));
+    }
+    return true;
+}
+
+void TogliRigheNonRegistrate(const QString &fileFarmaci, qint64 dimensionePrima)
+{
+    QFile f(FileRigheNonRegistrate(fileFarmaci));
+    if (dimensionePrima == 0)
+        f.remove();
+    else if (dimensionePrima > 0)
+        f.resize(dimensionePrima);
 }
 
 bool ScriviVersione(QSqlDatabase &db, const Pacchetto &p, int monografie, int interazioni, QString *errore)

@@ -2,11 +2,13 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The supplier's record files applied to the drug database, without
 // widgets: the importer TfrmAcquisisceFarmadati, the check counts and the
@@ -33,7 +35,8 @@ qint64 PrezzoProdotto(const QString &riga, const QDate &oggi);
 qint64 LireInEuro(const QString &cifre);
 
 // The table, columns and values a line of a file of that kind stores (for the
-// measurements); false for a line that stores nothing or has a field in error.
+// measurements); false for a line that stores nothing, is shorter than its layout,
+// holds control characters or has a field in error.
 bool ValoriRiga(Tipo tipo, const QByteArray &riga, QString *tabella, QStringList *colonne, QVariantList *valori);
 
 // The importer. Works on the connection it is given (the drug database or a copy
@@ -44,10 +47,17 @@ public:
     explicit Importatore(QSqlDatabase db, bool completo = false);
 
     // Imports one file: true when it was recognised and read (lines that could not
-    // be stored are listed in RigheFallite and do not stop it). False with the
-    // reason when the file could not be read, was not recognised, or the
-    // transaction failed.
+    // be stored, a line shorter than its layout or holding control characters among
+    // them, are listed in RigheFallite and do not stop it). False with the reason
+    // when the file could not be read, was not recognised, or the transaction failed;
+    // the import is then over. A complete import empties each table the first time a
+    // file of it comes, so a kind split over several files keeps all their rows.
     bool ImportaFile(const QString &percorso, QString *errore = nullptr);
+
+    // After the files of a package: every kind the package declares ("BD" -> lines,
+    // see ConteggiDichiarati) came with that many lines, and every table this import
+    // emptied holds as many rows as its lines stored. False with the reason otherwise.
+    bool VerificaConteggi(const QHash<QString, int> &dichiarati, QString *errore = nullptr);
 
     QStringList RigheFallite;           // "file:line: reason"
     qint64 RigheLette = 0;              // lines of every file so far
@@ -62,6 +72,9 @@ private:
 
     QSqlDatabase m_db;
     bool m_completo;
+    QSet<QString> m_svuotate;                // the tables this complete import emptied
+    QHash<QString, qint64> m_righeAttese;    // the rows each of them should hold now
+    QHash<QString, qint64> m_righePerTipo;   // lines read of each declared kind
 };
 
 // The lines of each kind a check file "AggCk..." announces ("BD" -> 120 ...).
@@ -76,6 +89,9 @@ QStringList TrovaFiles(const QString &cartella, const QString &modello);
 // Checks the counts of package sequence s (".seq" included) in the folder:
 // "BD" = lines of AggBD + AggPP, the other kinds their own file.
 bool ControllaConteggi(const QString &cartella, const QString &sequenza, QString *errore = nullptr);
+// The lines of each kind the check files ("AggCk*") of the folder declare, summed;
+// none when the package has no check file. False when one cannot be read.
+bool ConteggiDichiarati(const QString &cartella, QHash<QString, int> *dichiarati, QString *errore = nullptr);
 
 // Unzips every entry as a base name into the folder. An entry that names a folder
 // outside it ("../", an absolute path) refuses the whole archive before anything is
@@ -94,7 +110,10 @@ struct Catalogo
     QList<Pacchetto> Pacchetti;
     QString UrlBDF, UrlMonografie, UrlInterazioni, UpdateUrlFileName, UpdateFarmaciUrlFileName;
 };
-Catalogo LeggiCatalogo(const QString &testo);
+// Nothing, with the reason, when the count of packages is not a number from 0 to
+// MassimoPacchetti or a package it announces has no file name.
+constexpr int MassimoPacchetti = 1000;
+std::optional<Catalogo> LeggiCatalogo(const QString &testo, QString *errore = nullptr);
 // A name from the catalogue or a zip, reduced to a base name that stays in the
 // work folder: "" for one that is empty, "." or "..".
 QString NomeConfinato(const QString &nome);
@@ -102,8 +121,19 @@ QString NomeConfinato(const QString &nome);
 // Applies one unzipped package of the work folder (everything but the
 // unzip): checks the counts, imports its files in order, and those of the leaflets,
 // compositions and interactions. monografie/interazioni get the highest numbers met.
+// Lines that could not be stored are left in the importer's RigheFallite for the
+// caller to judge.
 bool ApplicaPacchetto(Importatore &importatore, const QString &cartella, const QString &nomePacchetto,
                       int *monografie, int *interazioni, QString *errore);
+
+// The lines an update was applied without ("Applica comunque"), kept beside the
+// catalogue: each such update adds a section (its title, then the lines) to
+// "Farmaci.righe non registrate.txt". dimensionePrima gets the file's size before the
+// section, for TogliRigheNonRegistrate when the update is not put in place after all.
+QString FileRigheNonRegistrate(const QString &fileFarmaci);
+bool AggiungiRigheNonRegistrate(const QString &fileFarmaci, const QString &titolo, const QStringList &righe,
+                                qint64 *dimensionePrima, QString *errore = nullptr);
+void TogliRigheNonRegistrate(const QString &fileFarmaci, qint64 dimensionePrima);
 
 // Writes the applied package into "Versione" (BDF_Data, BDF_Numero and, when above
 // 0, the leaflet and interactions numbers).

@@ -5,8 +5,10 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPagedPaintDevice>
@@ -42,6 +44,65 @@ void TogliAspettoLink(QTextDocument &documento)
         c.setPosition(campo.Inizio + campo.Lunghezza, QTextCursor::KeepAnchor);
         c.setCharFormat(formato);
     }
+}
+
+// The pictures and style sheets a template names are read only from inside the
+// archive, the layouts' folder and the template's own folder (links followed): a
+// template naming any other file ("file:///…", an absolute path, "../…") gets an empty
+// picture, so that printing it never carries that file into the page. Whatever the
+// answer, it is never a null picture: Qt would then load the name on its own.
+QVariant RisorsaConfinata(const QUrl &nome, const QString &cartellaDocumento)
+{
+    const QString schema = nome.scheme().toLower();
+    // Inline data and the program's own resources read no file of the disk.
+    if (schema == QLatin1String("data") || schema == QLatin1String("qrc") || nome.path().startsWith(QLatin1String(":/")))
+        return {};
+    QString percorso;
+    if (nome.isLocalFile())
+        percorso = nome.toLocalFile();
+    else if (schema.isEmpty() && !nome.path().isEmpty())
+        percorso = QDir(cartellaDocumento).absoluteFilePath(nome.path());
+    const QString cartelle[] = {CartellaArchivi(), CartellaModuli, cartellaDocumento};
+    const bool ammesso = !percorso.isEmpty() && std::any_of(std::begin(cartelle), std::end(cartelle), [&](const QString &c) {
+                             return !c.isEmpty() && PercorsoNellaCartella(c, percorso);
+                         });
+    QFile f(percorso);
+    if (ammesso && f.open(QIODevice::ReadOnly)) {
+        const QByteArray dati = f.readAll();
+        if (QFileInfo(percorso).suffix().compare(QLatin1String("css"), Qt::CaseInsensitive) == 0)
+            return dati;
+        QImage immagine;
+        if (immagine.loadFromData(dati))
+            return immagine;
+    }
+    QImage vuota(1, 1, QImage::Format_ARGB32);
+    vuota.fill(Qt::transparent);
+    return vuota;
+}
+
+QString CartellaDocumento(const QTextDocument &documento)
+{
+    return QFileInfo(documento.metaInformation(QTextDocument::DocumentUrl)).absolutePath();
+}
+
+// Every picture of the document gets its answer stored in the document itself: the
+// copy that printing makes keeps the stored ones, while the loader it falls back to
+// would read any file.
+void FissaImmagini(QTextDocument &documento)
+{
+    const QString cartella = CartellaDocumento(documento);
+    for (QTextBlock b = documento.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat formato = it.fragment().charFormat();
+            if (!formato.isImageFormat())
+                continue;
+            QString nome = formato.toImageFormat().name();
+            if (nome.startsWith(QLatin1String(":/")))
+                nome.prepend(QLatin1String("qrc"));
+            const QUrl url(nome);
+            if (const QVariant risorsa = RisorsaConfinata(url, cartella); risorsa.isValid())
+                documento.addResource(QTextDocument::ImageResource, url, risorsa);
+        }
 }
 
 // A value of several lines stays inside its field's paragraph (and table cell).
@@ -268,9 +329,12 @@ bool Carica(QTextDocument &documento, const QString &file, QString *errore)
             *errore = f.errorString();
         return false;
     }
+    const QString cartella = QFileInfo(file).absolutePath();
+    documento.setResourceProvider([cartella](const QUrl &nome) { return RisorsaConfinata(nome, cartella); });
     documento.setHtml(QString::fromUtf8(f.readAll()));
     TogliAspettoLink(documento);
     documento.setMetaInformation(QTextDocument::DocumentUrl, QFileInfo(file).absoluteFilePath());
+    FissaImmagini(documento);
     return true;
 }
 
@@ -292,6 +356,7 @@ bool InserisciIntestazione(QTextDocument &documento, const QString &fileIntestaz
     c.movePosition(QTextCursor::Start);
     c.insertFragment(QTextDocumentFragment(&intestazione));
     c.insertBlock();   // the letterhead's last paragraph stays apart from the text
+    FissaImmagini(documento);
     return true;
 }
 }

@@ -42,7 +42,8 @@ QStringList CampiNoti();
 QList<CampoTesto> Campi(const QTextDocument &documento);
 // Marks [inizio, inizio + lunghezza) as the field tag (the word processor's "insert field").
 void SegnaCampo(QTextDocument &documento, int inizio, int lunghezza, const QString &tag);
-// Reads or writes a template; false with the reason in errore.
+// Reads or writes a template; false with the reason in errore. A template read takes
+// its pictures only from inside the archive, the layouts' folder or its own folder.
 bool Carica(QTextDocument &documento, const QString &file, QString *errore = nullptr);
 bool Salva(const QTextDocument &documento, const QString &file, QString *errore = nullptr);
 // Puts the letterhead (a template itself, fields included) at the start of the document.

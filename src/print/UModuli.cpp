@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString sTipo = QStringLiteral("Tipo Modulo");
 const QString sMargini = QStringLiteral("Margini Modulo");
@@ -192,6 +195,18 @@ void scriviNumero(IniFile &ini, const QString &sezione, const QString &chiave, d
 }
 
 QString sezioneFont(const TCampo &c) { return QStringLiteral("Font ") + c.Nome; }
+
+// Places and sizes read from a file stay on the page: what is not a finite number
+// ("nan", "inf") keeps the current value, the rest is brought within the longer side
+// of the sheet (in centimetres; in points for a font), so that nothing negative or
+// beyond reach is drawn.
+constexpr double latoFoglio = 29.7;
+double leggiMisura(const IniFile &ini, const QString &sezione, const QString &chiave, double corrente,
+                   double minimo = 0, double massimo = latoFoglio)
+{
+    const double v = ini.readFloat(sezione, chiave, corrente);
+    return std::isfinite(v) ? std::clamp(v, minimo, massimo) : corrente;
+}
 }
 
 TModulo::TModulo(int tipo) : m_tipo(tipo >= 0 && tipo <= 2 ? tipo : 0)
@@ -238,16 +253,16 @@ bool TModulo::CaricaDaFile(const QString &file, QString *errore)
     if (ini.readInteger(sTipo, sTipo, 0) != m_tipo)
         return rifiuta("Il modello specificato non è del tipo richiesto");
 
-    MargineSx = ini.readFloat(sMargini, QStringLiteral("Marginesx"), MargineSx);
-    MargineSup = ini.readFloat(sMargini, QStringLiteral("MargineSup"), MargineSup);
-    Larghezza = ini.readFloat(sDimensioni, QStringLiteral("Larghezza"), Larghezza);
-    Altezza = ini.readFloat(sDimensioni, QStringLiteral("Altezza"), Altezza);
+    MargineSx = leggiMisura(ini, sMargini, QStringLiteral("Marginesx"), MargineSx);
+    MargineSup = leggiMisura(ini, sMargini, QStringLiteral("MargineSup"), MargineSup);
+    Larghezza = leggiMisura(ini, sDimensioni, QStringLiteral("Larghezza"), Larghezza);
+    Altezza = leggiMisura(ini, sDimensioni, QStringLiteral("Altezza"), Altezza);
     for (TCampo &c : Campi) {
         const QString &s = c.Nome;
-        c.MargineSx = ini.readFloat(s, QStringLiteral("MargineSx"), c.MargineSx);
-        c.MargineSup = ini.readFloat(s, QStringLiteral("MargineSup"), c.MargineSup);
-        c.Larghezza = ini.readFloat(s, QStringLiteral("Larghezza"), c.Larghezza);
-        c.Altezza = ini.readFloat(s, QStringLiteral("Altezza"), c.Altezza);
+        c.MargineSx = leggiMisura(ini, s, QStringLiteral("MargineSx"), c.MargineSx);
+        c.MargineSup = leggiMisura(ini, s, QStringLiteral("MargineSup"), c.MargineSup);
+        c.Larghezza = leggiMisura(ini, s, QStringLiteral("Larghezza"), c.Larghezza);
+        c.Altezza = leggiMisura(ini, s, QStringLiteral("Altezza"), c.Altezza);
         c.Visibile = ini.readBool(s, QStringLiteral("Visibile"), c.Visibile);
         c.NumQuadretti = qBound(1, ini.readInteger(s, QStringLiteral("NumQuadretti"), c.NumQuadretti), 99);
         c.TestodiProva = ini.readString(s, QStringLiteral("TestodiProva"), c.TestodiProva);
@@ -256,7 +271,7 @@ bool TModulo::CaricaDaFile(const QString &file, QString *errore)
         font.family = ini.readString(f, QStringLiteral("Font Name"), font.family);
         font.color = daColoreWindows(ini.readInteger(f, QStringLiteral("Font Color"), coloreWindows(font.color)),
                                      font.color);
-        font.size = ini.readFloat(f, QStringLiteral("Font Size"), font.size);
+        font.size = leggiMisura(ini, f, QStringLiteral("Font Size"), font.size, 1, latoFoglio / 2.54 * 72);
         font.bold = ini.readBool(f, QStringLiteral("Font Bold"), font.bold);
         font.italic = ini.readBool(f, QStringLiteral("Font Italic"), font.italic);
         font.underline = ini.readBool(f, QStringLiteral("Font Underline"), font.underline);

@@ -178,6 +178,47 @@ private slots:
         QVERIFY(!riletto.sectionExists("A"));
     }
 
+    // A line that is not UTF-8 is written back byte for byte as long as its value is
+    // not changed (writing back the value read counts as unchanged); a changed value
+    // is written as UTF-8.
+    void byteConservati_data()
+    {
+        QTest::addColumn<QByteArray>("riga");
+        QTest::addColumn<QString>("letto");
+        QTest::newRow("cp1252") << QByteArray("FormatoImmagini=Jpg\xE0") << QString::fromUtf8("Jpgà");
+        QTest::newRow("byte senza carattere") << QByteArray("FormatoImmagini=Jpg\x81\x8D") << QString::fromUtf8("Jpg\uFFFD\uFFFD");
+        QTest::newRow("tra virgolette") << QByteArray("FormatoImmagini=\"Citt\xE0 \x80\"") << QString::fromUtf8("Città €");
+        QTest::newRow("spazi intorno") << QByteArray("  FormatoImmagini = Jpg\xE0  ") << QString::fromUtf8("Jpgà");
+    }
+    void byteConservati()
+    {
+        QFETCH(QByteArray, riga);
+        QFETCH(QString, letto);
+        const QByteArray sezione("[Impostazioni \xE0]");
+        const QString p = scrivi(sezione + "\r\n" + riga + "\r\nArchivi=/dati\r\n");
+        {
+            IniFile ini(p);
+            const QString nomeSezione = QString::fromUtf8("Impostazioni à");
+            QCOMPARE(ini.readString(nomeSezione, "FormatoImmagini"), letto);
+            ini.writeString(nomeSezione, "FormatoImmagini", ini.readString(nomeSezione, "FormatoImmagini"));
+            ini.writeString(nomeSezione, "Archivi", QString::fromUtf8("/dati/città"));
+            QVERIFY(ini.save());
+        }
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray salvato = f.readAll();
+        QVERIFY2(salvato.startsWith(sezione + "\r\n" + riga + "\r\nArchivi=/dati/citt\xC3\xA0\r\n"), salvato.constData());
+        {
+            IniFile ini(p);
+            QCOMPARE(ini.readString(QString::fromUtf8("Impostazioni à"), "FormatoImmagini"), letto);
+            ini.writeString(QString::fromUtf8("Impostazioni à"), "FormatoImmagini", "png");
+            QVERIFY(ini.save());
+        }
+        IniFile riletto(p);
+        QCOMPARE(riletto.readString(QString::fromUtf8("Impostazioni à"), "FormatoImmagini"), QStringLiteral("png"));
+        QCOMPARE(riletto.keys(QString::fromUtf8("Impostazioni à")), QStringList({"FormatoImmagini", "Archivi"}));
+    }
+
     void fileMancante()
     {
         IniFile ini(dir.filePath(QStringLiteral("non/esiste.ini")));

@@ -177,6 +177,62 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"CodiceProdotto\" = 10").toInt(), 1);
     }
 
+    // A line that cannot be read whole is a failed line, listed with its reason, and
+    // stores nothing; the good line beside it is stored.
+    void righeDifettose_data()
+    {
+        QTest::addColumn<QByteArray>("riga");
+        QTest::addColumn<QString>("motivo");
+        QByteArray nul = prodotto('I', "000000031", "NOME CON NUL").riga();
+        nul[69] = '\0';
+        QByteArray tab = prodotto('I', "000000031", "NOME").riga();
+        tab[299] = '\t';
+        QByteArray fine = prodotto('I', "000000031", "NOME").riga();
+        fine[606] = '\x7f';
+        QTest::newRow("solo il codice") << QByteArray("BDI900000005") << "riga di 12 caratteri, il tracciato ne richiede 607";
+        QTest::newRow("tagliata a 100") << prodotto('I', "000000031", "TAGLIATA").riga().left(100)
+                                        << "riga di 100 caratteri, il tracciato ne richiede 607";
+        QTest::newRow("un carattere in meno") << prodotto('I', "000000031", "CORTA").riga().left(606) << "riga di 606 caratteri";
+        QTest::newRow("NUL nel nome") << nul << "carattere di controllo (codice 0) in posizione 70";
+        QTest::newRow("tabulazione") << tab << "carattere di controllo (codice 9) in posizione 300";
+        QTest::newRow("DEL in fondo") << fine << "carattere di controllo (codice 127) in posizione 607";
+    }
+    void righeDifettose()
+    {
+        QFETCH(QByteArray, riga);
+        QFETCH(QString, motivo);
+        QStringList fallite;
+        QVERIFY(importa({prodotto('I', "000000030", "BUONO").riga(), riga}, &fallite));
+        QCOMPARE(fallite.size(), 1);
+        QVERIFY2(fallite.first().contains(":2: " + motivo), qPrintable(fallite.first()));
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"CodiceProdotto\" IN (31, 900000005)").toInt(), 0);
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"CodiceProdotto\" = 30").toInt(), 1);
+        QString tabella;
+        QStringList colonne;
+        QVariantList valori;
+        QVERIFY(!ValoriRiga(Tipo::Prodotti, riga, &tabella, &colonne, &valori));
+    }
+
+    // The other kinds have their widths too: a leaflet text cut short is refused.
+    void righeCorteAltriTipi_data()
+    {
+        QTest::addColumn<QByteArray>("riga");
+        QTest::addColumn<int>("larghezza");
+        QTest::newRow("principio") << Record(100).metti(1, "PAI000123ASPIRINA").riga() << 209;
+        QTest::newRow("ATC") << QByteArray("ATIA01") << 70;
+        QTest::newRow("foglietto") << QByteArray("FGI00007101Testo") << 81;
+        QTest::newRow("interazione") << QByteArray("I000123000456  FORTE") << 215;
+    }
+    void righeCorteAltriTipi()
+    {
+        QFETCH(QByteArray, riga);
+        QFETCH(int, larghezza);
+        QStringList fallite;
+        QVERIFY(importa({riga}, &fallite));
+        QCOMPARE(fallite.size(), 1);
+        QVERIFY2(fallite.first().contains(QStringLiteral("il tracciato ne richiede %1").arg(larghezza)), qPrintable(fallite.first()));
+    }
+
     void altriTipi()
     {
         // Principles, makers (the code compares as a number with the products'), code tables.
@@ -238,6 +294,45 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\"").toInt(), 1);
     }
 
+    // Products split into two files: a complete import empties the table once, so
+    // both files' rows stay; the counts the package declares and the rows in the
+    // table are checked at the end.
+    void completaSuPiuFile_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("secondo");
+        QTest::addColumn<int>("dichiarati");
+        QTest::addColumn<int>("righe");
+        QTest::addColumn<QString>("errore");
+        const QList<QByteArray> due = {prodotto('I', "000000083", "TERZO").riga(), prodotto('I', "000000084", "QUARTO").riga()};
+        QTest::newRow("conteggi giusti") << due << 4 << 4 << "";
+        QTest::newRow("senza file di controllo") << due << -1 << 4 << "";
+        QTest::newRow("una riga dichiarata in più") << due << 5 << 4 << "Il pacchetto dichiara 5 righe BD, ne contiene 4.";
+        QTest::newRow("stessa chiave due volte")
+            << QList<QByteArray>{prodotto('I', "000000083", "TERZO").riga(), prodotto('I', "000000083", "ANCORA").riga()} << 4 << 3
+            << "Dopo l'importazione la tabella \"Farmaci\" contiene 3 righe invece di 4.";
+    }
+    void completaSuPiuFile()
+    {
+        QFETCH(QList<QByteArray>, secondo);
+        QFETCH(int, dichiarati);
+        QFETCH(int, righe);
+        QFETCH(QString, errore);
+        QVERIFY(importa({prodotto('I', "000000099", "VECCHIO").riga()}));
+        Importatore imp(db, true);
+        QString e;
+        QVERIFY2(imp.ImportaFile(scrivi({prodotto('I', "000000081", "PRIMO").riga(), prodotto('I', "000000082", "SECONDO").riga()}), &e),
+                 qPrintable(e));
+        QVERIFY2(imp.ImportaFile(scrivi(secondo), &e), qPrintable(e));
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\"").toInt(), righe);
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"CodiceProdotto\" = 99").toInt(), 0);   // emptied once
+        QHash<QString, int> conteggi;
+        if (dichiarati >= 0)
+            conteggi.insert("BD", dichiarati);
+        e.clear();
+        QCOMPARE(imp.VerificaConteggi(conteggi, &e), errore.isEmpty());
+        QCOMPARE(e, errore);
+    }
+
     void conteggi()
     {
         QTemporaryDir pacchetto;
@@ -292,12 +387,43 @@ private slots:
 
     void catalogo()
     {
-        const Catalogo c = LeggiCatalogo("QuantitaAggBDF=2\r\nNumeroAggBDF1=11\r\nDataAggBDF1=01/02/2024\r\nNomeFileAggBDF1=AggBD011.zip\r\n"
-                                         "NumeroAggBDF2=12\r\nDataAggBDF2=08/02/2024\r\nNomeFileAggBDF2=AggBD012.zip\r\n"
-                                         "UrlBDF=https://esempio.invalid/bdf\r\n");
-        QCOMPARE(c.Pacchetti.size(), 2);
-        QCOMPARE(c.Pacchetti.at(1).NomeFile, QStringLiteral("AggBD012.zip"));
-        QCOMPARE(c.UrlBDF, QStringLiteral("https://esempio.invalid/bdf"));
+        const std::optional<Catalogo> c =
+            LeggiCatalogo("QuantitaAggBDF=2\r\nNumeroAggBDF1=11\r\nDataAggBDF1=01/02/2024\r\nNomeFileAggBDF1=AggBD011.zip\r\n"
+                          "NumeroAggBDF2=12\r\nDataAggBDF2=08/02/2024\r\nNomeFileAggBDF2=AggBD012.zip\r\n"
+                          "UrlBDF=https://esempio.invalid/bdf\r\n");
+        QVERIFY(c);
+        QCOMPARE(c->Pacchetti.size(), 2);
+        QCOMPARE(c->Pacchetti.at(1).NomeFile, QStringLiteral("AggBD012.zip"));
+        QCOMPARE(c->UrlBDF, QStringLiteral("https://esempio.invalid/bdf"));
+    }
+
+    // The count of packages comes from the network: bounded, and every package it
+    // announces described.
+    void catalogoQuantita_data()
+    {
+        QTest::addColumn<QByteArray>("quantita");
+        QTest::addColumn<int>("pacchetti");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("nessuna chiave") << QByteArray() << 0 << "";
+        QTest::newRow("zero") << QByteArray("QuantitaAggBDF=0") << 0 << "";
+        QTest::newRow("uno") << QByteArray("QuantitaAggBDF=1") << 1 << "";
+        QTest::newRow("due miliardi") << QByteArray("QuantitaAggBDF=2000000000") << -1 << "\"2000000000\" pacchetti: il numero non è valido (al massimo 1000)";
+        QTest::newRow("negativo") << QByteArray("QuantitaAggBDF=-3") << -1 << "\"-3\" pacchetti";
+        QTest::newRow("non un numero") << QByteArray("QuantitaAggBDF=molti") << -1 << "\"molti\" pacchetti";
+        QTest::newRow("annunciati ma non descritti") << QByteArray("QuantitaAggBDF=3") << -1 << "non descrive il pacchetto 2";
+    }
+    void catalogoQuantita()
+    {
+        QFETCH(QByteArray, quantita);
+        QFETCH(int, pacchetti);
+        QFETCH(QString, errore);
+        QString e;
+        const std::optional<Catalogo> c =
+            LeggiCatalogo(QString::fromLatin1(quantita + "\r\nNumeroAggBDF1=11\r\nNomeFileAggBDF1=AggBD011.zip\r\n"), &e);
+        QCOMPARE(c.has_value(), pacchetti >= 0);
+        if (c)
+            QCOMPARE(c->Pacchetti.size(), pacchetti);
+        QVERIFY2(e.contains(errore), qPrintable(e));
     }
 
     // A copy takes the import; the working file is untouched until the rename, and an

@@ -38,6 +38,47 @@ bool esegui(const QSqlDatabase &db, const QString &sql, QString *errore = nullpt
     return false;
 }
 
+// A local archive of two patients and a doctor, as the transfer finds it.
+bool archivioLocale(const QString &locale, QString *errore)
+{
+    const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + "/Archivio Vuoto";
+    if (!(QFileInfo::exists(costruito + "/CartellaClinica.db") ? CopiaArchivioVuoto(costruito, locale, errore)
+                                                              : CreaArchivioVuoto(locale, CartellaRiferimentiPredefinita(), errore)))
+        return false;
+    bool scritto = false;
+    {
+        QSqlDatabase db = Connessione::Apri("prima", locale + "/CartellaClinica.db", errore);
+        scritto = db.isOpen()
+                  && esegui(db, "INSERT INTO \"Anagrafica\" (\"IDPaziente\", \"Cognome\", \"Nome\", \"Data_nascita\", \"Maschio\") "
+                                "VALUES (41, 'Zoè', 'D''Àngelo', '1970-01-31', 1), (57, 'Rossi', NULL, NULL, 0)", errore)
+                  && esegui(db, "INSERT INTO \"Medici\" (\"UserName\", \"Timbro\") VALUES ('admin', 'riga 1\nriga 2')", errore);
+    }
+    Connessione::Chiudi("prima");
+    return scritto;
+}
+
+// The archive's files as they are now.
+QMap<QString, QByteArray> impronte(const QString &locale)
+{
+    QMap<QString, QByteArray> risultato;
+    for (const QString &f : FileArchivio()) {
+        QFile file(locale + "/" + f);
+        if (file.open(QIODevice::ReadOnly))
+            risultato[f] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    return risultato;
+}
+
+Connessione::Server serverDiProva()
+{
+    Connessione::Server server;
+    server.host = ServerProva::Istanza().host();
+    server.porta = ServerProva::Istanza().porta();
+    server.utente = ServerProva::Istanza().utente();
+    server.database = ServerProva::Istanza().NuovoDatabase();
+    return server;
+}
+
 const char *const tabellaPazienti =
     "CREATE TABLE \"Anagrafica\" (\"IDPaziente\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Cognome\" VARCHAR(50), "
     "\"Nome\" VARCHAR(50), \"Data_nascita\" DATE, \"Deceduto\" BOOLEAN NOT NULL DEFAULT 0);";
@@ -276,31 +317,11 @@ private slots:
         QTemporaryDir cartella;
         const QString locale = cartella.filePath("archivio");
         QString errore;
-        const QString costruito = qEnvironmentVariable("VELMORA_BUILD_DIR") + "/Archivio Vuoto";
-        QVERIFY2(QFileInfo::exists(costruito + "/CartellaClinica.db") ? CopiaArchivioVuoto(costruito, locale, &errore)
-                                                                      : CreaArchivioVuoto(locale, CartellaRiferimentiPredefinita(), &errore),
-                 qPrintable(errore));
-        {
-            QSqlDatabase db = Connessione::Apri("prima", locale + "/CartellaClinica.db", &errore);
-            QVERIFY2(db.isOpen(), qPrintable(errore));
-            QVERIFY(esegui(db, "INSERT INTO \"Anagrafica\" (\"IDPaziente\", \"Cognome\", \"Nome\", \"Data_nascita\", \"Maschio\") "
-                               "VALUES (41, 'Zoè', 'D''Àngelo', '1970-01-31', 1), (57, 'Rossi', NULL, NULL, 0)"));
-            QVERIFY(esegui(db, "INSERT INTO \"Medici\" (\"UserName\", \"Timbro\") VALUES ('admin', 'riga 1\nriga 2')"));
-        }
-        Connessione::Chiudi("prima");
-        // The files as they are before the transfer.
-        QMap<QString, QByteArray> impronte;
-        for (const QString &f : FileArchivio()) {
-            QFile file(locale + "/" + f);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            impronte[f] = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-        }
+        QVERIFY2(archivioLocale(locale, &errore), qPrintable(errore));
+        const QMap<QString, QByteArray> prima = impronte(locale);   // the files before the transfer
+        QCOMPARE(prima.size(), FileArchivio().size());
 
-        Connessione::Server server;
-        server.host = ServerProva::Istanza().host();
-        server.porta = ServerProva::Istanza().porta();
-        server.utente = ServerProva::Istanza().utente();
-        server.database = ServerProva::Istanza().NuovoDatabase();
+        const Connessione::Server server = serverDiProva();
         QStringList passi;
         const Trasferimento::Esito esito = Trasferimento::TrasferisciArchivioSulServer(
             locale, server, [&](int fatte, int totale, const QString &tabella) { passi << QString("%1/%2 %3").arg(fatte).arg(totale).arg(tabella); });
@@ -316,11 +337,7 @@ private slots:
             anagrafica = anagrafica || (t.nome == "Anagrafica" && t.righeServer == 2);
         }
         QVERIFY(comuni && anagrafica);
-        for (const QString &f : FileArchivio()) {
-            QFile file(locale + "/" + f);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), impronte.value(f));
-        }
+        QCOMPARE(impronte(locale), prima);
         // The server archive works: same rows, numbering after the highest key.
         QSqlDatabase db = Connessione::ApriServer("prima", server, Connessione::SchemaClinico, &errore);
         QVERIFY2(db.isOpen(), qPrintable(errore));
@@ -363,6 +380,62 @@ private slots:
         db = Connessione::ApriServer("prima", vuoto, Connessione::SchemaClinico, &errore);
         QVERIFY(DifettoDatabaseServer(db).isEmpty());
         db = QSqlDatabase();
+    }
+
+    // The server's copy of a table comes out different from the local one (a trigger
+    // on the server changes the rows as they arrive): the table is named, the transfer
+    // is not reported as done, and the local files are as they were.
+    void trasferimentoConCopiaDiversa_data()
+    {
+        QTest::addColumn<QString>("corpo");   // of the trigger function
+        QTest::addColumn<bool>("stesseRighe");
+        QTest::newRow("un valore cambiato") << "NEW.\"Nome\" := 'Altro'; RETURN NEW;" << true;
+        QTest::newRow("una riga persa") << "IF NEW.\"IDPaziente\" = 57 THEN RETURN NULL; END IF; RETURN NEW;" << false;
+    }
+    void trasferimentoConCopiaDiversa()
+    {
+        QFETCH(QString, corpo);
+        QFETCH(bool, stesseRighe);
+        if (!ServerProva::SuServer())
+            QSKIP("solo sul server");
+        RICHIEDI_SERVER();
+        QTemporaryDir cartella;
+        const QString locale = cartella.filePath("archivio");
+        QString errore;
+        QVERIFY2(archivioLocale(locale, &errore), qPrintable(errore));
+        const QMap<QString, QByteArray> prima = impronte(locale);
+        const Connessione::Server server = serverDiProva();
+        // Before its rows are copied, the server's "Anagrafica" gets the trigger.
+        bool alterata = false;
+        const Trasferimento::Esito esito = Trasferimento::TrasferisciArchivioSulServer(
+            locale, server, [&](int, int, const QString &tabella) {
+                if (tabella != "Anagrafica")
+                    return;
+                QString e;
+                alterata = ServerProva::Istanza().Esegui(
+                               server.database,
+                               "CREATE FUNCTION altera() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + corpo + " END $$", &e)
+                           && ServerProva::Istanza().Esegui(server.database,
+                                                            "CREATE TRIGGER altera BEFORE INSERT ON public.\"Anagrafica\" "
+                                                            "FOR EACH ROW EXECUTE FUNCTION altera()", &e);
+                QVERIFY2(alterata, qPrintable(e));
+            });
+        QVERIFY(alterata);
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.messaggio.contains("non risultano uguali all'archivio locale: Anagrafica.") && esito.messaggio.contains(server.Nome()),
+                 qPrintable(esito.messaggio));
+        QStringList diverse;
+        for (const Trasferimento::Tabella &t : esito.tabelle)
+            if (!t.Uguale())
+                diverse << t.nome;
+        QCOMPARE(diverse, QStringList{"Anagrafica"});
+        for (const Trasferimento::Tabella &t : esito.tabelle)
+            if (t.nome == "Anagrafica") {
+                QCOMPARE(t.righeLocali, qint64(2));
+                QCOMPARE(t.righeServer == t.righeLocali, stesseRighe);
+                QVERIFY(t.firmaServer != t.firmaLocale);
+            }
+        QCOMPARE(impronte(locale), prima);
     }
 
     // A server that cannot be reached or refuses the login: a message naming it.

@@ -4,6 +4,8 @@
 #include "print/ModelliTesto.h"
 #include "support/ArchivioTest.h"
 
+#include <QDir>
+#include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -200,6 +202,58 @@ private slots:
         QString errore;
         QVERIFY(!ModelliTesto::Carica(letto, cartella.filePath("manca.rvf"), &errore));
         QVERIFY(!errore.isEmpty());
+    }
+
+    // A template takes its pictures only from inside the archive or its own folder:
+    // one naming any other file of the disk prints an empty picture in its place.
+    // %1: a folder outside the archive; %2: the archive; %3: the outside folder as
+    // reached from the templates' folder.
+    void risorseConfinate_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<bool>("stampata");
+        QTest::newRow("accanto al modello") << "logo.png" << true;
+        QTest::newRow("nell'archivio, percorso assoluto") << "%2/Immagini/logo.png" << true;
+        QTest::newRow("nell'archivio, file://") << "file://%2/Immagini/logo.png" << true;
+        QTest::newRow("fuori, percorso assoluto") << "%1/segreto.png" << false;
+        QTest::newRow("fuori, file://") << "file://%1/segreto.png" << false;
+        QTest::newRow("fuori, risalendo") << "%3/segreto.png" << false;
+        QTest::newRow("collegamento che porta fuori") << "collegamento.png" << false;
+    }
+    void risorseConfinate()
+    {
+        QFETCH(QString, nome);
+        QFETCH(bool, stampata);
+        QTemporaryDir fuori;
+        const QString modelli = CartellaCertificati();
+        QVERIFY(QDir().mkpath(modelli) && QDir().mkpath(CartellaArchivi() + "/Immagini"));
+        QImage immagine(23, 19, QImage::Format_RGB32);
+        immagine.fill(Qt::red);
+        QFile::remove(modelli + "/collegamento.png");
+        QVERIFY(immagine.save(modelli + "/logo.png") && immagine.save(CartellaArchivi() + "/Immagini/logo.png")
+                && immagine.save(fuori.filePath("segreto.png"))
+                && QFile::link(fuori.filePath("segreto.png"), modelli + "/collegamento.png"));
+        nome.replace("%1", fuori.path()).replace("%2", CartellaArchivi()).replace("%3", QDir(modelli).relativeFilePath(fuori.path()));
+        QFile f(modelli + "/Con immagine.rvf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<html><body><p>Intestazione <img src=\"%1\" width=\"23\" height=\"19\"></p></body></html>")
+                    .arg(nome.toHtmlEscaped())
+                    .toUtf8());
+        f.close();
+        const QString pdf = fuori.filePath("stampa.pdf");
+        {
+            QPdfWriter scrittore(pdf);
+            QVERIFY(TfrmStampaTesti().StampaDocumento(modelli + "/Con immagine.rvf", false, &scrittore));
+        }
+        QProcess p;
+        p.start("pdfimages", {"-list", pdf});
+        QVERIFY(p.waitForFinished());
+        bool trovata = false;
+        for (const QString &riga : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+            const QStringList colonne = riga.simplified().split(' ');
+            trovata = trovata || (colonne.size() > 4 && colonne.at(3) == "23" && colonne.at(4) == "19");
+        }
+        QCOMPARE(trovata, stampata);
     }
 
     void stampa()

@@ -368,6 +368,21 @@ private slots:
         QTest::newRow("numero illeggibile") << 0
                                             << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Data]\r\nMargineSx=dieci\r\n")
                                             << "" << "" << "" << QVariant();
+        // Places and sizes stay on the page: what is not a finite number keeps the current
+        // value, a negative one becomes 0, one past the sheet its longer side.
+        QTest::newRow("nan") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Data]\r\nMargineSx=nan\r\n") << ""
+                             << "" << "" << QVariant();
+        QTest::newRow("inf") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Data]\r\nAltezza=inf\r\n"
+                                                "[Margini Modulo]\r\nMarginesx=-inf\r\n")
+                             << "" << "" << "" << QVariant();
+        QTest::newRow("negativo") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Data]\r\nMargineSx=-3,5\r\n") << ""
+                                  << "Data" << "MargineSx" << QVariant(0.0);
+        QTest::newRow("oltre il foglio") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Data]\r\nAltezza=1e300\r\n")
+                                         << "" << "Data" << "Altezza" << QVariant(29.7);
+        QTest::newRow("font nan") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Font Data]\r\nFont Size=NaN\r\n") << ""
+                                  << "" << "" << QVariant();
+        QTest::newRow("font negativo") << 0 << QByteArray("[Tipo Modulo]\r\nTipo Modulo=0\r\n[Font Data]\r\nFont Size=-12\r\n")
+                                       << "" << "Data" << "Font Size" << QVariant(1.0);
         QTest::newRow("tipo diverso") << 0
                                       << QByteArray("[Tipo Modulo]\r\nTipo Modulo=1\r\n[Stampa PC]\r\nMargineSx=3\r\n")
                                       << "Il modello specificato non è del tipo richiesto" << "" << "" << QVariant();
@@ -401,6 +416,8 @@ private slots:
                 c->Visibile = valore.toBool();
             else if (proprieta == QLatin1String("TestodiProva"))
                 c->TestodiProva = valore.toString();
+            else if (proprieta == QLatin1String("Font Size"))
+                c->Font.size = valore.toDouble();
             else if (proprieta == QLatin1String("Font")) {
                 c->Font.family = QStringLiteral("Arial");
                 c->Font.color = Qt::red;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -172,7 +173,10 @@ bool AggiornamentoFarmaci::ChiediCatalogo(const QUrl &servizio, const QString &d
     const QString testo = QString::fromUtf8(risposta);
     if (testo.trimmed().startsWith(QLatin1String("ERRORE"), Qt::CaseInsensitive))
         return fallisci(errore, testo.trimmed());
-    *catalogo = Farmadati::LeggiCatalogo(testo);
+    const std::optional<Farmadati::Catalogo> letto = Farmadati::LeggiCatalogo(testo, errore);
+    if (!letto)
+        return false;
+    *catalogo = *letto;
     return true;
 }
 
@@ -246,7 +250,14 @@ AggiornamentoFarmaci::Esito AggiornamentoFarmaci::Applica(const Farmadati::Catal
         }
         RigheFallite = importatore.RigheFallite;
     }
+    QStringList numeri;
+    for (const Pacchetto &p : catalogo.Pacchetti)
+        numeri << QStringLiteral("N.") + p.Numero + QStringLiteral(" del ") + p.Data;
+    qint64 elenco = -1;
+    riuscito = riuscito && accettaRigheFallite(QStringLiteral("Aggiornamento dei farmaci ") + numeri.join(QStringLiteral(", ")), &elenco, errore);
     riuscito = riuscito && SostituisciCatalogo(copia, chiudi, apri, errore);
+    if (!riuscito && QFileInfo::exists(Ricostruzione::NomeNuovo(m_file)))   // not put in place
+        TogliRigheNonRegistrate(m_file, elenco);
     svuota();
     return riuscito ? Esito::Completato : Esito::ErroreFormato;
 }
@@ -262,6 +273,11 @@ bool AggiornamentoFarmaci::ApplicaCompleto(const QString &zip, const std::functi
     if (Fase)
         Fase(QStringLiteral("Applicazione dell'aggiornamento in Corso..."));
     if (!Estrai(zip, m_lavoro, errore)) {
+        svuota();
+        return false;
+    }
+    QHash<QString, int> dichiarati;
+    if (!ConteggiDichiarati(m_lavoro, &dichiarati, errore)) {
         svuota();
         return false;
     }
@@ -292,15 +308,33 @@ bool AggiornamentoFarmaci::ApplicaCompleto(const QString &zip, const std::functi
             if (Generale)
                 Generale(i + 1, int(file.size()));
         }
+        if (riuscito && letti == 0)
+            riuscito = fallisci(errore, QStringLiteral("Il pacchetto non contiene file dei farmaci."));
+        riuscito = riuscito && importatore.VerificaConteggi(dichiarati, errore);
         RigheFallite = importatore.RigheFallite;
     }
-    if (riuscito && letti == 0)
-        riuscito = fallisci(errore, QStringLiteral("Il pacchetto non contiene file dei farmaci."));
-    if (riuscito && !RigheFallite.isEmpty())
-        riuscito = fallisci(errore, QStringLiteral("%1 righe non sono state registrate.").arg(RigheFallite.size()));
+    qint64 elenco = -1;
+    riuscito = riuscito && accettaRigheFallite(QStringLiteral("Aggiornamento completo dei farmaci da \"%1\"").arg(QFileInfo(zip).fileName()),
+                                               &elenco, errore);
     riuscito = riuscito && SostituisciCatalogo(copia, chiudi, apri, errore);
+    if (!riuscito && QFileInfo::exists(Ricostruzione::NomeNuovo(m_file)))   // not put in place
+        TogliRigheNonRegistrate(m_file, elenco);
     svuota();
     return riuscito;
+}
+
+bool AggiornamentoFarmaci::accettaRigheFallite(const QString &titolo, qint64 *dimensioneElenco, QString *errore)
+{
+    if (RigheFallite.isEmpty())
+        return true;
+    const QString elenco = Farmadati::FileRigheNonRegistrate(m_file);
+    if (!ApplicaComunque || !ApplicaComunque(RigheFallite, elenco))
+        return fallisci(errore, QStringLiteral("%1 righe non sono state registrate.").arg(RigheFallite.size()));
+    return Farmadati::AggiungiRigheNonRegistrate(
+        m_file, QStringLiteral("%1, applicato il %2: %3 righe non registrate")
+                    .arg(titolo, Orologio::Adesso().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                    .arg(RigheFallite.size()),
+        RigheFallite, dimensioneElenco, errore);
 }
 
 namespace {

@@ -70,18 +70,24 @@ public:
 
     // The complete drug data (TfrmDownloadFarmaciCompleto): a zip of the supplier's
     // record files, never a program to run. Every recognised file is imported whole
-    // (each table emptied first) into a copy that replaces the working database only
-    // when every line was stored and the copy checked sound.
+    // (each table emptied once, before its first file) into a copy that replaces the
+    // working database only when the counts the package declares (its "AggCk" files)
+    // and the rows of every emptied table match, and the copy checked sound.
     bool ApplicaCompleto(const QString &zip, const std::function<void()> &chiudi, const std::function<bool()> &apri,
                          QString *errore);
 
     Scaricatore Rete;
     QStringList RigheFallite;
+    // Lines that could not be stored stop an update, unless the user, shown them and
+    // the file they will be kept in, answers true: the rest is then applied and the
+    // list saved beside the catalogue (FileRigheNonRegistrate).
+    std::function<bool(const QStringList &righe, const QString &fileElenco)> ApplicaComunque;
     // What the window shows.
     std::function<void(const QString &)> Fase, Parziale, Stato;
     std::function<void(int, int)> Generale;
     std::function<void(qint64, qint64)> Avanzamento;
 
 private:
+    bool accettaRigheFallite(const QString &titolo, qint64 *dimensioneElenco, QString *errore);
     QString m_file, m_lavoro;
 };

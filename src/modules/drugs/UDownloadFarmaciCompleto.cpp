@@ -3,6 +3,7 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/AggiornamentoFarmaci.h"
+#include "modules/drugs/URigheNonRegistrate.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
@@ -49,7 +50,10 @@ bool chiediServizio(const QString &richiesta, Farmadati::Catalogo *catalogo, QSt
         *errore = testo;
         return false;
     }
-    *catalogo = Farmadati::LeggiCatalogo(testo);
+    const std::optional<Farmadati::Catalogo> voci = Farmadati::LeggiCatalogo(testo, errore);
+    if (!voci)
+        return false;
+    *catalogo = *voci;
     return true;
 }
 }
@@ -148,8 +152,10 @@ void TfrmDownloadFarmaciCompleto::Scarica(const QString &indirizzo)
     m_stato->setText(QStringLiteral("Applicazione dell'aggiornamento in Corso..."));
     m_annulla->setEnabled(false);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    AggiornamentoFarmaci aggiornamento(QDir(cartellaArchivio()).filePath(QStringLiteral("Farmaci.db")),
-                                       QDir(CartellaDocumenti()).filePath(QStringLiteral("Temp")));
+    AggiornamentoFarmaci aggiornamento(QDir(cartellaArchivio()).filePath(QStringLiteral("Farmaci.db")), CartellaLavoroFarmaci());
+    aggiornamento.ApplicaComunque = [this](const QStringList &righe, const QString &elenco) {
+        return TfrmRigheNonRegistrate::Chiedi(righe, elenco, this);
+    };
     aggiornamento.Avanzamento = [this](qint64 fatte, qint64 totale) {
         if (fatte % 500 != 0 && fatte != totale)
             return;

@@ -6,6 +6,7 @@
 #include "data/UDatiStile.h"
 #include "modules/drugs/AggiornamentoFarmaci.h"
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
+#include "modules/drugs/URigheNonRegistrate.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -62,7 +63,7 @@ void TfrmdownloadFarmaci::Esegui(QWidget *parent)
         if (q.exec(QStringLiteral("SELECT \"BDF_Data\" FROM \"Versione\"")) && q.next())
             data = q.value(0).toString();
     }
-    AggiornamentoFarmaci richiesta(fileFarmaci(), QDir(CartellaDocumenti()).filePath(QStringLiteral("Temp")));
+    AggiornamentoFarmaci richiesta(fileFarmaci(), CartellaLavoroFarmaci());
     Farmadati::Catalogo catalogo;
     QString errore;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -143,7 +144,7 @@ void TfrmdownloadFarmaci::Aggiorna()
     }
     m_pagine->setCurrentIndex(1);
     m_aggiorna->setEnabled(false);
-    AggiornamentoFarmaci aggiornamento(fileFarmaci(), QDir(CartellaDocumenti()).filePath(QStringLiteral("Temp")));
+    AggiornamentoFarmaci aggiornamento(fileFarmaci(), CartellaLavoroFarmaci());
     QElapsedTimer tempo;
     tempo.start();
     aggiornamento.Fase = [this](const QString &t) { m_fase->setText(t); ridisegna(); };
@@ -163,6 +164,10 @@ void TfrmdownloadFarmaci::Aggiorna()
         m_barraParziale->setRange(0, int(std::min<qint64>(totale, INT_MAX)));
         m_barraParziale->setValue(int(fatte));
         ridisegna();
+    };
+    aggiornamento.ApplicaComunque = [this](const QStringList &righe, const QString &elenco) {
+        m_fallite->setPlainText(righe.join(QLatin1Char('\n')));
+        return TfrmRigheNonRegistrate::Chiedi(righe, elenco, this);
     };
     connect(&aggiornamento.Rete, &Scaricatore::Progresso, this, [&](qint64 ricevuti, qint64 totale) {
         m_tempo->setText(TempoRimanente(ricevuti, totale, tempo.elapsed()));
@@ -185,7 +190,12 @@ void TfrmdownloadFarmaci::Aggiorna()
         break;
     }
     if (!aggiornamento.RigheFallite.isEmpty())
-        m_esito += QStringLiteral("\nRighe non registrate: %1 (elencate nella finestra).").arg(aggiornamento.RigheFallite.size());
+        m_esito += QStringLiteral("\nRighe non registrate: %1 (elencate nella finestra%2).")
+                       .arg(aggiornamento.RigheFallite.size())
+                       .arg(esito == AggiornamentoFarmaci::Esito::Completato
+                                ? QStringLiteral(" e salvate in \"%1\"").arg(QDir::toNativeSeparators(
+                                      Farmadati::FileRigheNonRegistrate(fileFarmaci())))
+                                : QString());
     else if (esito != AggiornamentoFarmaci::Esito::Completato && !errore.isEmpty())
         m_esito += QLatin1Char('\n') + errore;
     m_aggiorna->setText(QStringLiteral("Chiudi"));

@@ -117,7 +117,8 @@ Filtro CostruisciFiltro(const Criteri &c, const QSqlDatabase &db)
     qsizetype inizio = 0;
     while (inizio < c.testo.size() && c.testo.at(inizio).isSpace())
         ++inizio;
-    const QString testo = c.testo.mid(inizio);
+    // A tax code holds no blanks: a tab or blank after it (pasted) is dropped too.
+    const QString testo = c.campo == Campo::Nominativo ? c.testo.mid(inizio) : c.testo.trimmed();
     if (!testo.isEmpty()) {
         const QString chiave = c.campo == Campo::Nominativo ? ChiaveNominativo : ChiaveCodiceFiscale;
         f.perCodiceFiscale = c.campo != Campo::Nominativo;

@@ -59,6 +59,9 @@ private slots:
         server.percorsi.insert("/bdf/AggBD002.zip", {200, zip({{"AggCk002.seq", "CKBD000003\r\n"}, {"AggBD002.seq", bd}}), false});
         server.percorsi.insert("/bdf/AggBD003.zip", {200, "<html>File NOT FOUND</html>", false});
         server.percorsi.insert("/bdf/AggBD004.zip", {200, "PK-inizio", true});
+        server.percorsi.insert("/bdf/AggBD005.zip", {200, zip({{"AggCk005.seq", "CKBD000002\r\n"},
+                                                             {"AggBD005.seq", prodotto("000000051", "CINQUANTUNO") + "\r\nBDI900000005\r\n"}}),
+                                                     false});
         server.percorsi.insert("/servizio", {200, "QuantitaAggBDF=1\r\nNumeroAggBDF1=1\r\nDataAggBDF1=01/02/2024\r\n"
                                                   "NomeFileAggBDF1=AggBD001.zip\r\nUrlBDF=" + server.url("/bdf").toUtf8() + "\r\n", false});
         server.percorsi.insert("/errore", {200, "ERRORE: licenza scaduta", false});
@@ -141,6 +144,84 @@ private slots:
         QVERIFY(!a.ApplicaCompleto(cattivo, {}, [] { return true; }, &errore));
         QCOMPARE(a.RigheFallite.size(), 1);
         QCOMPARE(righe("SELECT \"CodiceProdotto\" FROM \"Farmaci\""), 21);
+    }
+
+    // Products in two files of a complete package: both files' rows are kept and
+    // the counts the package declares are checked; counts that differ keep the working
+    // catalogue.
+    void completoDueFileDiUnTipo_data()
+    {
+        QTest::addColumn<QByteArray>("controllo");
+        QTest::addColumn<QString>("errore");
+        QTest::newRow("conteggi giusti") << QByteArray("CKBD000004\r\n") << "";
+        QTest::newRow("conteggi diversi") << QByteArray("CKBD000005\r\n") << "Il pacchetto dichiara 5 righe BD, ne contiene 4.";
+    }
+    void completoDueFileDiUnTipo()
+    {
+        QFETCH(QByteArray, controllo);
+        QFETCH(QString, errore);
+        QTemporaryDir d;
+        const QString pacchetto = d.filePath("completo.zip");
+        QFile f(pacchetto);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(zip({{"AggCk.seq", controllo},
+                     {"prodotti1.txt", prodotto("000000041", "UNO") + "\r\n" + prodotto("000000042", "DUE") + "\r\n"},
+                     {"prodotti2.txt", prodotto("000000043", "TRE") + "\r\n" + prodotto("000000044", "QUATTRO") + "\r\n"}}));
+        f.close();
+        const int prima = righe("SELECT count(*) FROM \"Farmaci\"");
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        QString e;
+        QCOMPARE(a.ApplicaCompleto(pacchetto, {}, [] { return true; }, &e), errore.isEmpty());
+        QVERIFY2(e.contains(errore), qPrintable(e));
+        QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), errore.isEmpty() ? 4 : prima);
+    }
+
+    // A line that cannot be stored holds the update back only until the user, shown
+    // the list, applies the rest anyway; the list is then kept beside the catalogue.
+    void applicaComunque_data()
+    {
+        QTest::addColumn<int>("risposta");   // -1: nobody to ask; 0: no; 1: yes
+        QTest::newRow("nessuno a cui chiedere") << -1;
+        QTest::newRow("annulla") << 0;
+        QTest::newRow("applica comunque") << 1;
+    }
+    void applicaComunque()
+    {
+        QFETCH(int, risposta);
+        const QString elenco = Farmadati::FileRigheNonRegistrate(farmaci);
+        QFile::remove(elenco);
+        const int prima = righe("SELECT count(*) FROM \"Farmaci\"");
+        AggiornamentoFarmaci a(farmaci, dir.filePath("Temp"));
+        QStringList mostrate;
+        QString file;
+        if (risposta >= 0)
+            a.ApplicaComunque = [&](const QStringList &r, const QString &f) {
+                mostrate = r;
+                file = f;
+                return risposta == 1;
+            };
+        QString errore;
+        const auto esito = a.Applica(catalogo("AggBD005.zip"), {}, [] { return true; }, &errore);
+        QCOMPARE(a.RigheFallite.size(), 1);
+        QVERIFY2(a.RigheFallite.first().startsWith("AggBD005.seq:2: riga di 12 caratteri"), qPrintable(a.RigheFallite.first()));
+        if (risposta >= 0) {
+            QCOMPARE(mostrate, a.RigheFallite);
+            QCOMPARE(file, elenco);
+        }
+        if (risposta == 1) {
+            QVERIFY2(esito == AggiornamentoFarmaci::Esito::Completato, qPrintable(errore));
+            QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), prima + 1);
+            QFile f(elenco);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString testo = QString::fromUtf8(f.readAll());
+            QVERIFY2(testo.startsWith("Aggiornamento dei farmaci N.1 del 01/02/2024, applicato il ") && testo.contains(a.RigheFallite.first()),
+                     qPrintable(testo));
+        } else {
+            QVERIFY(esito == AggiornamentoFarmaci::Esito::ErroreFormato);
+            QCOMPARE(errore, QStringLiteral("1 righe non sono state registrate."));
+            QCOMPARE(righe("SELECT count(*) FROM \"Farmaci\""), prima);
+            QVERIFY(!QFile::exists(elenco));
+        }
     }
 
     void fallimenti_data()

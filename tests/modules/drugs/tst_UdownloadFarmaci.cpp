@@ -1,7 +1,10 @@
+#include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/UAcquisisceFarmadati.h"
+#include "modules/drugs/URigheNonRegistrate.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "support/ArchivioTest.h"
+#include "support/Modale.h"
 #include "support/ServerHttpProva.h"
 
 #include "data/CatalogoFarmaci.h"
@@ -41,6 +44,9 @@ private slots:
         const QByteArray bd = prodotto("000000011", "UNDICI") + "\r\n" + prodotto("044155024", "ACARBOSIO FORNITORE") + "\r\n";
         server.percorsi.insert("/bdf/AggBD007.zip", {200, zip({{"AggCk007.seq", "CKBD000002\r\n"}, {"AggBD007.seq", bd}}), false});
         server.percorsi.insert("/bdf/AggBD008.zip", {200, zip({{"AggCk008.seq", "CKBD000005\r\n"}, {"AggBD008.seq", bd}}), false});
+        server.percorsi.insert("/bdf/AggBD009.zip", {200, zip({{"AggCk009.seq", "CKBD000002\r\n"},
+                                                             {"AggBD009.seq", prodotto("000000091", "NOVANTUNO") + "\r\nBDI900000005\r\n"}}),
+                                                     false});
     }
 
     void aggiornamento()
@@ -88,21 +94,65 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM \"Versione\" WHERE \"BDF_Numero\" = 'AIFA'"), 1);
     }
 
+    // A package with a line that cannot be stored: the window lists it and asks;
+    // "Applica comunque" applies the rest and keeps the list beside the catalogue,
+    // "Annulla" keeps the catalogue. The update's work files have a folder of their own:
+    // a filled certificate waiting in the documents' Temp folder stays.
+    void righeNonRegistrate_data()
+    {
+        QTest::addColumn<QString>("pulsante");
+        QTest::newRow("applica comunque") << "btApplicaComunque";
+        QTest::newRow("annulla") << "btAnnulla";
+    }
+    void righeNonRegistrate()
+    {
+        QFETCH(QString, pulsante);
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("a server archive is not updated (see aggiornamento)");
+        QVERIFY(QDir().mkpath(CartellaTemp()));
+        const QString certificato = CartellaTemp() + "/Certificato compilato.rvf";
+        QFile c(certificato);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write("<p>Certifico</p>");
+        c.close();
+        const int prima = valore("SELECT count(*) FROM \"Farmaci\"");
+        TfrmdownloadFarmaci f(catalogo("AggBD009.zip"), QString());
+        f.show();
+        QStringList elencate;
+        QuandoAperto<TfrmRigheNonRegistrate>([&](TfrmRigheNonRegistrate *d) {
+            elencate = Figlio<QPlainTextEdit>(d, "mmRigheFallite")->toPlainText().split('\n');
+            Figlio<QPushButton>(d, qPrintable(pulsante))->click();
+        });
+        f.Aggiorna();
+        QCOMPARE(elencate.size(), 1);
+        QVERIFY2(elencate.first().contains("riga di 12 caratteri"), qPrintable(elencate.first()));
+        const bool applica = pulsante == "btApplicaComunque";
+        QVERIFY2(archivio.risposte().mostrato(applica ? "Aggiornamento completato con successo" : "Errore nella lettura del formato"),
+                 qPrintable(archivio.risposte().testi().join("; ")));
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\""), applica ? prima + 1 : prima);
+        QCOMPARE(QFile::exists(archivio.cartella() + "/Farmaci.righe non registrate.txt"), applica);
+        QVERIFY(QFile::exists(certificato));
+    }
+
     // "Acquisizione": the three leaflet files of a folder, each table emptied first.
     void acquisizioneCompleta()
     {
         ArchivioTemporaneo archivio(1);
         QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
         QTemporaryDir dati;
-        auto scrivi = [&](const char *nome, const QByteArray &righe) {
+        // Records of the layouts' full width.
+        auto scrivi = [&](const char *nome, const QList<QByteArray> &righe, int larghezza) {
             QFile f(dati.filePath(nome));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(righe);
+            for (const QByteArray &r : righe)
+                f.write(r.leftJustified(larghezza, ' ') + "\r\n");
         };
-        scrivi("FILMOSZ.TXT", "SZI1INDICAZIONI\r\nSZI2CONTROINDICAZIONI\r\n");   // names without case
-        scrivi("filmopr.txt", "PRI044155024    00007\r\n");
-        scrivi("filmofg.txt", "FGI00007101Trattamento del diabete di tipo 2 in associazione a dieta e eser-\r\n"
-                              "FGI00007102cizio fisico.\r\nFGI00007201Ipersensibilita'.\r\n");
+        scrivi("FILMOSZ.TXT", {"SZI1INDICAZIONI", "SZI2CONTROINDICAZIONI"}, 39);   // names without case
+        scrivi("filmopr.txt", {"PRI044155024    00007"}, 21);
+        scrivi("filmofg.txt", {"FGI00007101Trattamento del diabete di tipo 2 in associazione a dieta e eser-",
+                               "FGI00007102cizio fisico.", "FGI00007201Ipersensibilita'."}, 81);
         TfrmAcquisisceFarmadati f(dati.path());
         QCOMPARE(f.windowTitle(), QStringLiteral("Acquisizione"));
         f.AcquisisceArchivioCompleto();

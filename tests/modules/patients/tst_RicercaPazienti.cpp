@@ -126,6 +126,10 @@ private slots:
             << QStringList{"Rossi Mario", "rossini Anna"} << QString();
         QTest::newRow("codice fiscale") << criteri("rssm", false, {}, {}, {}, Campo::CodiceFiscale) << QStringList{"Rossi Mario"}
             << QString("Anagrafica_CodiceFiscale_Piegato");
+        QTest::newRow("codice fiscale, tabulazione finale") << criteri("rssm\t", false, {}, {}, {}, Campo::CodiceFiscale)
+                                                            << QStringList{"Rossi Mario"} << QString();
+        QTest::newRow("codice fiscale, spazio finale") << criteri("DNG ", false, {}, {}, {}, Campo::CodiceFiscale)
+                                                       << QStringList{"D'Angelo Zoè"} << QString();
         QTest::newRow("codice fiscale maiuscolo") << criteri("DNG", false, {}, {}, {}, Campo::CodiceFiscale)
                                                   << QStringList{"D'Angelo Zoè"} << QString();
         QTest::newRow("caratteristiche predefinite") << criteri("", true, "SP")
