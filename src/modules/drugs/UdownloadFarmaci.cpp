@@ -6,6 +6,7 @@
 #include "data/UDatiStile.h"
 #include "modules/drugs/AggiornamentoFarmaci.h"
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
+#include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -169,8 +170,7 @@ void TfrmdownloadFarmaci::Aggiorna()
     });
     QString errore;
     const AggiornamentoFarmaci::Esito esito = aggiornamento.Applica(
-        m_catalogo, [] { if (frmDatiStile) frmDatiStile->ChiudiConnessioni(); },
-        [] { return !frmDatiStile || frmDatiStile->ApriConnessioni(); }, &errore);
+        m_catalogo, ChiudiPerSostituzione, RiapriDopoSostituzione, &errore);
     m_fallite->setPlainText(aggiornamento.RigheFallite.join(QLatin1Char('\n')));
     switch (esito) {
     case AggiornamentoFarmaci::Esito::Completato:
