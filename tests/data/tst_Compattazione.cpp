@@ -131,27 +131,29 @@ private slots:
         }
         Connessione::Chiudi("pieno");
         QString errore;
+        bool riuscito = true;
         if (caso == "piena") {
             // A disk that fills up: no file of the process may grow past 64 KiB.
             QProcess figlio;
             figlio.start(qEnvironmentVariable("VELMORA_BUILD_DIR") + "/tests/prova-CompattaLimitata", {file, "65536"});
             QVERIFY(figlio.waitForFinished(60000));
-            const QStringList esito = QString::fromUtf8(figlio.readAllStandardOutput()).trimmed().split('\t');
+            const QStringList esito = QString::fromUtf8(figlio.readAllStandardOutput()).section('\n', 0, 0).split('\t');
             QVERIFY2(esito.size() == 3 && esito.at(0) == "esito", qPrintable(esito.join(' ') + figlio.readAllStandardError()));
-            QCOMPARE(esito.at(1), QStringLiteral("0"));
             errore = esito.at(2);
+            riuscito = esito.at(1) == "1";
         } else {
             if (::geteuid() == 0)
                 QSKIP("the superuser writes into a read-only folder");
             QVERIFY(QFile::setPermissions(cartella.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-            QVERIFY(!Compattazione::CompattaFile(file, &errore));
+            riuscito = Compattazione::CompattaFile(file, &errore);
             QFile::setPermissions(cartella.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        QVERIFY2(errore.startsWith("Impossibile compattare \"Pieno.db\": "), qPrintable(errore));
         const QString primo = dir.filePath(nome);
         QFile::remove(primo);
         QVERIFY(QFile::copy(file, primo));
         QCOMPARE(righe(nome), 3000);
+        QVERIFY(!riuscito);
+        QVERIFY2(errore.startsWith("Impossibile compattare \"Pieno.db\": "), qPrintable(errore));
         const QStringList resto = QDir(cartella.path()).entryList({"*.compattazione", "mdb*"}, QDir::Files);
         QVERIFY2(resto.isEmpty(), qPrintable(resto.join(", ")));
     }

@@ -102,6 +102,7 @@ Scaricatore::Esito Scaricatore::esegui(const QUrl &url, const std::function<bool
     // The loop can also end from outside (the program closing): the reply is then cut short.
     const bool interrotta = !r->isFinished();
     if (interrotta) {
+        r->disconnect();   // its handlers refer to this call's locals
         r->abort();
         r->deleteLater();
         fallisci(errore, QStringLiteral("Il trasferimento è stato interrotto prima del termine."));

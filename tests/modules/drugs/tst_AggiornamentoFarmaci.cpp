@@ -174,6 +174,7 @@ private slots:
 
     // The download's loop ended from outside (the program closing) before the reply
     // finished: a failure, and no partial file, even with the headers already in.
+    // Kept last: the quit asked for here also ends the event loops that would follow.
     void cicloInterrotto()
     {
         Scaricatore rete;

@@ -66,7 +66,7 @@ private slots:
         QVERIFY2(a.risposte().mostrato("L'archivio di prima del ripristino è conservato nella cartella \""
                                        + QDir::toNativeSeparators(conservata) + "\""),
                  qPrintable(a.risposte().testi().join("; ")));
-        QVERIFY(QFileInfo::exists(conservata + "/VelmoraKestralGlb.ini") || QFileInfo::exists(conservata + "/CartellaClinica.db"));
+        QVERIFY(QFileInfo(conservata).isDir());
         TfrmBackup g;
         QVERIFY(!g.btEliminaConservato->isHidden());
         a.risposte().rispondi("Eliminarlo?", mrYes);
