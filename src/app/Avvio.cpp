@@ -5,6 +5,7 @@
 #include "core/Riservatezza.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
+#include "data/BloccoArchivio.h"
 #include "data/UDatiStile.h"
 #include "modules/documents/Certificati.h"
 #include "print/Stampa.h"
@@ -87,6 +88,11 @@ bool AvviaArchivio(QObject *proprietario)
     rendiRiservato(CartellaArchivi());
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(proprietario);
+    // Held shared for the whole run: nobody replaces the archive's files under this program.
+    if (QString errore; !BloccoArchivio::Condividi(CartellaArchivi(), &errore)) {
+        MessaggioDialogo(errore, mtErrore, mbOK);
+        return false;
+    }
     if (!ApriArchivio(frmDatiStile))
         return false;
     if (QString errore; !CreaCartelleArchivio(&errore)) {

@@ -15,7 +15,7 @@
 #include "core/UGlobal.h"
 #include "app/UIntro.h"
 #include "app/UTips.h"
-#include "data/CopiaArchivio.h"
+#include "data/OperazioniInterrotte.h"
 #include "data/UDatiStile.h"
 #include "modules/users/UDatiMedico.h"
 #include "modules/users/UGestioneUtenti.h"
@@ -758,8 +758,9 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(this);
 
-    // A restore the program did not live to finish leaves a whole archive behind it.
-    if (const QString detto = CopiaArchivio::CompletaRipristinoInterrotto(CartellaArchivi(), !ArchivioSulServer());
+    // A restore, compaction or drug catalogue swap the program did not live to finish
+    // leaves a whole archive behind it.
+    if (const QString detto = CompletaOperazioniInterrotte(CartellaArchivi(), !ArchivioSulServer());
         !detto.isEmpty())
         MessaggioDialogo(detto, mtAttenzione, mbOK);
     if (!TfrmArchivioMancante::Risolvi(this)) {

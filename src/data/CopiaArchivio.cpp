@@ -2,6 +2,7 @@
 
 #include "core/Orologio.h"
 #include "core/UCommon.h"
+#include "data/BloccoArchivio.h"
 #include "data/Compattazione.h"
 #include "data/Connessione.h"
 #include "data/ControlloArchivio.h"
@@ -22,6 +23,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace CopiaArchivio {
@@ -219,7 +222,7 @@ QList<File> fileArchivio(const QString &cartella, bool conDatabase)
             || (!conDatabase && f.suffix() == QLatin1String("db")))
             continue;
         static const QRegularExpression giornale(QStringLiteral("-(wal|shm|journal)$"));
-        if (giornale.match(nome).hasMatch())
+        if (giornale.match(nome).hasMatch() || nome == BloccoArchivio::NomeFile())
             continue;
         elenco.append({nome, f.absoluteFilePath(), f.size()});
     }
@@ -406,36 +409,173 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
 }
 
 QString CartellaProvvisoria(const QString &cartella) { return percorsoPulito(cartella) + QStringLiteral(".ripristino"); }
-QString CartellaPrecedente(const QString &cartella) { return percorsoPulito(cartella) + QStringLiteral(".precedente"); }
+QString Marcatore(const QString &cartella) { return percorsoPulito(cartella) + QStringLiteral(".ripristino.stato"); }
+QString CartellaConservata(const QString &cartella, const QDateTime &quando)
+{
+    return percorsoPulito(cartella) + QStringLiteral(".prima_del_ripristino_")
+           + quando.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+}
+
+QStringList CartelleConservate(const QString &cartella)
+{
+    const QFileInfo archivio(percorsoPulito(cartella));
+    const QDir sopra = archivio.dir();
+    QStringList elenco;
+    static const QRegularExpression data(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}$"));
+    const QString prefisso = archivio.fileName() + QStringLiteral(".prima_del_ripristino_");
+    for (const QFileInfo &f : sopra.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed))
+        if (!f.isSymLink() && f.fileName().startsWith(prefisso) && data.match(f.fileName().mid(prefisso.size())).hasMatch())
+            elenco << f.absoluteFilePath();
+    return elenco;
+}
+
+bool RimuoviConservata(const QString &cartella, const QString &conservata, QString *errore)
+{
+    // Only a folder a restore kept beside this archive.
+    if (!CartelleConservate(cartella).contains(QFileInfo(conservata).absoluteFilePath())) {
+        *errore = QStringLiteral("\"%1\" non è un archivio conservato da un ripristino.").arg(QDir::toNativeSeparators(conservata));
+        return false;
+    }
+    if (QDir(conservata).removeRecursively())
+        return true;
+    *errore = QStringLiteral("La cartella \"%1\" non è stata rimossa del tutto: controllare i permessi dei file che vi sono "
+                             "rimasti.")
+                  .arg(QDir::toNativeSeparators(conservata));
+    return false;
+}
+
+namespace {
+// The step a restore has reached, in a file beside the archive that the running restore
+// holds locked: the next start decides from it alone what to finish or undo. One
+// record of fixed size written in place, so that a kill never leaves half of one.
+class Marcatura
+{
+public:
+    enum class Passo { Nessuno, Estrazione, Scambio, Ritorno };
+    static constexpr int Dimensione = 4096;
+
+    explicit Marcatura(const QString &file) : m_file(file) {}
+    ~Marcatura()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // False when it cannot be written, or another program holds it (a restore running there).
+    bool Prendi(bool crea)
+    {
+        m_fd = ::open(QFile::encodeName(m_file).constData(), O_RDWR | O_CLOEXEC | (crea ? O_CREAT : 0), 0600);
+        if (m_fd < 0)
+            return false;
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+        return true;
+    }
+    bool Scrivi(Passo passo, const QString &conservata)
+    {
+        QByteArray r = (nome(passo) + QLatin1Char('\n') + conservata + QLatin1Char('\n')).toUtf8();
+        r.append(QByteArray(Dimensione - r.size(), ' '));
+        return ::pwrite(m_fd, r.constData(), size_t(r.size()), 0) == r.size() && ::fdatasync(m_fd) == 0;
+    }
+    Passo Leggi(QString *conservata) const
+    {
+        QByteArray r(Dimensione, '\0');
+        const ssize_t n = ::pread(m_fd, r.data(), size_t(r.size()), 0);
+        const QStringList righe = QString::fromUtf8(r.left(n > 0 ? n : 0)).split(QLatin1Char('\n'));
+        *conservata = righe.value(1);
+        for (Passo p : {Passo::Estrazione, Passo::Scambio, Passo::Ritorno})
+            if (righe.value(0) == nome(p))
+                return p;
+        return Passo::Nessuno;
+    }
+    // Only by the one that holds it.
+    void Rimuovi()
+    {
+        if (m_fd < 0)
+            return;
+        QFile::remove(m_file);
+        sincronizza(QFileInfo(m_file).absolutePath());
+    }
+
+private:
+    static QString nome(Passo p)
+    {
+        switch (p) {
+        case Passo::Estrazione: return QStringLiteral("estrazione");
+        case Passo::Scambio: return QStringLiteral("scambio");
+        case Passo::Ritorno: return QStringLiteral("ritorno");
+        default: return QString();
+        }
+    }
+    QString m_file;
+    int m_fd = -1;
+};
+
+bool esiste(const QString &percorso) { return QFileInfo::exists(percorso); }
+
+// The staged folder is the restore's own (the marker says so): removed, and said when it stays.
+QString rimuoviProvvisoria(const QString &provvisoria)
+{
+    if (!esiste(provvisoria) || QDir(provvisoria).removeRecursively())
+        return {};
+    return QStringLiteral("\nLa cartella provvisoria \"%1\" non è stata rimossa del tutto.").arg(QDir::toNativeSeparators(provvisoria));
+}
+}
 
 QString CompletaRipristinoInterrotto(const QString &cartella, bool conDatabase)
 {
+    Q_UNUSED(conDatabase)
     const QString archivio = percorsoPulito(cartella);
     const QString provvisoria = CartellaProvvisoria(archivio);
-    const QString precedente = CartellaPrecedente(archivio);
-    QString detto;
-    QString errore;
-    if (QFileInfo(precedente).isDir()) {
-        bool intero = QFileInfo(archivio).isDir();
-        if (intero && conDatabase)
-            for (const QString &db : Compattazione::FileDaCompattare())
-                intero = intero && ControlloArchivio::DifettoFile(QDir(archivio).filePath(db)).isEmpty();
-        if (intero) {
-            // The swap was done with a checked archive: only the old one was left to remove.
-            QDir(precedente).removeRecursively();
+    Marcatura marcatura(Marcatore(archivio));
+    if (!esiste(Marcatore(archivio)) || !marcatura.Prendi(false))
+        return {};   // no restore was cut short, or one is running in another program
+    QString conservata;
+    const Marcatura::Passo passo = marcatura.Leggi(&conservata);
+    const QString indietro = QStringLiteral("Un ripristino dell'archivio è stato interrotto: l'archivio è quello di prima del "
+                                            "ripristino.");
+    QString detto, errore;
+    const bool conConservata = !conservata.isEmpty() && QFileInfo(conservata).dir() == QFileInfo(archivio).dir();
+    switch (passo) {
+    case Marcatura::Passo::Nessuno:
+    case Marcatura::Passo::Estrazione:
+        // Stopped before the swap: the archive was not touched.
+        detto = rimuoviProvvisoria(provvisoria).trimmed();
+        break;
+    case Marcatura::Passo::Scambio:
+        if (conConservata && esiste(conservata) && !esiste(provvisoria) && esiste(archivio)) {
+            detto = QStringLiteral("Il ripristino dell'archivio è stato completato prima dell'interruzione. L'archivio di prima "
+                                   "del ripristino è conservato nella cartella \"%1\".")
+                        .arg(QDir::toNativeSeparators(conservata));
+        } else if (conConservata && esiste(conservata) && !esiste(archivio)) {
+            detto = rinomina(conservata, archivio, &errore) ? indietro + rimuoviProvvisoria(provvisoria)
+                                                            : QString();
+        } else if (!esiste(archivio) && esiste(provvisoria)) {
+            // There was no archive to keep: the checked restored one takes its place.
+            if (rinomina(provvisoria, archivio, &errore))
+                detto = QStringLiteral("Il ripristino dell'archivio, interrotto, è stato completato.");
         } else {
-            QDir(provvisoria).removeRecursively();
-            if ((!QFileInfo::exists(archivio) || rinomina(archivio, provvisoria, &errore))
-                && rinomina(precedente, archivio, &errore))
-                detto = QStringLiteral("Un ripristino dell'archivio è stato interrotto: l'archivio è quello di prima del ripristino.");
-            else
-                detto = QStringLiteral("Un ripristino dell'archivio è stato interrotto e l'archivio precedente non può essere "
-                                       "rimesso al suo posto: %1.\nL'archivio precedente è nella cartella \"%2\".")
-                            .arg(errore, QDir::toNativeSeparators(precedente));
+            detto = rimuoviProvvisoria(provvisoria).trimmed();   // the old archive never moved
         }
+        break;
+    case Marcatura::Passo::Ritorno:
+        // The restored archive did not open: the previous one goes back, as the restore was doing.
+        if (conConservata && esiste(conservata)) {
+            const bool fatto = (!esiste(archivio) || (!esiste(provvisoria) && rinomina(archivio, provvisoria, &errore)))
+                               && rinomina(conservata, archivio, &errore);
+            detto = fatto ? indietro + rimuoviProvvisoria(provvisoria) : QString();
+        } else {
+            detto = indietro + rimuoviProvvisoria(provvisoria);
+        }
+        break;
     }
-    if (QFileInfo::exists(provvisoria))
-        QDir(provvisoria).removeRecursively();
+    if (!errore.isEmpty())
+        return QStringLiteral("Un ripristino dell'archivio è stato interrotto e l'archivio precedente non può essere rimesso "
+                              "al suo posto: %1.\nL'archivio precedente è nella cartella \"%2\".")
+            .arg(errore, QDir::toNativeSeparators(conservata));
+    marcatura.Rimuovi();
     return detto;
 }
 
@@ -445,19 +585,42 @@ Esito Ripristina(const QString &zip, const QString &cartella, bool conDatabase, 
     Esito esito;
     const QString archivio = percorsoPulito(cartella);
     const QString provvisoria = CartellaProvvisoria(archivio);
-    const QString precedente = CartellaPrecedente(archivio);
+    const QString conservata = CartellaConservata(archivio, Orologio::Adesso());
     esito.messaggio = CompletaRipristinoInterrotto(archivio, conDatabase);
     if (!esito.messaggio.isEmpty())
         return esito;
+    Marcatura marcatura(Marcatore(archivio));
+    bool nostra = false;   // the staged folder is removed only when this restore made it
     auto fallito = [&](const QString &motivo) {
-        QDir(provvisoria).removeRecursively();
+        QString resto;
+        if (nostra)
+            resto = rimuoviProvvisoria(provvisoria);
+        marcatura.Rimuovi();
         esito.messaggio = QStringLiteral("Il file \"%1\" non può essere ripristinato: %2.\nL'archivio attuale non è stato modificato.")
-                              .arg(QDir::toNativeSeparators(zip), motivo);
+                              .arg(QDir::toNativeSeparators(zip), motivo)
+                          + resto;
         return esito;
     };
     if (PercorsoNellaCartella(archivio, zip))
         return fallito(QStringLiteral("il file è nella cartella dell'archivio stesso"));
+    std::optional<TBloccoEsclusivo> blocco(std::in_place, archivio);
+    if (!blocco->Preso()) {
+        esito.messaggio = blocco->Errore();
+        return esito;
+    }
+    if (esiste(provvisoria)) {
+        esito.messaggio = QStringLiteral("La cartella \"%1\" esiste già: non è stata creata da un ripristino in corso. Spostarla o "
+                                         "rimuoverla, poi ripetere il ripristino.")
+                              .arg(QDir::toNativeSeparators(provvisoria));
+        return esito;
+    }
+    if (!marcatura.Prendi(true) || !marcatura.Scrivi(Marcatura::Passo::Estrazione, conservata)) {
+        esito.messaggio = QStringLiteral("Impossibile scrivere \"%1\": il ripristino non è iniziato.")
+                              .arg(QDir::toNativeSeparators(Marcatore(archivio)));
+        return esito;
+    }
     QString errore;
+    nostra = true;
     if (!QDir().mkpath(provvisoria))
         return fallito(QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(provvisoria)));
     QFile::setPermissions(provvisoria, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -474,38 +637,59 @@ Esito Ripristina(const QString &zip, const QString &cartella, bool conDatabase, 
         esito.annullato = true;
         return fallito(QStringLiteral("interrotto"));
     }
+    // The restored folder is held too: a program starting once it is in place waits for the end.
+    TBloccoEsclusivo nuovo(provvisoria);
+    if (!nuovo.Preso())
+        return fallito(nuovo.Errore());
+    if (!marcatura.Scrivi(Marcatura::Passo::Scambio, conservata))
+        return fallito(QStringLiteral("impossibile scrivere \"%1\"").arg(QDir::toNativeSeparators(Marcatore(archivio))));
+    BloccoArchivio::Passo(QStringLiteral("ripristino: estratto"));
 
     chiudi();
-    const bool cera = QFileInfo::exists(archivio);
-    if (cera && !rinomina(archivio, precedente, &errore)) {
+    const bool cera = esiste(archivio);
+    if (cera && !rinomina(archivio, conservata, &errore)) {
         apri();
         return fallito(errore);
     }
+    BloccoArchivio::Passo(QStringLiteral("ripristino: accantonato"));
     if (!rinomina(provvisoria, archivio, &errore)) {
         if (cera)
-            rinomina(precedente, archivio, &errore);
+            rinomina(conservata, archivio, &errore);
         apri();
         return fallito(errore);
     }
+    nostra = false;
     sincronizza(archivio);
+    BloccoArchivio::Passo(QStringLiteral("ripristino: scambiato"));
     if (apri()) {
-        QDir(precedente).removeRecursively();
+        marcatura.Rimuovi();
+        blocco.reset();
+        nuovo.DiventaCondiviso();
         esito.riuscito = true;
         esito.messaggio.clear();
+        esito.conservata = cera ? conservata : QString();
         return esito;
     }
     // The restored archive does not open: the previous one goes back in its place.
     chiudi();
-    if (cera && rinomina(archivio, provvisoria, &errore) && rinomina(precedente, archivio, &errore)) {
-        QDir(provvisoria).removeRecursively();
-        esito.messaggio = apri() ? QStringLiteral("Errore durante l'apertura delle connessioni. L'archivio precedente è stato "
-                                                  "rimesso al suo posto.")
-                                 : QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.");
+    if (!cera) {
+        marcatura.Rimuovi();
+        esito.messaggio = QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.");
+        return esito;
+    }
+    marcatura.Scrivi(Marcatura::Passo::Ritorno, conservata);
+    if (rinomina(archivio, provvisoria, &errore) && rinomina(conservata, archivio, &errore)) {
+        const QString resto = rimuoviProvvisoria(provvisoria);
+        marcatura.Rimuovi();
+        esito.messaggio = (apri() ? QStringLiteral("Errore durante l'apertura delle connessioni. L'archivio precedente è stato "
+                                                   "rimesso al suo posto.")
+                                  : QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."))
+                          + resto;
         return esito;
     }
     esito.messaggio = QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.\n%1\nL'archivio "
                                      "precedente è nella cartella \"%2\".")
-                          .arg(errore, QDir::toNativeSeparators(precedente));
+                          .arg(errore, QDir::toNativeSeparators(conservata));
     return esito;
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,7 @@ struct Esito
     QString file;             // the backup written
     qint64 dimensione = 0;    // its size in bytes
     int voci = 0;             // the files in it
+    QString conservata;       // a restore: where the previous archive was kept (empty: there was none)
 };
 
 // folder + "/Archivio_Pazienti_" + the date as dd_mm_yyyy + ".Zip"; a trailing "/"
@@ -49,22 +51,31 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
 // passing integrity_check. Empty when sound, else what is wrong.
 QString Verifica(const QString &zip, bool conDatabase);
 
-// Restores the zip over the archive folder: checks and extracts it whole into
-// CartellaProvvisoria, then closes the archive (chiudi), renames the archive folder to
-// CartellaPrecedente and the restored one into its place, and opens it (apri). When it
-// does not open, the previous folder goes back and is opened again. The restored
-// folder replaces the old one whole: no file of the old one is left in it. Without
-// conDatabase the zip's databases are left out (the server's are not files).
+// Restores the zip over the archive folder, under the archive's exclusive lock:
+// checks and extracts it whole into CartellaProvvisoria, then closes the archive
+// (chiudi), renames the archive folder to CartellaConservata and the restored one into
+// its place, and opens it (apri). When it does not open, the previous folder goes back
+// and is opened again. Each step is first written into the Marcatore beside the
+// archive. The restored folder replaces the old one whole; the old one is kept
+// (Esito::conservata) until the user removes it.
 Esito Ripristina(const QString &zip, const QString &cartella, bool conDatabase, const std::function<void()> &chiudi,
                  const std::function<bool()> &apri, const Avanzamento &avanzamento = {});
 
-// The folders a restore makes beside the archive folder.
+// What a restore makes beside the archive folder.
 QString CartellaProvvisoria(const QString &cartella);   // the zip extracted
-QString CartellaPrecedente(const QString &cartella);    // the old archive until the new one opens
+QString Marcatore(const QString &cartella);             // the step reached, while a restore runs
+// The previous archive as a restore keeps it: cartella + ".prima_del_ripristino_" + yyyy-MM-dd_HH-mm-ss.
+QString CartellaConservata(const QString &cartella, const QDateTime &quando);
+// The previous archives kept beside the archive folder, newest first.
+QStringList CartelleConservate(const QString &cartella);
+// Removes one of them (nothing else); false with the reason when it stays, or part of it does.
+bool RimuoviConservata(const QString &cartella, const QString &conservata, QString *errore);
 
-// After a restore that was stopped half-way (the program killed): a half-extracted
-// folder is removed; a previous folder comes back when the archive folder is missing
-// or its databases cannot be opened, and is removed when the restored archive is whole.
-// Answers what the user should know (empty when nothing was left over).
+// After a restore that was stopped half-way (the program killed): decided from the
+// marker alone. Stopped before the folders were swapped, the staged folder is removed
+// and the archive was never touched; stopped between the two renames the previous
+// archive goes back; once swapped the restored archive stays (the previous one kept).
+// Nothing is done while the restore's program still runs. Answers what the user
+// should know (empty when nothing was left over, or nothing changed).
 QString CompletaRipristinoInterrotto(const QString &cartella, bool conDatabase);
 }

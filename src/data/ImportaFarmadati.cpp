@@ -1,7 +1,9 @@
 #include "data/ImportaFarmadati.h"
 
 #include "core/Orologio.h"
+#include "data/BloccoArchivio.h"
 #include "data/CatalogoFarmaciAperto.h"
+#include "data/Compattazione.h"
 #include "data/Connessione.h"
 #include "data/SqlTransaction.h"
 
@@ -17,7 +19,11 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 namespace Farmadati {
@@ -1013,12 +1019,26 @@ void rimuoviConGiornale(const QString &file)
     for (const char *s : {"", "-wal", "-shm", "-journal"})
         QFile::remove(file + QLatin1String(s));
 }
-bool rinominaConGiornale(const QString &da, const QString &a)
+
+void sincronizza(const QString &percorso)
 {
-    for (const char *s : {"-wal", "-shm", "-journal"})
-        if (QFileInfo::exists(da + QLatin1String(s)))
-            QFile::rename(da + QLatin1String(s), a + QLatin1String(s));
-    return QFile::rename(da, a);
+    const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The previous file kept under its second name before the new one takes the first: a
+// hard link where the file system has them, else a copy that reaches the disk.
+bool conserva(const QString &file, const QString &copia)
+{
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(copia).constData()) == 0)
+        return true;
+    if (!QFile::copy(file, copia))
+        return false;
+    sincronizza(copia);
+    return true;
 }
 int contatore = 0;
 }
@@ -1033,14 +1053,22 @@ Ricostruzione::~Ricostruzione() { Abbandona(); }
 
 QString Ricostruzione::NomeNuovo(const QString &f) { return QFileInfo(f).path() + QStringLiteral("/Farmaci.nuovo.db"); }
 QString Ricostruzione::NomePrecedente(const QString &f) { return QFileInfo(f).path() + QStringLiteral("/Farmaci.precedente.db"); }
+void Ricostruzione::RimuoviAvanzi(const QString &f) { rimuoviConGiornale(NomeNuovo(f)); }
 
 bool Ricostruzione::Inizia(bool completo, QString *errore)
 {
     Q_UNUSED(completo)   // a complete import empties each table it reads; the copy keeps the rest
-    // What an interrupted run left behind is dropped first.
-    rimuoviConGiornale(m_nuovo);
     if (!QFileInfo(m_file).isFile())   // opening it would make an empty one
         return fallisci(errore, QStringLiteral("L'archivio dei farmaci \"%1\" non esiste.").arg(m_file));
+    // Nobody else may be building a copy or have the catalogue open when it is swapped.
+    m_blocco = std::make_unique<TBloccoEsclusivo>(QFileInfo(m_file).absolutePath());
+    if (!m_blocco->Preso()) {
+        const QString motivo = m_blocco->Errore();
+        m_blocco.reset();
+        return fallisci(errore, motivo);
+    }
+    // What an interrupted run left behind is dropped first.
+    rimuoviConGiornale(m_nuovo);
     const QString lettura = m_connessione + QStringLiteral("_origine");
     bool copiato = false;
     QString motivo;
@@ -1056,11 +1084,15 @@ bool Ricostruzione::Inizia(bool completo, QString *errore)
         }
     }
     Connessione::Chiudi(lettura);
-    if (!copiato)
+    if (!copiato) {
+        m_blocco.reset();
         return fallisci(errore, QStringLiteral("Impossibile copiare l'archivio dei farmaci: ") + motivo);
+    }
     QSqlDatabase db = Connessione::Apri(m_connessione, m_nuovo, &motivo);
-    if (!db.isOpen())
+    if (!db.isOpen()) {
+        m_blocco.reset();
         return fallisci(errore, motivo);
+    }
     m_aperta = true;
     // The copy is only kept once it is whole and checked: no need to sync every transaction.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -1089,22 +1121,44 @@ bool Ricostruzione::Sostituisci(QString *errore)
 {
     if (!m_aperta)
         return fallisci(errore, QStringLiteral("Nessun archivio dei farmaci in costruzione."));
+    QString motivo;
+    bool pronta;
     {
         QSqlDatabase db = Database();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        pronta = Compattazione::SenzaGiornale(db, &motivo);
     }
     Connessione::Chiudi(m_connessione);
     m_aperta = false;
+    auto fallita = [&](const QString &testo) {
+        rimuoviConGiornale(m_nuovo);
+        m_blocco.reset();
+        return fallisci(errore, testo);
+    };
+    if (!pronta)
+        return fallita(QStringLiteral("Impossibile chiudere il nuovo archivio dei farmaci: ") + motivo);
+    sincronizza(m_nuovo);
+    BloccoArchivio::Passo(QStringLiteral("farmaci: copia pronta"));
+    // The working file loses its log too: a log left beside the new file would be
+    // replayed into it.
+    if (!Compattazione::SenzaGiornale(m_file, &motivo))
+        return fallita(QStringLiteral("Impossibile preparare la sostituzione di \"%1\" (le connessioni sono ancora aperte?): %2")
+                           .arg(QFileInfo(m_file).fileName(), motivo));
+    BloccoArchivio::Passo(QStringLiteral("farmaci: senza registro"));
     const QString precedente = NomePrecedente(m_file);
     rimuoviConGiornale(precedente);
-    if (QFileInfo::exists(m_file) && !rinominaConGiornale(m_file, precedente))
-        return fallisci(errore, QStringLiteral("Impossibile accantonare \"%1\".").arg(QFileInfo(m_file).fileName()));
-    if (!rinominaConGiornale(m_nuovo, m_file)) {
-        rinominaConGiornale(precedente, m_file);
-        return fallisci(errore, QStringLiteral("Impossibile mettere al suo posto il nuovo archivio dei farmaci."));
-    }
+    if (!conserva(m_file, precedente))
+        return fallita(QStringLiteral("Impossibile conservare \"%1\" come \"%2\".")
+                           .arg(QFileInfo(m_file).fileName(), QFileInfo(precedente).fileName()));
+    BloccoArchivio::Passo(QStringLiteral("farmaci: precedente conservato"));
+    // One step: at any moment a whole catalogue is there under its name.
+    if (::rename(QFile::encodeName(m_nuovo).constData(), QFile::encodeName(m_file).constData()) != 0)
+        return fallita(QStringLiteral("Impossibile mettere al suo posto il nuovo archivio dei farmaci: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    sincronizza(QFileInfo(m_file).absolutePath());
+    QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    BloccoArchivio::Passo(QStringLiteral("farmaci: sostituito"));
+    m_blocco.reset();
     return true;
 }
 
@@ -1115,5 +1169,6 @@ void Ricostruzione::Abbandona()
         m_aperta = false;
         rimuoviConGiornale(m_nuovo);
     }
+    m_blocco.reset();
 }
 }

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
+
+class TBloccoEsclusivo;
 
 // The supplier's record files applied to the drug database, without
 // widgets: the importer TfrmAcquisisceFarmadati, the check counts and the
@@ -141,15 +144,17 @@ bool ScriviVersione(QSqlDatabase &db, const Pacchetto &p, int monografie, int in
 
 // The drug database rebuilt beside the working one: a copy
 // "Farmaci.nuovo.db" takes the import, is checked (integrity_check, the expected
-// rows) and only then is renamed into place, the previous file kept as
-// "Farmaci.precedente.db". A failure or an interruption leaves the working
-// catalogue as it was.
+// rows) and only then is renamed over the working file in one step, the previous
+// file kept as "Farmaci.precedente.db" (a hard link, or a copy, made before). The
+// archive's exclusive lock is held from Inizia to the end. A failure or an
+// interruption at any point leaves a whole "Farmaci.db", old or new.
 class Ricostruzione
 {
 public:
     explicit Ricostruzione(const QString &fileFarmaci);
     ~Ricostruzione();
     // Copies the working file into the new one (complete: an empty copy of its tables).
+    // Refused while another program or window holds the archive.
     bool Inizia(bool completo, QString *errore);
     QSqlDatabase Database() const;
     // integrity_check, and a catalogue that still holds products.
@@ -162,9 +167,13 @@ public:
 
     static QString NomeNuovo(const QString &fileFarmaci);
     static QString NomePrecedente(const QString &fileFarmaci);
+    // What a swap killed half-way leaves: the copy and its logs. Only under the
+    // archive's exclusive lock (a copy may be in the making elsewhere).
+    static void RimuoviAvanzi(const QString &fileFarmaci);
 
 private:
     QString m_file, m_nuovo, m_connessione;
     bool m_aperta = false;
+    std::unique_ptr<TBloccoEsclusivo> m_blocco;
 };
 }

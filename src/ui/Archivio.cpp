@@ -99,6 +99,24 @@ bool AggiornaStrutturaArchivio(TfrmDatiStile *dati)
     return false;
 }
 
+void ChiudiPerSostituzione()
+{
+    if (frmDatiStile)
+        frmDatiStile->ChiudiConnessioni();
+}
+
+bool RiapriDopoSostituzione()
+{
+    if (!frmDatiStile)
+        return true;
+    if (!frmDatiStile->ApriConnessioni())
+        return false;
+    frmDatiStile->SelezionaMedico(IDMedicoCorrente);
+    if (InfoPaziente && InfoPaziente->IDPaziente > 0)
+        frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
+    return true;
+}
+
 void PreparaElencoComuni()
 {
     delete ElencoComuni;

@@ -15,6 +15,11 @@ bool ApriArchivio(TfrmDatiStile *dati);
 void CopiaSicurezzaAllAccesso(TfrmDatiStile *dati);
 // The upgrade run again by hand (after a restore, say), with the same message.
 bool AggiornaStrutturaArchivio(TfrmDatiStile *dati);
+// The data module's connections closed for a file of the archive to be replaced
+// (drug catalogue, compaction), and opened again afterwards with the logged-in user
+// and the current patient selected again: their rows went with the connections.
+void ChiudiPerSostituzione();
+bool RiapriDopoSostituzione();
 // The sorted municipality names for the completions, built after login.
 void PreparaElencoComuni();
 

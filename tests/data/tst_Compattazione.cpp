@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // Compaction by VACUUM INTO and rename: smaller, whole, private, nothing left beside it.
 class TestCompattazione : public QObject
@@ -56,7 +59,7 @@ private slots:
         QCOMPARE(QFileInfo(dir.filePath("Uno.db")).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
         // No temporary file or old log is left in the folder.
-        const QStringList resto = QDir(dir.path()).entryList({"mdb*", "Uno.db-wal", "Uno.db-journal"}, QDir::Files);
+        const QStringList resto = QDir(dir.path()).entryList({"mdb*", "*.compattazione", "Uno.db-wal", "Uno.db-journal"}, QDir::Files);
         QVERIFY2(resto.isEmpty(), qPrintable(resto.join(", ")));
     }
 
@@ -97,7 +100,62 @@ private slots:
         QVERIFY(!Compattazione::CompattaFile(dir.filePath("Rotto.db"), &errore));
         QVERIFY(errore.contains("Rotto.db"));
         QCOMPARE(QFileInfo(dir.filePath("Rotto.db")).size(), 8192);   // left as it was
-        QVERIFY(QDir(dir.path()).entryList({"mdb*"}, QDir::Files).isEmpty());
+        QVERIFY(QDir(dir.path()).entryList({"mdb*", "*.compattazione"}, QDir::Files).isEmpty());
+    }
+
+    void scritturaFallita_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("cartella piena") << "piena";
+        QTest::newRow("cartella in sola lettura") << "sola lettura";
+    }
+    // VACUUM INTO cannot write the whole copy: the original stays as it was, with its
+    // rows, nothing is left beside it, and the message names the file.
+    void scritturaFallita()
+    {
+        QFETCH(QString, caso);
+        QTemporaryDir cartella;
+        const QString nome = "Pieno.db";
+        const QString file = cartella.filePath(nome);
+        {
+            QSqlDatabase db = Connessione::Apri("pieno", file);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, testo TEXT)"));
+            QVERIFY(db.transaction());
+            q.prepare("INSERT INTO t (testo) VALUES (?)");
+            for (int i = 0; i < 3000; ++i) {
+                q.bindValue(0, QString(500, QLatin1Char('a' + i % 26)));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        Connessione::Chiudi("pieno");
+        QString errore;
+        bool riuscito = true;
+        if (caso == "piena") {
+            // A disk that fills up: no file of the process may grow past 64 KiB.
+            QProcess figlio;
+            figlio.start(qEnvironmentVariable("VELMORA_BUILD_DIR") + "/tests/prova-CompattaLimitata", {file, "65536"});
+            QVERIFY(figlio.waitForFinished(60000));
+            const QStringList esito = QString::fromUtf8(figlio.readAllStandardOutput()).section('\n', 0, 0).split('\t');
+            QVERIFY2(esito.size() == 3 && esito.at(0) == "esito", qPrintable(esito.join(' ') + figlio.readAllStandardError()));
+            errore = esito.at(2);
+            riuscito = esito.at(1) == "1";
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("the superuser writes into a read-only folder");
+            QVERIFY(QFile::setPermissions(cartella.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            riuscito = Compattazione::CompattaFile(file, &errore);
+            QFile::setPermissions(cartella.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QString primo = dir.filePath(nome);
+        QFile::remove(primo);
+        QVERIFY(QFile::copy(file, primo));
+        QCOMPARE(righe(nome), 3000);
+        QVERIFY(!riuscito);
+        QVERIFY2(errore.startsWith("Impossibile compattare \"Pieno.db\": "), qPrintable(errore));
+        const QStringList resto = QDir(cartella.path()).entryList({"*.compattazione", "mdb*"}, QDir::Files);
+        QVERIFY2(resto.isEmpty(), qPrintable(resto.join(", ")));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/Orologio.h"
+#include "data/BloccoArchivio.h"
 #include "data/CopiaArchivio.h"
 #include "data/UDatiStile.h"
 #include "support/ArchivioTest.h"
@@ -33,7 +34,8 @@ Stato stato(ArchivioTemporaneo &a)
     QDirIterator it(a.cartella(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString f = it.next();
-        if (!f.contains(QLatin1String(".db")))
+        // The lock file names who holds the archive now, not what it holds.
+        if (!f.contains(QLatin1String(".db")) && !f.endsWith(BloccoArchivio::NomeFile()))
             s.file.insert(radice.relativeFilePath(f), QCryptographicHash::hash(leggi(f), QCryptographicHash::Sha256));
     }
     QSqlQuery q(a.clinica());
@@ -134,8 +136,22 @@ private slots:
         const Esito esito = ripristina(backup.file, a);
         QVERIFY2(esito.riuscito, qPrintable(esito.messaggio));
         QCOMPARE(stato(a), prima);
-        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(c)) && !QFileInfo::exists(CartellaPrecedente(c)));
+        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(c)) && !QFileInfo::exists(Marcatore(c)));
         QCOMPARE(QFileInfo(c + "/CartellaClinica.db").permissions() & 0x0077, QFileDevice::Permissions());
+        // The archive of before is kept beside it, whole, until the user removes it.
+        QCOMPARE(esito.conservata, CartellaConservata(c, Orologio::Adesso()));
+        QCOMPARE(esito.conservata, c + ".prima_del_ripristino_2026-12-14_10-00-00");
+        QCOMPARE(CartelleConservate(c), QStringList{esito.conservata});
+        QCOMPARE(leggi(esito.conservata + "/Immagini/Foto Anagrafe/2_1.jpg"), QByteArray("nuova, di un altro paziente"));
+        QCOMPARE(ControlloArchivio::DifettoFile(esito.conservata + "/CartellaClinica.db"), QString());
+        // Only such a folder is removed on request.
+        QString errore;
+        QVERIFY(!RimuoviConservata(c, c, &errore));
+        QVERIFY(!RimuoviConservata(c, uscita.path(), &errore));
+        QVERIFY(QFileInfo::exists(c + "/CartellaClinica.db") && QFileInfo::exists(backup.file));
+        QVERIFY2(RimuoviConservata(c, esito.conservata, &errore), qPrintable(errore));
+        QVERIFY(!QFileInfo::exists(esito.conservata));
+        QVERIFY(CartelleConservate(c).isEmpty());
     }
 
     // Refused zips: the archive stays exactly as it was and is never closed.
@@ -256,6 +272,7 @@ private slots:
         QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
         a.nuovoPaziente("Verdi", "Anna");
         const Stato prima = stato(a);
+        BloccoArchivio::Rilascia();   // the restore runs in another program
         QProcess figlio;
         figlio.start(qEnvironmentVariable("VELMORA_BUILD_DIR") + "/tests/prova-RipristinoInterrotto",
                      {backup.file, a.cartella()});
@@ -272,43 +289,56 @@ private slots:
         QCOMPARE(stato(a), prima);
     }
 
-    // Stopped between the two renames, or after them: the next start finds a whole archive.
-    void ripresa_data()
+    // What a restore did not stage is never removed, whatever the state of the archive:
+    // a folder of an older version's restore beside a damaged archive, a folder of the
+    // user's under the staging name. The recovery decides from the restore's marker only.
+    void soloCioCheHaPreparato()
     {
-        QTest::addColumn<QString>("caso");
-        QTest::addColumn<QStringList>("pazienti");
-        QTest::addColumn<bool>("detto");
-        QTest::newRow("archivio spostato") << "spostato" << QStringList{"Rossi"} << true;
-        QTest::newRow("scambio fatto") << "scambiato" << QStringList{"Rossi", "Verdi"} << false;
-        QTest::newRow("nuovo illeggibile") << "illeggibile" << QStringList{"Rossi"} << true;
-    }
-    void ripresa()
-    {
-        QFETCH(QString, caso);
-        QFETCH(QStringList, pazienti);
-        QFETCH(bool, detto);
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
-        a.nuovoPaziente("Rossi", "Mario");
+        riempi(a);
         frmDatiStile->ChiudiConnessioni();
         const QString c = a.cartella();
-        const QString precedente = CartellaPrecedente(c);
-        QVERIFY(QDir().rename(c, precedente));
-        if (caso != "spostato") {
-            // The restored archive in place: the old one with one more patient.
-            QVERIFY(QDir().mkpath(c));
-            for (const QString &f : QDir(precedente).entryList(QDir::Files))
-                QVERIFY(QFile::copy(precedente + "/" + f, c + "/" + f));
-            QVERIFY(frmDatiStile->ApriConnessioni());
-            a.nuovoPaziente("Verdi", "Anna");
-            frmDatiStile->ChiudiConnessioni();
-            if (caso == "illeggibile")
-                QVERIFY(scrivi(c + "/CartellaClinica.db", ""));
-        }
-        QCOMPARE(!CompletaRipristinoInterrotto(c, true).isEmpty(), detto);
-        QVERIFY(!QFileInfo::exists(precedente) && !QFileInfo::exists(CartellaProvvisoria(c)));
-        QVERIFY2(frmDatiStile->ApriConnessioni(), qPrintable(frmDatiStile->UltimoErrore()));
-        QCOMPARE(stato(a).pazienti, pazienti);
+        const QString vecchia = c + ".precedente";
+        QVERIFY(QDir().mkpath(vecchia) && scrivi(vecchia + "/CartellaClinica.db", "vecchio"));
+        QVERIFY(QDir().mkpath(CartellaProvvisoria(c)) && scrivi(CartellaProvvisoria(c) + "/mio.txt", "dell'utente"));
+        QVERIFY(scrivi(c + "/Lookups.db", ""));   // one database fails its check
+        QCOMPARE(CompletaRipristinoInterrotto(c, true), QString());
+        QVERIFY(QFileInfo::exists(c + "/Immagini/Foto Anagrafe/1_1.jpg"));
+        QCOMPARE(leggi(vecchia + "/CartellaClinica.db"), QByteArray("vecchio"));
+        QCOMPARE(leggi(CartellaProvvisoria(c) + "/mio.txt"), QByteArray("dell'utente"));
+
+        // A restore does not take the user's folder for its own either.
+        QTemporaryDir uscita;
+        QVERIFY(creaZip(uscita.path() + "/Archivio_Pazienti_01_02_2026.Zip", database(vecchia)));
+        const Esito esito = Ripristina(uscita.path() + "/Archivio_Pazienti_01_02_2026.Zip", c, true, [] {}, [] { return true; });
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.messaggio.contains(QDir::toNativeSeparators(CartellaProvvisoria(c))), qPrintable(esito.messaggio));
+        QCOMPARE(leggi(CartellaProvvisoria(c) + "/mio.txt"), QByteArray("dell'utente"));
+        QVERIFY(QFileInfo::exists(c + "/Immagini/Foto Anagrafe/1_1.jpg"));
+        QVERIFY(!QFileInfo::exists(Marcatore(c)));
+    }
+
+    // The restored archive does not open: the previous one goes back, the restored one
+    // (staged by the restore) goes, and nothing is kept aside.
+    void ripristinatoNonSiApre()
+    {
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        QTemporaryDir uscita;
+        const Esito backup = Backup(a.cartella(), NomeBackup(uscita.path(), Orologio::Oggi()), true);
+        QVERIFY2(backup.riuscito, qPrintable(backup.messaggio));
+        a.nuovoPaziente("Verdi", "Anna");
+        const Stato prima = stato(a);
+        int aperture = 0;
+        const Esito esito = Ripristina(backup.file, a.cartella(), true, [] { frmDatiStile->ChiudiConnessioni(); },
+                                       [&aperture] { return ++aperture > 1 && frmDatiStile->ApriConnessioni(); });
+        QVERIFY(!esito.riuscito);
+        QVERIFY2(esito.messaggio.contains("L'archivio precedente è stato rimesso al suo posto"), qPrintable(esito.messaggio));
+        QCOMPARE(stato(a), prima);
+        QVERIFY(CartelleConservate(a.cartella()).isEmpty());
+        QVERIFY(!QFileInfo::exists(CartellaProvvisoria(a.cartella())) && !QFileInfo::exists(Marcatore(a.cartella())));
     }
 
     // With the databases on a server the backup holds the folder's files only, and

@@ -48,6 +48,13 @@ public:
             }
         });
     }
+    ~ServerProvaHttp() override
+    {
+        // A socket still open (a download cut short) goes with the listener, after the
+        // buffers: its handlers must not reach them.
+        for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>())
+            QObject::disconnect(s, nullptr, this, nullptr);
+    }
     QString url(const QString &percorso) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(percorso); }
 
 private:

@@ -21,8 +21,14 @@ bool fallisci(QString *errore, const QString &testo)
     return false;
 }
 
-// The checked copy takes the working catalogue's place while the connections are
-// closed; they are opened again whatever happened.
+// The work folder holds only what one update downloads and unzips.
+void SvuotaCartella(const QDir &cartella)
+{
+    for (const QString &f : cartella.entryList(QDir::Files))
+        QFile::remove(cartella.filePath(f));
+}
+}
+
 bool SostituisciCatalogo(Farmadati::Ricostruzione &copia, const std::function<void()> &chiudi, const std::function<bool()> &apri,
                          QString *errore)
 {
@@ -30,18 +36,14 @@ bool SostituisciCatalogo(Farmadati::Ricostruzione &copia, const std::function<vo
         return false;
     if (chiudi)
         chiudi();
-    bool riuscito = copia.Sostituisci(errore);
-    if (apri && !apri() && riuscito)
-        riuscito = fallisci(errore, QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza."));
-    return riuscito;
-}
-
-// The work folder holds only what one update downloads and unzips.
-void SvuotaCartella(const QDir &cartella)
-{
-    for (const QString &f : cartella.entryList(QDir::Files))
-        QFile::remove(cartella.filePath(f));
-}
+    QString motivo;
+    bool riuscito = copia.Sostituisci(&motivo);
+    if (apri && !apri()) {
+        motivo += (motivo.isEmpty() ? QString() : QStringLiteral("\n"))
+                  + QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.");
+        riuscito = false;
+    }
+    return riuscito || fallisci(errore, motivo);
 }
 
 Scaricatore::Scaricatore(QObject *parent) : QObject(parent), m_rete(new QNetworkAccessManager(this)) {}
@@ -98,6 +100,15 @@ Scaricatore::Esito Scaricatore::esegui(const QUrl &url, const std::function<bool
     inattivita.start();
     ciclo.exec();
     m_risposta = nullptr;
+    // The loop can also end from outside (the program closing): the reply is then cut short.
+    const bool interrotta = !r->isFinished();
+    if (interrotta) {
+        r->disconnect();   // its handlers refer to this call's locals
+        r->abort();
+        r->deleteLater();
+        fallisci(errore, QStringLiteral("Il trasferimento è stato interrotto prima del termine."));
+        return Esito::Errore;
+    }
     const int stato = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError codice = r->error();
     if (!scaduto && !m_annullato && codice == QNetworkReply::NoError && !scritturaFallita)

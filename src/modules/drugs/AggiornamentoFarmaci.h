@@ -51,6 +51,12 @@ QString VersioneInstallata(int versioneProgramma);
 // True when the package's version sorts after the installed one.
 bool VersionePiuRecente(const QString &installata, const QString &pacchetto);
 
+// The one swap of the drug catalogue: the checked copy takes the working catalogue's
+// place while the program's connections are closed (chiudi); they are opened again
+// (apri) whatever happened, and a failed reopening is a failure.
+bool SostituisciCatalogo(Farmadati::Ricostruzione &copia, const std::function<void()> &chiudi, const std::function<bool()> &apri,
+                         QString *errore);
+
 // The incremental update (TfrmdownloadFarmaci) without its window.
 class AggiornamentoFarmaci : public QObject
 {

@@ -3,6 +3,8 @@
 #include "core/UGlobal.h"
 #include "data/ImportaFarmadati.h"
 #include "data/UDatiStile.h"
+#include "modules/drugs/AggiornamentoFarmaci.h"
+#include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QApplication>
@@ -74,18 +76,12 @@ void TfrmAcquisisceFarmadati::AcquisisceArchivioCompleto()
         }
         // Whole or not at all: the copy takes the place of the working file only
         // when every line was stored.
-        riuscito = riuscito && fallite.isEmpty() && copia.Verifica(&errore);
-        if (riuscito) {
-            if (frmDatiStile)
-                frmDatiStile->ChiudiConnessioni();
-            riuscito = copia.Sostituisci(&errore);
-            if (frmDatiStile && !frmDatiStile->ApriConnessioni())
-                errore = QStringLiteral("Errore durante l'apertura delle connessioni. Contattare l'assistenza.");
-        }
+        riuscito = riuscito && fallite.isEmpty()
+                   && SostituisciCatalogo(copia, ChiudiPerSostituzione, RiapriDopoSostituzione, &errore);
     }
     m_memo->setPlainText(fallite.join(QLatin1Char('\n')));
     m_acquisisci->setEnabled(true);
     MessaggioDialogo(QStringLiteral("Acquisizione completata. Errori : ") + QString::number(fallite.size())
-                         + (riuscito ? QString() : QStringLiteral("\nL'archivio dei farmaci non è stato cambiato. ") + errore),
+                         + (riuscito ? QString() : QStringLiteral("\n") + errore),
                      riuscito ? mtInformazione : mtErrore, mbOK);
 }

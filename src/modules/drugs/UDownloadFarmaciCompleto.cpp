@@ -5,6 +5,7 @@
 #include "modules/drugs/AggiornamentoFarmaci.h"
 #include "modules/drugs/URigheNonRegistrate.h"
 #include "modules/drugs/UdownloadFarmaci.h"
+#include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -106,6 +107,8 @@ void TfrmDownloadFarmaciCompleto::Esegui(QWidget *parent)
         return;
     }
     TfrmDownloadFarmaciCompleto f(parent);
+    // Nothing else of the program runs while the download's loop does and the catalogue is swapped.
+    f.setWindowModality(Qt::ApplicationModal);
     f.show();
     f.Scarica(c.UpdateFarmaciUrlFileName);
 }
@@ -164,8 +167,7 @@ void TfrmDownloadFarmaciCompleto::Scarica(const QString &indirizzo)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const bool applicato = aggiornamento.ApplicaCompleto(
-        file, [] { if (frmDatiStile) frmDatiStile->ChiudiConnessioni(); },
-        [] { return !frmDatiStile || frmDatiStile->ApriConnessioni(); }, &errore);
+        file, ChiudiPerSostituzione, RiapriDopoSostituzione, &errore);
     if (applicato)
         MessaggioDialogo(QStringLiteral("Aggiornamento completato con successo"), mtInformazione, mbOK);
     else

@@ -7,6 +7,7 @@
 #include "modules/drugs/AggiornamentoFarmaci.h"
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/URigheNonRegistrate.h"
+#include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -174,8 +175,7 @@ void TfrmdownloadFarmaci::Aggiorna()
     });
     QString errore;
     const AggiornamentoFarmaci::Esito esito = aggiornamento.Applica(
-        m_catalogo, [] { if (frmDatiStile) frmDatiStile->ChiudiConnessioni(); },
-        [] { return !frmDatiStile || frmDatiStile->ApriConnessioni(); }, &errore);
+        m_catalogo, ChiudiPerSostituzione, RiapriDopoSostituzione, &errore);
     m_fallite->setPlainText(aggiornamento.RigheFallite.join(QLatin1Char('\n')));
     switch (esito) {
     case AggiornamentoFarmaci::Esito::Completato:

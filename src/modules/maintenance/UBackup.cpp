@@ -65,7 +65,9 @@ TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
     pbProgress->setValue(0);
     btBackup = nominato(new QPushButton(QStringLiteral("Backup")), "btBackup");
     btAnnulla = nominato(new QPushButton(QStringLiteral("Annulla")), "btAnnulla");
+    btEliminaConservato = nominato(new QPushButton(QStringLiteral("Elimina archivio precedente...")), "btEliminaConservato");
     auto *pulsanti = new QHBoxLayout;
+    pulsanti->addWidget(btEliminaConservato);
     pulsanti->addStretch();
     pulsanti->addWidget(btBackup);
     pulsanti->addWidget(btAnnulla);
@@ -93,6 +95,38 @@ TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
     });
     connect(btBackup, &QPushButton::clicked, this, &TfrmBackup::backup);
     connect(btAnnulla, &QPushButton::clicked, this, &TfrmBackup::reject);
+    connect(btEliminaConservato, &QPushButton::clicked, this, &TfrmBackup::eliminaConservato);
+    mostraConservato();
+}
+
+namespace {
+QString cartellaArchivio() { return frmDatiStile ? frmDatiStile->CartellaArchivio() : CartellaArchivi(); }
+}
+
+void TfrmBackup::mostraConservato()
+{
+    const QStringList conservate = CopiaArchivio::CartelleConservate(cartellaArchivio());
+    btEliminaConservato->setVisible(!conservate.isEmpty());
+    btEliminaConservato->setToolTip(QDir::toNativeSeparators(conservate.value(0)));
+}
+
+void TfrmBackup::eliminaConservato()
+{
+    for (const QString &c : CopiaArchivio::CartelleConservate(cartellaArchivio())) {
+        if (MessaggioDialogo(QStringLiteral("L'archivio di prima del ripristino è conservato nella cartella \"%1\". Eliminarlo? "
+                                            "I dati che contiene non potranno più essere recuperati.")
+                                 .arg(QDir::toNativeSeparators(c)),
+                             mtConferma, mbYesNo)
+            != mrYes)
+            continue;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QString errore;
+        const bool rimossa = CopiaArchivio::RimuoviConservata(cartellaArchivio(), c, &errore);
+        QApplication::restoreOverrideCursor();
+        if (!rimossa)
+            MessaggioDialogo(errore, mtErrore, mbOK);
+    }
+    mostraConservato();
 }
 
 QStringList TfrmBackup::SupportiRimovibili()

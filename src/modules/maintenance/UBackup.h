@@ -30,12 +30,16 @@ public:
     QProgressBar *pbProgress = nullptr;
     QPushButton *btBackup = nullptr;
     QPushButton *btAnnulla = nullptr;
+    // Shown while a restore's previous archive is kept beside the archive.
+    QPushButton *btEliminaConservato = nullptr;
 
 protected:
     void reject() override;
 
 private:
     void backup();
+    void eliminaConservato();
+    void mostraConservato();
     bool m_inCorso = false;
     bool m_annullato = false;
 };

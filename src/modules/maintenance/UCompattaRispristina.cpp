@@ -62,12 +62,13 @@ bool CompattaArchivi(QWidget *parent)
     finestra.show();
     CentraForm(&finestra);
     finestra.Stato(QString());
-    frmDatiStile->ChiudiConnessioni();
+    ChiudiPerSostituzione();
     QString errore;
     const bool compattato = Compattazione::CompattaArchivio(frmDatiStile->CartellaArchivio(), [&](int fase, int fasi) {
         finestra.Stato(QStringLiteral("Fase %1/%2 in corso....").arg(fase).arg(fasi), (fase - 1) * 100 / fasi);
     }, &errore);
-    const bool aperte = frmDatiStile->ApriConnessioni();
+    // After a failure the work goes on: the user and the patient are there again.
+    const bool aperte = RiapriDopoSostituzione();
     if (!compattato) {
         finestra.close();
         MessaggioDialogo(errore + (aperte ? QString() : QStringLiteral("\nErrore durante l'apertura delle connessioni. Contattare l'assistenza.")),
@@ -145,10 +146,16 @@ bool RipristinaArchivio(QWidget *parent, const QString &file)
         MessaggioDialogo(esito.messaggio, mtErrore, mbOK);
         return false;
     }
-    MessaggioDialogo(locale ? QStringLiteral("Ripristino effettuato con successo.")
-                            : QStringLiteral("Ripristino effettuato con successo.\nSono stati ripristinati i file della cartella "
-                                             "dell'archivio; i dati clinici sono sul server e si ripristinano con gli strumenti "
-                                             "del server."),
+    const QString conservata = esito.conservata.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("\nL'archivio di prima del ripristino è conservato nella cartella \"%1\": "
+                                                    "lo si può eliminare dalla finestra del backup.")
+                                         .arg(QDir::toNativeSeparators(esito.conservata));
+    MessaggioDialogo((locale ? QStringLiteral("Ripristino effettuato con successo.")
+                             : QStringLiteral("Ripristino effettuato con successo.\nSono stati ripristinati i file della cartella "
+                                              "dell'archivio; i dati clinici sono sul server e si ripristinano con gli strumenti "
+                                              "del server."))
+                         + conservata,
                      mtPersonalizzato, mbOK);
     if (!esito.messaggio.isEmpty())
         MessaggioDialogo(esito.messaggio, mtErrore, mbOK);

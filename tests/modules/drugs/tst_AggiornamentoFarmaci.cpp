@@ -252,6 +252,20 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("Temp/" + pacchetto.section('/', -1))));   // no partial file
         QVERIFY(!QFile::exists(dir.filePath("AggBD009.zip")));
     }
+
+    // The download's loop ended from outside (the program closing) before the reply
+    // finished: a failure, and no partial file, even with the headers already in.
+    // Kept last: the quit asked for here also ends the event loops that would follow.
+    void cicloInterrotto()
+    {
+        Scaricatore rete;
+        QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+        QString errore;
+        const QString file = dir.filePath("interrotto.zip");
+        QCOMPARE(int(rete.Scarica(QUrl(server.url("/bdf/AggBD004.zip")), file, &errore)), int(Scaricatore::Esito::Errore));
+        QVERIFY2(errore.contains("interrotto prima del termine"), qPrintable(errore));
+        QVERIFY(!QFile::exists(file));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAggiornamentoFarmaci)

@@ -1,7 +1,11 @@
+#include "core/IniFile.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
+#include "ui/MessaggioDialogo.h"
 #include "modules/drugs/UAcquisisceFarmadati.h"
 #include "modules/drugs/URigheNonRegistrate.h"
+#include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
@@ -13,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 using namespace ProvaFarmadati;
@@ -169,6 +174,92 @@ private slots:
         QVERIFY2(html.contains("esercizio fisico."), qPrintable(html));
         QVERIFY(html.contains("<b>Indicazioni</b>"));
         QVERIFY(valore("SELECT count(*) FROM \"Farmaci\"") > 8000);   // the rest of the catalogue is kept
+    }
+
+    // After each swap of the catalogue the current patient and the logged-in user are
+    // still there for the data module (their rows went with the connections); a
+    // reconnection that fails is told as a failure.
+    void dopoLoScambio_data()
+    {
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("detto");
+        QTest::newRow("aggiornamento") << "aggiornamento" << "Aggiornamento completato con successo";
+        QTest::newRow("acquisizione") << "acquisizione" << "Acquisizione completata. Errori : 0";
+        QTest::newRow("acquisizione, riapertura fallita") << "riapertura" << "Errore durante l'apertura delle connessioni";
+    }
+    void dopoLoScambio()
+    {
+        QFETCH(QString, via);
+        QFETCH(QString, detto);
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("a server archive is not updated (see aggiornamento)");
+        const int paziente = archivio.nuovoPaziente("Rossi", "Mario", {{"Maschio", 1}});
+        InfoPaziente->IDPaziente = paziente;
+        QVERIFY(frmDatiStile->ApriPaziente(paziente) && frmDatiStile->SelezionaMedico(IDMedicoCorrente));
+        QVERIFY(frmDatiStile->ISMaschio());
+        const QString lookups = archivio.cartella() + "/Lookups.db";
+        if (via == "aggiornamento") {
+            TfrmdownloadFarmaci f(catalogo("AggBD007.zip"), QString());
+            f.show();
+            f.Aggiorna();
+        } else {
+            QTemporaryDir dati;
+            for (const auto &[nome, righe] : {std::pair{"filmosz.txt", "SZI1INDICAZIONI\r\n"},
+                                              std::pair{"filmopr.txt", "PRI044155024    00007\r\n"},
+                                              std::pair{"filmofg.txt", "FGI00007101Trattamento.\r\n"}}) {
+                QFile f(dati.filePath(nome));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(righe);
+            }
+            if (via == "riapertura")   // the lookups file goes missing while the work runs
+                QVERIFY(QFile::rename(lookups, lookups + ".via"));
+            TfrmAcquisisceFarmadati f(dati.path());
+            f.AcquisisceArchivioCompleto();
+        }
+        QVERIFY2(archivio.risposte().mostrato(detto), qPrintable(archivio.risposte().testi().join("; ")));
+        if (via == "riapertura") {
+            QCOMPARE(archivio.risposte().mostrati().last().tipo, int(mtErrore));
+            QVERIFY(QFile::rename(lookups + ".via", lookups));
+            QVERIFY(frmDatiStile->ApriConnessioni());
+            InfoPaziente->IDPaziente = 0;
+            return;
+        }
+        QVERIFY(frmDatiStile->qAnagrafica.isValid());
+        QCOMPARE(frmDatiStile->qAnagrafica.value("Cognome").toString(), QStringLiteral("Rossi"));
+        QVERIFY(frmDatiStile->ISMaschio());
+        QVERIFY(frmDatiStile->qMedici.isValid());
+        QCOMPARE(frmDatiStile->qMedici.value("IDMedico").toInt(), IDMedicoCorrente);
+        InfoPaziente->IDPaziente = 0;
+    }
+
+    // The complete download runs in a modal window: nothing else of the program can be
+    // used while its loop runs and the catalogue is swapped.
+    void completoModale()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("a server archive is not updated (see aggiornamento)");
+        server.percorsi.insert("/servizio", {200, "UpdateFarmaciUrlFileName=" + server.url("/completo.zip").toUtf8() + "\r\n", false});
+        server.percorsi.insert("/completo.zip", {200, zip({{"prodotti.txt", prodotto("900000031", "TRENTUNO") + "\r\n"}}), false});
+        IniFile ini(Config->NomeFile());
+        ini.writeString("Impostazioni", "ServizioAggiornamentoFarmaci", server.url("/servizio"));
+        QVERIFY(ini.save());
+        Qt::WindowModality modalita = Qt::NonModal;
+        QTimer guarda;
+        connect(&guarda, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmDownloadFarmaciCompleto" && w->isVisible())
+                    modalita = w->windowModality();
+        });
+        guarda.start(5);
+        TfrmDownloadFarmaciCompleto::Esegui();
+        guarda.stop();
+        QCOMPARE(modalita, Qt::ApplicationModal);
+        QVERIFY2(archivio.risposte().mostrato("Aggiornamento completato con successo"), qPrintable(archivio.risposte().testi().join("; ")));
+        QCOMPARE(valore("SELECT count(*) FROM \"Farmaci\" WHERE \"CodiceProdotto\" = 900000031"), 1);
     }
 
     void nessunAggiornamento()

@@ -7,6 +7,7 @@
 #include "support/ArchivioTest.h"
 #include "support/FileProva.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,21 @@ private slots:
         // server's to restore.
         QCOMPARE(pazienti(a), server ? 2 : 1);
         QCOMPARE(a.risposte().mostrato("strumenti del server"), server);
+
+        // The archive of before is kept beside it; the user is told where, and the
+        // backup window offers to remove it.
+        const QString conservata = a.cartella() + ".prima_del_ripristino_2026-02-01_09-00-00";
+        QVERIFY2(a.risposte().mostrato("L'archivio di prima del ripristino è conservato nella cartella \""
+                                       + QDir::toNativeSeparators(conservata) + "\""),
+                 qPrintable(a.risposte().testi().join("; ")));
+        QVERIFY(QFileInfo(conservata).isDir());
+        TfrmBackup g;
+        QVERIFY(!g.btEliminaConservato->isHidden());
+        a.risposte().rispondi("Eliminarlo?", mrYes);
+        QTest::mouseClick(g.btEliminaConservato, Qt::LeftButton);
+        QVERIFY2(!QFileInfo::exists(conservata), qPrintable(a.risposte().testi().join("; ")));
+        QVERIFY(g.btEliminaConservato->isHidden());
+        QCOMPARE(pazienti(a), server ? 2 : 1);
     }
 
     // What is refused leaves the archive as it was, and says so.

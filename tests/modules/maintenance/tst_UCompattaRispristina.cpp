@@ -3,6 +3,7 @@
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "support/ArchivioTest.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -52,6 +53,29 @@ private slots:
         QVERIFY2(archivio.risposte().mostrato("Lookups.db"), qPrintable(archivio.risposte().testi().join("; ")));
         QVERIFY(!archivio.risposte().mostrato("Compattazione effettuata con successo"));
         QVERIFY(QFileInfo::exists(archivio.cartella() + "/CartellaClinica.db"));
+    }
+
+    // A phase fails half-way (the temporary name of the last file is taken): the
+    // program goes on with the current patient and the logged-in user still there for
+    // the data module, and the files not yet compacted as they were.
+    void pazienteDopoFaseFallita()
+    {
+        ArchivioTemporaneo archivio(1);
+        QVERIFY2(archivio.pronto(), qPrintable(archivio.errore()));
+        if (ArchivioSulServer())
+            QSKIP("no files to compact on the server (see compattaArchivio)");
+        const int paziente = archivio.nuovoPaziente("Rossi", "Mario", {{"Maschio", 1}});
+        InfoPaziente->IDPaziente = paziente;
+        QVERIFY(frmDatiStile->ApriPaziente(paziente) && frmDatiStile->SelezionaMedico(IDMedicoCorrente));
+        QVERIFY(QDir().mkpath(archivio.cartella() + "/Lookups.db.compattazione"));
+        QVERIFY(!CompattaArchivi());
+        QVERIFY2(archivio.risposte().mostrato("Impossibile compattare \"Lookups.db\""), qPrintable(archivio.risposte().testi().join("; ")));
+        QVERIFY(frmDatiStile->qAnagrafica.isValid());
+        QCOMPARE(frmDatiStile->qAnagrafica.value("Cognome").toString(), QStringLiteral("Rossi"));
+        QVERIFY(frmDatiStile->ISMaschio());
+        QVERIFY(frmDatiStile->qMedici.isValid());
+        QCOMPARE(frmDatiStile->qMedici.value("IDMedico").toInt(), IDMedicoCorrente);
+        InfoPaziente->IDPaziente = 0;
     }
 
     void finestra()
