@@ -412,7 +412,10 @@ private slots:
         QVERIFY2(testo.startsWith(QStringLiteral("Impossibile stabilire la connessione !\nIl file \"%1\" ")
                                       .arg(QDir::toNativeSeparators(percorso))),
                  qPrintable(testo));
-        QVERIFY2(testo.contains(QStringLiteral("la verifica ha trovato errori")), qPrintable(testo));
+        // The pages SQLite reads to open a file are whole: only a check of every page finds the damage.
+        QVERIFY2(testo.contains(QStringLiteral("è danneggiato")) || testo.contains(QStringLiteral("la verifica ha trovato errori")),
+                 qPrintable(testo));
+        QVERIFY(testo.endsWith(QStringLiteral("Ripristinare il file da una copia di sicurezza (backup) dell'archivio.")));
         QVERIFY(!archivioAperto());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), prima);
@@ -466,7 +469,10 @@ private slots:
             figlio.start(QCoreApplication::applicationFilePath(),
                          {QStringLiteral("archivioSolaLettura:") + QString::fromUtf8(QTest::currentDataTag())});
             QVERIFY(figlio.waitForFinished(120000));
-            QVERIFY2(figlio.exitStatus() == QProcess::NormalExit && figlio.exitCode() == 0, figlio.readAll().constData());
+            const QByteArray uscita = figlio.readAll();
+            QVERIFY2(figlio.exitStatus() == QProcess::NormalExit && figlio.exitCode() == 0, uscita.constData());
+            QVERIFY2(uscita.contains("PASS   : TestAvvio::archivioSolaLettura(" + QByteArray(QTest::currentDataTag()) + ")"),
+                     uscita.constData());
             return;
         }
         AvvioConImpostazioni avvio(preparato);
