@@ -6,6 +6,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/BloccoArchivio.h"
+#include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
 #include "modules/documents/Certificati.h"
 #include "print/Stampa.h"
@@ -13,6 +14,7 @@
 #include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
@@ -86,6 +88,19 @@ bool AvviaArchivio(QObject *proprietario)
 {
     // Before the databases open: their -wal and -shm files take the database's permissions.
     rendiRiservato(CartellaArchivi());
+    // Before anything is written to them: a file the program cannot write, or a reference
+    // file with damaged pages, is named now rather than met half-way through the work.
+    if (!ArchivioSulServer()) {
+        QStringList nonVerificati;
+        const QString difetto = ControlloArchivio::ControlloAvvio(CartellaArchivi(), QDeadlineTimer(TempoControlliAvvio),
+                                                                  &nonVerificati);
+        if (!difetto.isEmpty()) {
+            MessaggioDialogo(QStringLiteral("Impossibile stabilire la connessione !\n") + difetto, mtErrore, mbOK);
+            return false;
+        }
+        if (!nonVerificati.isEmpty())
+            qWarning("Verifica all'avvio non completata in tempo: %s", qPrintable(nonVerificati.join(QStringLiteral(", "))));
+    }
     if (!frmDatiStile)
         frmDatiStile = new TfrmDatiStile(proprietario);
     // Held shared for the whole run: nobody replaces the archive's files under this program.

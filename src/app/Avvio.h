@@ -8,6 +8,11 @@ void TerminaProcesso();
 
 class QObject;
 
+// How long the start may spend checking the reference databases page by page
+// (milliseconds); a file whose check is not done by then opens unchecked, and the
+// log says so.
+constexpr int TempoControlliAvvio = 3000;
+
 // The archive's part of the start, as the program and the test fixtures run it: the
 // data module (owned by proprietario when it has to be made), its connections and
 // upgrade, the archive's folders. False (the user told why) when the program cannot go on.

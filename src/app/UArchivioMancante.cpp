@@ -3,9 +3,11 @@
 #include "data/UDatiStile.h"
 #include "ui_UArchivioMancante.h"
 
+#include "core/Orologio.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
+#include "data/ControlloArchivio.h"
 #include "modules/users/UImpostazioni.h"
 #include "ui/MessaggioDialogo.h"
 
@@ -43,10 +45,43 @@ bool TfrmArchivioMancante::ArchivioPresente()
 
 bool TfrmArchivioMancante::Risolvi(QWidget *parent)
 {
-    if (ArchivioPresente())
+    if (ArchivioPresente() || RipristinaCopiaSeOfferta())
         return true;
     TfrmArchivioMancante f(parent);
     return f.exec() == QDialog::Accepted && ArchivioPresente();
+}
+
+bool TfrmArchivioMancante::RipristinaCopiaSeOfferta()
+{
+    // The folder is there and only the clinical file is gone: its safety copies beside it
+    // are the likely way back, not another folder or an empty archive.
+    const QString cartella = CartellaArchivi();
+    if (ArchivioSulServer() || !QFileInfo(cartella).isDir())
+        return false;
+    const ControlloArchivio::Copia copia = ControlloArchivio::UltimaCopiaBuona(cartella);
+    if (copia.file.isEmpty())
+        return false;
+    const QString data = ControlloArchivio::DataCopia(copia.data);
+    if (MessaggioDialogo(QStringLiteral("Nella cartella dell'archivio \"%1\" non c'è l'archivio clinico \"CartellaClinica.db\", "
+                                        "ma c'è la sua copia di sicurezza integra del %2 (\"%3\").\n\n"
+                                        "Ripristinare la copia di sicurezza? I dati inseriti dopo la copia non sono nella copia.\n"
+                                        "Con \"No\" si possono riprovare, scegliere un'altra cartella o creare un nuovo archivio.")
+                             .arg(nativa(cartella), data, QFileInfo(copia.file).fileName()),
+                         mtConferma, mbYesNo)
+        != mrYes)
+        return false;
+    QString errore;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ripristinata = ControlloArchivio::RipristinaCopia(cartella, copia.file, Orologio::Adesso(), nullptr, &errore);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ripristinata) {
+        MessaggioDialogo(QStringLiteral("Impossibile ripristinare la copia di sicurezza \"%1\": %2")
+                             .arg(nativa(copia.file), errore),
+                         mtErrore, mbOK);
+        return false;
+    }
+    MessaggioDialogo(QStringLiteral("È stata ripristinata la copia di sicurezza del %1.").arg(data), mtInformazione, mbOK);
+    return ArchivioPresente();
 }
 
 void TfrmArchivioMancante::aggiornaTesto()

@@ -17,8 +17,13 @@ public:
 
     // The clinical database is in the archive folder.
     static bool ArchivioPresente();
-    // True at once when the archive is there, otherwise when the user made it so.
+    // True at once when the archive is there, otherwise when the user made it so: first
+    // by RipristinaCopiaSeOfferta, then through this window.
     static bool Risolvi(QWidget *parent = nullptr);
+    // The folder is there without "CartellaClinica.db" but with a sound safety copy: asks
+    // whether the newest sound copy should take its place, and puts it there. True when
+    // the clinical file is there now.
+    static bool RipristinaCopiaSeOfferta();
 
 private:
     void aggiornaTesto();

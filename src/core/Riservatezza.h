@@ -7,7 +7,8 @@
 // From now on every file and folder this process creates is private to the user.
 void ImpostaCreazioneRiservata();
 
-// Makes a file private, or a folder and the files directly in it (its subfolders are
-// behind it). A missing path is nothing to do. False when a permission could not be
-// changed (a file of another user), with the reason in errore.
+// Makes a file private, or a folder and everything under it, walked once: files 0600,
+// folders 0700; links under it are left alone and not followed. A missing path is nothing to
+// do. False when a permission could not be changed (a file of another user), with the
+// first such path in errore; the rest of the tree is still done.
 bool RendiRiservato(const QString &percorso, QString *errore = nullptr);

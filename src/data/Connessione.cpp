@@ -427,6 +427,10 @@ TipoErrore Tipo(const QSqlError &errore)
     if (codice == QLatin1String("55P03") || codice == QLatin1String("40001") || codice == QLatin1String("40P01")
         || testo.contains(QLatin1String("database is locked")) || testo.contains(QLatin1String("database is busy")))
         return TipoErrore::Occupato;
+    if (codice == QLatin1String("53100") || testo.contains(QLatin1String("database or disk is full")))
+        return TipoErrore::DiscoPieno;
+    if (codice == QLatin1String("25006") || testo.contains(QLatin1String("readonly database")))
+        return TipoErrore::SolaLettura;
     return TipoErrore::Altro;
 }
 
@@ -490,6 +494,12 @@ QString TestoErrore(const QSqlError &errore)
         return QStringLiteral("Il dato fa riferimento a un record che non esiste, o altri dati dipendono da esso.");
     case TipoErrore::Occupato:
         return QStringLiteral("L'archivio è in uso da un'altra postazione. Riprovare tra poco.");
+    case TipoErrore::DiscoPieno:
+        return QStringLiteral("Il disco dell'archivio è pieno: i dati non sono stati salvati. Liberare spazio e riprovare.\n"
+                              "Dettaglio: ") + testo;
+    case TipoErrore::SolaLettura:
+        return QStringLiteral("L'archivio è di sola lettura: i dati non sono stati salvati. Controllare i permessi dei file "
+                              "dell'archivio.\nDettaglio: ") + testo;
     default:
         return QStringLiteral("Errore dell'archivio: ") + testo;
     }

@@ -99,9 +99,10 @@ int Versione(const QSqlDatabase &db);
 [[nodiscard]] bool AllineaNumerazione(QSqlDatabase &db, QString *errore = nullptr);
 
 // The kind of a database error, whichever back end gave it.
-enum class TipoErrore { Nessuno, Duplicato, NonNullo, Controllo, ChiaveEsterna, Occupato, Altro };
+enum class TipoErrore { Nessuno, Duplicato, NonNullo, Controllo, ChiaveEsterna, Occupato, DiscoPieno, SolaLettura, Altro };
 TipoErrore Tipo(const QSqlError &errore);
-// The error as the user reads it, in Italian.
+// The error as the user reads it, in Italian (a full disk or a read-only archive with
+// the engine's own text after it, as a detail).
 QString TestoErrore(const QSqlError &errore);
 // Binds the values in order to a prepared statement and runs it; on failure the
 // error as the user reads it goes to errore.

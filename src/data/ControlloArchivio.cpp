@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,11 +15,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString prefissoCopia = QStringLiteral("CartellaClinica_bak_");
 const QString formatoData = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
+
+QString testoMotore(sqlite3 *db) { return QString::fromUtf8(db ? sqlite3_errmsg(db) : "?"); }
 
 // The reason, as the sentence "Il file ... <reason>" ends, for what SQLite answered.
 QString motivo(sqlite3 *db, int codice)
@@ -29,8 +35,9 @@ QString motivo(sqlite3 *db, int codice)
     case SQLITE_CANTOPEN: return QStringLiteral("non può essere aperto");
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return QStringLiteral("è bloccato da un altro programma");
-    default:
-        return QStringLiteral("non può essere letto (%1)").arg(QString::fromUtf8(db ? sqlite3_errmsg(db) : "?"));
+    case SQLITE_FULL: return QStringLiteral("non può essere scritto: il disco è pieno (%1)").arg(testoMotore(db));
+    case SQLITE_READONLY: return QStringLiteral("è di sola lettura (%1)").arg(testoMotore(db));
+    default: return QStringLiteral("non può essere letto (%1)").arg(testoMotore(db));
     }
 }
 
@@ -53,8 +60,16 @@ public:
         if (esito != SQLITE_OK)
             m_errore = motivo(m_db, esito);
     }
+    // Reads from now on stop at scadenza (interrotto() then answers true).
+    void limita(QDeadlineTimer scadenza)
+    {
+        m_scadenza = scadenza;
+        if (!scadenza.isForever())
+            sqlite3_progress_handler(m_db, 1000, &Lettore::scaduto, this);
+    }
     ~Lettore() { sqlite3_close(m_db); }
     QString errore() const { return m_errore; }
+    bool interrotto() const { return m_interrotto; }
 
     // The first column of every row; false (errore set) on failure.
     bool leggi(const char *sql, QStringList &righe)
@@ -67,13 +82,18 @@ public:
         sqlite3_finalize(s);
         if (esito == SQLITE_DONE)
             return true;
-        m_errore = motivo(m_db, esito == SQLITE_OK ? sqlite3_errcode(m_db) : esito);
+        m_interrotto = esito == SQLITE_INTERRUPT;
+        m_errore = m_interrotto ? QStringLiteral("verifica interrotta") : motivo(m_db, esito == SQLITE_OK ? sqlite3_errcode(m_db) : esito);
         return false;
     }
 
 private:
+    static int scaduto(void *lettore) { return static_cast<Lettore *>(lettore)->m_scadenza.hasExpired() ? 1 : 0; }
+
     sqlite3 *m_db = nullptr;
     QString m_errore;
+    QDeadlineTimer m_scadenza;
+    bool m_interrotto = false;
 };
 
 // What quick_check found, its first lines; empty when it says "ok".
@@ -85,8 +105,10 @@ QString esitoVerifica(const QStringList &righe)
 }
 
 // verifica: the check to run once the tables are there ("PRAGMA quick_check",
-// "PRAGMA integrity_check"), nullptr for none.
-QString esamina(const QString &percorso, const QString &nomeSchema, const char *verifica)
+// "PRAGMA integrity_check"), nullptr for none. A check still running at scadenza is
+// left (*interrotta set) and does not count as a fault.
+QString esamina(const QString &percorso, const QString &nomeSchema, const char *verifica,
+                QDeadlineTimer scadenza = QDeadlineTimer::Forever, bool *interrotta = nullptr)
 {
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
@@ -113,8 +135,12 @@ QString esamina(const QString &percorso, const QString &nomeSchema, const char *
         return QStringLiteral("non contiene le tabelle richieste (%1)").arg(elenco);
     }
     QStringList righe;
-    if (verifica && !lettore.leggi(verifica, righe))
-        return lettore.errore();
+    lettore.limita(scadenza);
+    if (verifica && !lettore.leggi(verifica, righe)) {
+        if (interrotta)
+            *interrotta = lettore.interrotto();
+        return lettore.interrotto() ? QString() : lettore.errore();
+    }
     return verifica ? esitoVerifica(righe) : QString();
 }
 
@@ -170,8 +196,12 @@ bool CopiaConsistente(const QSqlDatabase &db, const QString &destinazione, QStri
         if (b)
             sqlite3_backup_finish(b);
     }
-    if (risultato != SQLITE_DONE)
-        *errore = QString::fromUtf8(sqlite3_errmsg(copia));
+    if (risultato != SQLITE_DONE) {
+        // Said of the copy being written: "non può essere scritto: il disco è pieno (...)".
+        const int codice = (risultato == SQLITE_OK ? sqlite3_errcode(copia) : risultato) & 0xff;
+        *errore = codice == SQLITE_FULL || codice == SQLITE_READONLY ? QStringLiteral("il file ") + motivo(copia, codice)
+                                                                     : testoMotore(copia);
+    }
     sqlite3_close(copia);
     return risultato == SQLITE_DONE;
 }
@@ -234,6 +264,97 @@ Copia UltimaCopiaBuona(const QString &cartella)
         if (DifettoCopia(c.file).isEmpty())
             return c;
     return {};
+}
+
+QString SolaLettura(const QString &percorso)
+{
+    const QFileInfo info(percorso);
+    if (!info.exists())
+        return {};
+    const QString nativo = QDir::toNativeSeparators(info.absoluteFilePath());
+    // Asked of the system as this process writes, root and read-only disks included.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()).constData(), W_OK, AT_EACCESS) == 0)
+        return {};
+    const QString perche = errno == EROFS ? QStringLiteral("il disco è protetto dalla scrittura o montato in sola lettura")
+                                          : QStringLiteral("controllarne i permessi");
+    return info.isDir() ? QStringLiteral("La cartella dell'archivio \"%1\" è di sola lettura: il programma non può scrivervi "
+                                         "i file di lavoro dei database (%2).")
+                              .arg(nativo, perche)
+                        : QStringLiteral("Il file \"%1\" è di sola lettura: il programma non può scriverci (%2).").arg(nativo, perche);
+}
+
+QString ControlloAvvio(const QString &cartella, QDeadlineTimer scadenza, QStringList *nonVerificati)
+{
+    const QDir dir(cartella);
+    if (const QString difetto = SolaLettura(cartella); !difetto.isEmpty())
+        return difetto;
+    QFileInfoList file;
+    for (const char *nome : {"CartellaClinica.db", "Standards.db", "Lookups.db", "Farmaci.db"}) {
+        const QFileInfo f(dir.filePath(QLatin1String(nome)));
+        if (const QString difetto = SolaLettura(f.filePath()); !difetto.isEmpty())
+            return difetto;
+        if (f.exists() && f.fileName() != QLatin1String("CartellaClinica.db"))
+            file << f;
+    }
+    // The smaller first: when time runs out, the most files have been checked.
+    std::sort(file.begin(), file.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.size() < b.size(); });
+    for (const QFileInfo &f : file) {
+        bool interrotta = false;
+        const QString difetto = esamina(f.filePath(), f.fileName(), "PRAGMA quick_check", scadenza, &interrotta);
+        if (!difetto.isEmpty())
+            return QStringLiteral("Il file \"%1\" %2: l'archivio non è stato aperto e il file non è stato modificato.\n"
+                                  "Ripristinare il file da una copia di sicurezza (backup) dell'archivio.")
+                .arg(QDir::toNativeSeparators(f.filePath()), difetto);
+        if (interrotta && nonVerificati)
+            *nonVerificati << f.fileName();
+    }
+    return {};
+}
+
+bool RipristinaCopia(const QString &cartella, const QString &copia, const QDateTime &adesso, QString *accantonato,
+                     QString *errore)
+{
+    const QString archivio = QDir(cartella).filePath(QStringLiteral("CartellaClinica.db"));
+    const QString aParte = QDir(cartella).filePath(NomeDanneggiato(adesso));
+    // The file in place and its logs, also logs left without it: a log replayed into
+    // the copy would damage it.
+    QStringList spostati;
+    auto rimetti = [&] {
+        for (const QString &suffisso : spostati)
+            QFile::rename(aParte + suffisso, archivio + suffisso);
+    };
+    for (const QString &suffisso : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (!QFileInfo::exists(archivio + suffisso))
+            continue;
+        if (!QFile::rename(archivio + suffisso, aParte + suffisso)) {
+            rimetti();
+            *errore = QStringLiteral("impossibile spostare \"%1\"").arg(QDir::toNativeSeparators(archivio + suffisso));
+            return false;
+        }
+        spostati << suffisso;
+    }
+    // Copied beside and renamed into place in one step: never half a database under the archive's name.
+    QString motivoCopia;
+    {
+        QFile sorgente(copia);
+        QSaveFile arrivo(archivio);
+        bool riuscito = sorgente.open(QIODevice::ReadOnly) && arrivo.open(QIODevice::WriteOnly);
+        while (riuscito && !sorgente.atEnd()) {
+            const QByteArray blocco = sorgente.read(1 << 20);
+            riuscito = !blocco.isEmpty() && arrivo.write(blocco) == blocco.size();
+        }
+        if (!riuscito || !arrivo.commit())
+            motivoCopia = sorgente.error() != QFileDevice::NoError ? sorgente.errorString() : arrivo.errorString();
+    }
+    if (!motivoCopia.isEmpty()) {
+        rimetti();
+        *errore = motivoCopia;
+        return false;
+    }
+    QFile::setPermissions(archivio, QFileDevice::ReadOwner | QFileDevice::WriteOwner);   // archive files are private
+    if (accantonato)
+        *accantonato = spostati.contains(QString()) ? aParte : QString();
+    return true;
 }
 
 QString NomeDanneggiato(const QDateTime &data)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -50,6 +51,22 @@ Copia UltimaCopiaBuona(const QString &cartella);
 
 // The name a damaged clinical database is kept under when a copy takes its place.
 QString NomeDanneggiato(const QDateTime &data);
+// Puts the copy in the clinical database's place in the folder: the file there (if
+// any) and its logs are kept aside under NomeDanneggiato(adesso) (accantonato: its
+// path, empty when there was no file), the copy goes in whole or not at all. False
+// with the reason when it could not; then everything is as it was.
+[[nodiscard]] bool RipristinaCopia(const QString &cartella, const QString &copia, const QDateTime &adesso,
+                                   QString *accantonato, QString *errore);
+
+// The sentence that a file or folder cannot be written by this program ("Il file
+// \"...\" è di sola lettura: ..."); empty when it can, or when it is missing.
+QString SolaLettura(const QString &percorso);
+// Before the archive opens at start: the folder and the four databases writable, and
+// PRAGMA quick_check of the reference files (the clinical database is checked at login,
+// before its safety copy). The checks stop at scadenza; the files left unchecked are
+// listed in nonVerificati. Answers the first fault for the user, naming the file;
+// empty when none. Missing files are left to the opening, which names them.
+QString ControlloAvvio(const QString &cartella, QDeadlineTimer scadenza, QStringList *nonVerificati = nullptr);
 
 // "dd/mm/yyyy alle hh:mm", how messages date a copy.
 QString DataCopia(const QDateTime &data);

@@ -11,7 +11,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -113,10 +116,147 @@ private:
     int m_da = 0, m_a = 100, m_percento = 0;
 };
 
-// Reads every entry of the zip through, checking its name and its CRC. Entries are
-// written under destinazione: all of them with tutte, else only the databases (to
-// be checked). Without conDatabase the databases are neither required nor written.
-// Each database written must then pass integrity_check. Empty when sound.
+QString dimensioneLeggibile(qint64 byte)
+{
+    if (byte < 1024)
+        return QStringLiteral("%1 byte").arg(byte);
+    return QLocale(QLocale::Italian).formattedDataSize(byte, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// An error of the operating system (errno) as the user reads it.
+QString motivoSistema(int codice)
+{
+    switch (codice) {
+    case ENOSPC: return QStringLiteral("lo spazio su disco è esaurito");
+    case EDQUOT: return QStringLiteral("la quota di spazio su disco è esaurita");
+    case EROFS: return QStringLiteral("il disco è di sola lettura");
+    case EACCES:
+    case EPERM: return QStringLiteral("permesso negato");
+    case EIO: return QStringLiteral("errore di lettura o scrittura sul disco");
+    case ENOENT: return QStringLiteral("il file o la cartella non esiste");
+    case EEXIST:
+    case ENOTDIR: return QStringLiteral("c'è già un file con lo stesso nome");
+    case 0: return QStringLiteral("errore di lettura o scrittura");
+    default: return QStringLiteral("errore di sistema: %1").arg(QString::fromLocal8Bit(std::strerror(codice)));
+    }
+}
+
+// A code of the zip library or of zlib as the user reads it; erroreSistema is errno as
+// the failing call left it.
+QString motivoZip(int codice, int erroreSistema)
+{
+    switch (codice) {
+    case UNZ_CRCERROR: return QStringLiteral("controllo CRC non superato");
+    case UNZ_BADZIPFILE: return QStringLiteral("la struttura del file zip non è valida");
+    case UNZ_END_OF_LIST_OF_FILE: return QStringLiteral("la voce non si trova nel file zip");
+    case UNZ_PARAMERROR:
+    case UNZ_INTERNALERROR: return QStringLiteral("errore interno della libreria zip (%1)").arg(codice);
+    case Z_DATA_ERROR:
+    case Z_NEED_DICT: return QStringLiteral("i dati compressi non sono validi");
+    case Z_MEM_ERROR: return QStringLiteral("memoria insufficiente");
+    case Z_ERRNO: return motivoSistema(erroreSistema);
+    default: return QStringLiteral("errore %1 della libreria zip").arg(codice);
+    }
+}
+
+LimitiZip &limitiCorrenti()
+{
+    static LimitiZip limiti;
+    return limiti;
+}
+
+// An entry that declares more than the limits allow, and which limit; empty when
+// within them. What an entry really holds is held to what it declares as it is read.
+QString oltreLimiti(const QString &nome, qint64 dimensione, qint64 compressa)
+{
+    const LimitiZip &limiti = limitiCorrenti();
+    if (dimensione > limiti.voceMassima)
+        return QStringLiteral("la voce \"%1\" dichiara %2, oltre il limite di %3 per un file")
+            .arg(nome, dimensioneLeggibile(dimensione), dimensioneLeggibile(limiti.voceMassima));
+    if (dimensione > limiti.sogliaRapporto && dimensione > compressa * limiti.rapportoMassimo)
+        return QStringLiteral("la voce \"%1\" dichiara %2 compressi in %3: oltre %4 volte, il limite per un file di più di %5")
+            .arg(nome, dimensioneLeggibile(dimensione), dimensioneLeggibile(compressa))
+            .arg(limiti.rapportoMassimo)
+            .arg(dimensioneLeggibile(limiti.sogliaRapporto));
+    return {};
+}
+
+// Unpacks the current entry of the zip by itself (raw data through zlib), so that it
+// stops as soon as the entry turns out to hold more than it declares, handing every
+// block to consegna (false: stop, consegna has said why in errore). Empty when the
+// whole entry was read, as long as it declares and with its CRC.
+QString leggiVoce(QuaZip &archivio, const QuaZipFileInfo64 &info, const std::function<bool(const char *, qint64, QString *)> &consegna)
+{
+    int metodo = 0;
+    int livello = 0;
+    QuaZipFile voce(&archivio);
+    if (!voce.open(QIODevice::ReadOnly, &metodo, &livello, true))
+        return QStringLiteral("la voce \"%1\" non può essere letta (%2)").arg(info.name, motivoZip(voce.getZipError(), errno));
+    if (metodo != 0 && metodo != Z_DEFLATED)
+        return QStringLiteral("la voce \"%1\" usa un metodo di compressione non ammesso (%2)").arg(info.name).arg(metodo);
+    z_stream z{};
+    if (metodo == Z_DEFLATED && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return QStringLiteral("memoria insufficiente");
+    const qint64 dichiarata = qint64(info.uncompressedSize);
+    QByteArray entrata(blocco, Qt::Uninitialized);
+    QByteArray uscita(blocco, Qt::Uninitialized);
+    qint64 totale = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    int stato = metodo == Z_DEFLATED ? Z_OK : Z_STREAM_END;
+    QString errore;
+    auto dati = [&](const char *d, qint64 n) {
+        totale += n;
+        if (totale > dichiarata) {
+            errore = QStringLiteral("la voce \"%1\" contiene più dei %2 che dichiara (file costruito ad arte o danneggiato)")
+                         .arg(info.name, dimensioneLeggibile(dichiarata));
+            return false;
+        }
+        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(d), size_t(n));
+        return consegna(d, n, &errore);
+    };
+    qint64 letti = 0;
+    while (errore.isEmpty() && (letti = voce.read(entrata.data(), blocco)) > 0) {
+        if (metodo != Z_DEFLATED) {
+            dati(entrata.constData(), letti);
+            continue;
+        }
+        z.next_in = reinterpret_cast<Bytef *>(entrata.data());
+        z.avail_in = uInt(letti);
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(uscita.data());
+            z.avail_out = uInt(blocco);
+            stato = inflate(&z, Z_NO_FLUSH);
+            if (stato != Z_OK && stato != Z_STREAM_END && stato != Z_BUF_ERROR) {
+                errore = QStringLiteral("la voce \"%1\" è danneggiata (%2)").arg(info.name, motivoZip(stato, 0));
+                break;
+            }
+            if (!dati(uscita.constData(), qint64(blocco) - z.avail_out))
+                break;
+        } while (z.avail_out == 0 && stato != Z_STREAM_END);
+    }
+    if (metodo == Z_DEFLATED)
+        inflateEnd(&z);
+    const int erroreSistema = errno;
+    voce.close();
+    if (!errore.isEmpty())
+        return errore;
+    if (letti < 0 || voce.getZipError() != UNZ_OK)
+        return QStringLiteral("la voce \"%1\" non può essere letta (%2)")
+            .arg(info.name, motivoZip(voce.getZipError() != UNZ_OK ? voce.getZipError() : Z_ERRNO, erroreSistema));
+    if (stato != Z_STREAM_END)
+        return QStringLiteral("la voce \"%1\" è danneggiata (i dati compressi sono incompleti)").arg(info.name);
+    if (totale != dichiarata)
+        return QStringLiteral("la voce \"%1\" è danneggiata (contiene %2 byte invece dei %3 che dichiara)")
+            .arg(info.name, QLocale(QLocale::Italian).toString(totale), QLocale(QLocale::Italian).toString(dichiarata));
+    if (crc != info.crc)
+        return QStringLiteral("la voce \"%1\" è danneggiata (controllo CRC non superato)").arg(info.name);
+    return {};
+}
+
+// Reads every entry of the zip through, checking its name, its size and its CRC.
+// Entries are written under destinazione: all of them with tutte, else only the
+// databases (to be checked). Without conDatabase the databases are neither required
+// nor written. Each database written must then pass integrity_check. Empty when sound.
 QString leggiZip(const QString &zip, bool conDatabase, const QString &destinazione, bool tutte, Barra *barra,
                  const QString &stato, bool *annullato, int *voci = nullptr)
 {
@@ -127,67 +267,84 @@ QString leggiZip(const QString &zip, bool conDatabase, const QString &destinazio
     const QList<QuaZipFileInfo64> elenco = archivio.getFileInfoList64();
     if (archivio.getZipError() != UNZ_OK)
         return QStringLiteral("l'elenco dei file è danneggiato");
-    QStringList nomi;
+    auto daScrivere = [&](const QString &nome) {
+        return (tutte || database(nome)) && (conDatabase || QFileInfo(nome).suffix() != QLatin1String("db"));
+    };
+    // Every check that needs no unpacking comes first: a refused zip writes nothing.
+    QSet<QString> nomi;
+    qint64 spazio = 0;
     for (const QuaZipFileInfo64 &info : elenco) {
         if (const QString difetto = difettoVoce(info); !difetto.isEmpty())
             return difetto;
-        nomi << info.name;
+        // As the file system will name it: a folder entry and a file entry of one name collide too.
+        const QString percorso = info.name.endsWith(QLatin1Char('/')) ? info.name.chopped(1) : info.name;
+        if (nomi.contains(percorso))
+            return QStringLiteral("la voce \"%1\" compare più di una volta").arg(percorso);
+        nomi.insert(percorso);
+        if (const QString difetto = oltreLimiti(info.name, qint64(info.uncompressedSize), qint64(info.compressedSize));
+            !difetto.isEmpty())
+            return difetto;
+        if (daScrivere(info.name))
+            spazio += qint64(info.uncompressedSize);
     }
     if (conDatabase)
         for (const QString &db : Compattazione::FileDaCompattare())
             if (!nomi.contains(db))
                 return QStringLiteral("manca il database \"%1\"").arg(db);
     if (voci)
-        *voci = int(nomi.size());
+        *voci = int(elenco.size());
+    // What is written must fit, with some room left for the archive to work in.
+    constexpr qint64 margine = qint64(32) << 20;
+    const qint64 libero = limitiCorrenti().spazioLibero ? limitiCorrenti().spazioLibero(destinazione)
+                                                         : QStorageInfo(destinazione).bytesAvailable();
+    if (spazio > 0 && libero >= 0 && spazio + margine > libero)
+        return QStringLiteral("lo spazio libero su disco non basta: per estrarre il file nella cartella \"%1\" servono %2, "
+                              "liberi %3")
+            .arg(QDir::toNativeSeparators(destinazione), dimensioneLeggibile(spazio + margine), dimensioneLeggibile(libero));
 
     const QDir arrivo(destinazione);
     QStringList scritti;
-    QByteArray dati;
     for (bool altro = archivio.goToFirstFile(); altro; altro = archivio.goToNextFile()) {
         QuaZipFileInfo64 info;
         archivio.getCurrentFileInfo(&info);
         const bool cartella = info.name.endsWith(QLatin1Char('/'));
-        const bool db = database(info.name);
-        const bool scrivi = (tutte || db) && (conDatabase || QFileInfo(info.name).suffix() != QLatin1String("db"));
+        const bool scrivi = daScrivere(info.name);
         const QString percorso = arrivo.filePath(cartella ? info.name.chopped(1) : info.name);
+        const QString nativo = QDir::toNativeSeparators(percorso);
         if (cartella) {
             if (scrivi && tutte && !arrivo.mkpath(percorso))
-                return QStringLiteral("impossibile creare la cartella \"%1\"").arg(QDir::toNativeSeparators(percorso));
+                return QStringLiteral("impossibile creare la cartella \"%1\" (%2)").arg(nativo, motivoSistema(errno));
             continue;
         }
         QFile file(percorso);
         if (scrivi) {
-            if (!arrivo.mkpath(QFileInfo(percorso).path()) || !file.open(QIODevice::WriteOnly))
-                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(QDir::toNativeSeparators(percorso), file.errorString());
+            if (!arrivo.mkpath(QFileInfo(percorso).path()))
+                return QStringLiteral("impossibile creare la cartella \"%1\" (%2)")
+                    .arg(QDir::toNativeSeparators(QFileInfo(percorso).path()), motivoSistema(errno));
+            if (!file.open(QIODevice::WriteOnly))
+                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(nativo, motivoSistema(errno));
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        QuaZipFile voce(&archivio);
-        if (!voce.open(QIODevice::ReadOnly))
-            return QStringLiteral("la voce \"%1\" non può essere letta").arg(info.name);
-        dati.resize(blocco);
-        qint64 letti;
-        qint64 totale = 0;
-        uLong crc = crc32(0L, Z_NULL, 0);
-        while ((letti = voce.read(dati.data(), blocco)) > 0) {
-            totale += letti;
-            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(dati.constData()), size_t(letti));
-            if (scrivi && file.write(dati.constData(), letti) != letti)
-                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(QDir::toNativeSeparators(percorso), file.errorString());
-            if (!barra->Avanza(letti, stato + info.name)) {
-                *annullato = true;
-                return QStringLiteral("interrotto");
+        const QString errore = leggiVoce(archivio, info, [&](const char *dati, qint64 n, QString *motivo) {
+            if (scrivi && file.write(dati, n) != n) {
+                *motivo = QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(nativo, motivoSistema(errno));
+                return false;
             }
-        }
-        voce.close();
-        // A damaged stream may also end early, before the library gets to compare the CRC.
-        if (letti < 0 || voce.getZipError() != UNZ_OK || totale != qint64(info.uncompressedSize) || crc != info.crc)
-            return QStringLiteral("la voce \"%1\" è danneggiata (%2)")
-                .arg(info.name, voce.getZipError() != UNZ_OK ? QStringLiteral("errore %1").arg(voce.getZipError())
-                                                             : QStringLiteral("controllo CRC non superato"));
+            if (!barra->Avanza(n, stato + info.name)) {
+                *annullato = true;
+                *motivo = QStringLiteral("interrotto");
+                return false;
+            }
+            return true;
+        });
+        if (!errore.isEmpty())
+            return errore;
         if (scrivi) {
+            if (!file.flush())
+                return QStringLiteral("impossibile scrivere \"%1\" (%2)").arg(nativo, motivoSistema(errno));
             file.close();
             file.setFileTime(info.dateTime, QFileDevice::FileModificationTime);
-            if (db)
+            if (database(info.name))
                 scritti << info.name;
         }
     }
@@ -234,38 +391,42 @@ bool aggiungi(QuaZip &archivio, const File &file, const QString &origine, Barra 
 {
     QFile sorgente(origine);
     if (!sorgente.open(QIODevice::ReadOnly)) {
-        *errore = QStringLiteral("impossibile leggere \"%1\" (%2)").arg(QDir::toNativeSeparators(file.percorso), sorgente.errorString());
+        *errore = QStringLiteral("impossibile leggere \"%1\" (%2)").arg(QDir::toNativeSeparators(file.percorso), motivoSistema(errno));
         return false;
     }
+    auto nonScritto = [&](int codice) {
+        *errore = QStringLiteral("impossibile scrivere \"%1\" nel backup (%2)").arg(file.nome, motivoZip(codice, errno));
+        return false;
+    };
     QuaZipNewInfo info(file.nome, origine);
     info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const bool memorizza = giaCompresso(file.nome);
     QuaZipFile voce(&archivio);
     if (!voce.open(QIODevice::WriteOnly, info, nullptr, 0, memorizza ? 0 : Z_DEFLATED,
-                   memorizza ? 0 : LivelloCompressione)) {
-        *errore = QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
-        return false;
-    }
+                   memorizza ? 0 : LivelloCompressione))
+        return nonScritto(voce.getZipError());
     dati.resize(blocco);
     qint64 letti;
     while ((letti = sorgente.read(dati.data(), blocco)) > 0) {
-        if (voce.write(dati.constData(), letti) != letti) {
-            *errore = QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
-            return false;
-        }
+        if (voce.write(dati.constData(), letti) != letti)
+            return nonScritto(voce.getZipError() != ZIP_OK ? voce.getZipError() : Z_ERRNO);
         if (!barra.Avanza(letti, QStringLiteral("Compressione del file ") + file.nome)) {
             *annullato = true;
             return false;
         }
     }
-    voce.close();
-    if (letti < 0 || voce.getZipError() != ZIP_OK) {
-        *errore = letti < 0 ? sorgente.errorString() : QStringLiteral("errore %1 scrivendo \"%2\"").arg(voce.getZipError()).arg(file.nome);
+    if (letti < 0) {
+        *errore = QStringLiteral("impossibile leggere \"%1\" (%2)").arg(QDir::toNativeSeparators(file.percorso), motivoSistema(errno));
         return false;
     }
-    return true;
+    voce.close();
+    return voce.getZipError() == ZIP_OK || nonScritto(voce.getZipError());
 }
 }
+
+LimitiZip Limiti() { return limitiCorrenti(); }
+
+void ImpostaLimiti(const LimitiZip &limiti) { limitiCorrenti() = limiti; }
 
 QString NomeBackup(const QString &cartella, const QDate &data)
 {
@@ -301,7 +462,7 @@ QString Verifica(const QString &zip, bool conDatabase)
 {
     QTemporaryDir temporanea;
     if (!temporanea.isValid())
-        return temporanea.errorString();
+        return QStringLiteral("impossibile creare una cartella temporanea (%1)").arg(motivoSistema(errno));
     Barra barra({}, 1);
     bool annullato = false;
     return leggiZip(zip, conDatabase, temporanea.path(), false, &barra, QString(), &annullato);
@@ -318,8 +479,10 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
     };
     if (!QFileInfo(archivio).isDir())
         return fallito(QStringLiteral("la cartella dell'archivio \"%1\" non esiste").arg(QDir::toNativeSeparators(archivio)));
-    // A backup inside the archive would be swept away by the restore that reads it.
-    if (PercorsoNellaCartella(archivio, QFileInfo(finale).absolutePath()))
+    // A backup inside the archive would be swept away by the restore that reads it, and
+    // the next backup would carry it. The zip's own path is inside the archive folder
+    // when it goes there or into any folder under it.
+    if (PercorsoNellaCartella(archivio, finale))
         return fallito(QStringLiteral("il backup non può essere scritto nella cartella dell'archivio stesso"));
 
     const QList<File> elenco = fileArchivio(archivio, conDatabase);
@@ -338,7 +501,7 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
         t.setAutoRemove(false);
         if (!t.open())
             return fallito(QStringLiteral("impossibile scrivere nella cartella \"%1\" (%2)")
-                               .arg(QDir::toNativeSeparators(QFileInfo(finale).absolutePath()), t.errorString()));
+                               .arg(QDir::toNativeSeparators(QFileInfo(finale).absolutePath()), motivoSistema(errno)));
         provvisorio = t.fileName();
     }
     QTemporaryDir istantanee;
@@ -349,7 +512,7 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
         archivioZip.setUtf8Enabled(true);
         archivioZip.setZip64Enabled(true);
         if (!archivioZip.open(QuaZip::mdCreate))
-            errore = QStringLiteral("errore %1 creando il file").arg(archivioZip.getZipError());
+            errore = QStringLiteral("impossibile creare il file (%1)").arg(motivoZip(archivioZip.getZipError(), errno));
         // The backup names itself inside, for when a medium stores it under another name.
         archivioZip.setComment(prefisso + Orologio::Oggi().toString(QStringLiteral("dd_MM_yyyy"))
                                + (conDatabase ? QStringLiteral("\narchivio") : QStringLiteral("\nsolo file (database sul server)")));
@@ -361,7 +524,7 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
             QString origine = f.percorso;
             if (conDatabase && database(f.nome)) {
                 if (!istantanee.isValid()) {
-                    errore = istantanee.errorString();
+                    errore = QStringLiteral("impossibile creare una cartella temporanea (%1)").arg(motivoSistema(errno));
                     break;
                 }
                 origine = istantanee.filePath(f.nome);
@@ -382,7 +545,7 @@ Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, cons
         }
         archivioZip.close();
         if (errore.isEmpty() && !annullato && archivioZip.getZipError() != ZIP_OK)
-            errore = QStringLiteral("errore %1 chiudendo il file").arg(archivioZip.getZipError());
+            errore = QStringLiteral("impossibile completare il file (%1)").arg(motivoZip(archivioZip.getZipError(), errno));
     }
     if (errore.isEmpty() && !annullato) {
         barra.Fase(90, 100);

@@ -15,6 +15,22 @@ namespace CopiaArchivio {
 // The deflate level of the entries that are not compressed already.
 constexpr int LivelloCompressione = 6;
 
+// What a zip may unpack to, so that a small zip cannot fill the disk: an entry larger
+// than voceMassima, or larger than sogliaRapporto and packed more than rapportoMassimo
+// times, is refused, by what it declares and by what it really holds. The entries to
+// be written must also fit in the free space of the folder they go to.
+struct LimitiZip
+{
+    qint64 voceMassima = qint64(8) << 30;
+    qint64 sogliaRapporto = qint64(64) << 20;
+    qint64 rapportoMassimo = 200;
+    // The bytes free in a folder; empty: what the file system says.
+    std::function<qint64(const QString &cartella)> spazioLibero;
+};
+LimitiZip Limiti();
+// Tests lower the limits; LimitiZip{} puts the program's back.
+void ImpostaLimiti(const LimitiZip &limiti);
+
 // Progress: the bar (0..100, never back) and the status line. Answering false stops
 // the work (the user's "Annulla").
 using Avanzamento = std::function<bool(int percento, const QString &stato)>;
@@ -43,11 +59,12 @@ bool RiconosciBackup(const QString &zip, QString *data = nullptr);
 // taken through SQLite's online backup, consistent while the program works on them;
 // without (the databases are on a server) no ".db" file goes in. The zip is written
 // under a temporary name, read back (every entry's CRC, integrity_check of each
-// database) and only then takes its name, replacing a backup of the same day.
+// database) and only then takes its name, replacing a backup of the same day. The zip
+// may not go into the archive folder or any folder under it.
 Esito Backup(const QString &cartella, const QString &zip, bool conDatabase, const Avanzamento &avanzamento = {});
 
 // Reads a backup through: entries inside the archive folder (no absolute path, no
-// "..", no links), every CRC, and with conDatabase the four databases present and
+// "..", no links, no name twice), within Limiti(), every CRC, and with conDatabase the four databases present and
 // passing integrity_check. Empty when sound, else what is wrong.
 QString Verifica(const QString &zip, bool conDatabase);
 

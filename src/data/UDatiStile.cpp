@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTemporaryFile>
@@ -301,62 +300,19 @@ EsitoCopiaSicurezza TfrmDatiStile::CopiaSicurezzaAvvio()
     return esito;
 }
 
-namespace {
-// A database file with its journal files, moved as one.
-bool spostaConGiornali(const QString &da, const QString &a)
-{
-    if (!QFile::rename(da, a))
-        return false;
-    for (const char *suffisso : {"-wal", "-shm"}) {
-        const QString giornale = da + QLatin1String(suffisso);
-        if (QFileInfo::exists(giornale) && !QFile::rename(giornale, a + QLatin1String(suffisso)))
-            return false;
-    }
-    return true;
-}
-
-bool copiaFile(const QString &da, const QString &a, QString *errore)
-{
-    QFile sorgente(da);
-    QSaveFile arrivo(a);
-    bool riuscito = sorgente.open(QIODevice::ReadOnly) && arrivo.open(QIODevice::WriteOnly);
-    while (riuscito && !sorgente.atEnd()) {
-        const QByteArray blocco = sorgente.read(1 << 20);
-        riuscito = !blocco.isEmpty() && arrivo.write(blocco) == blocco.size();
-    }
-    if (riuscito && arrivo.commit()) {
-        QFile::setPermissions(a, QFileDevice::ReadOwner | QFileDevice::WriteOwner);   // archive files are private
-        return true;
-    }
-    *errore = sorgente.error() != QFileDevice::NoError ? sorgente.errorString() : arrivo.errorString();
-    return false;
-}
-}
-
 QString TfrmDatiStile::CartellaArchivio() const { return m_cartella.isEmpty() ? CartellaArchivi() : m_cartella; }
 
 bool TfrmDatiStile::RipristinaCopiaSicurezza(const QString &copia, QString *accantonato)
 {
     const QString cartella = CartellaArchivio();
     ChiudiConnessioni();
-    const QString archivio = cartella + QStringLiteral("/CartellaClinica.db");
-    const QString aParte = cartella + QLatin1Char('/') + ControlloArchivio::NomeDanneggiato(Orologio::Adesso());
     QString errore;
-    // The damaged file's log goes with it: left there, it would be replayed into the copy.
-    if (!spostaConGiornali(archivio, aParte)) {
-        errore = QStringLiteral("impossibile spostare \"%1\"").arg(QDir::toNativeSeparators(archivio));
-        spostaConGiornali(aParte, archivio);
-    } else if (!copiaFile(copia, archivio, &errore)) {
-        spostaConGiornali(aParte, archivio);
-    }
-    if (!errore.isEmpty()) {
+    if (!ControlloArchivio::RipristinaCopia(cartella, copia, Orologio::Adesso(), accantonato, &errore)) {
         (void)ApriConnessioni();   // as it was before
         m_errore = QStringLiteral("Impossibile ripristinare la copia di sicurezza \"%1\": %2")
                        .arg(QDir::toNativeSeparators(copia), errore);
         return false;
     }
-    if (accantonato)
-        *accantonato = aParte;
     return ApriConnessioni();
 }
 

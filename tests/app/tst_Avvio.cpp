@@ -2,23 +2,31 @@
 #include "app/CrashHandler.h"
 #include "app/UPrincipale.h"
 #include "core/IniFile.h"
+#include "core/Orologio.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
 #include "data/ControlloArchivio.h"
 #include "data/UDatiStile.h"
+#include "modules/documents/Certificati.h"
 #include "support/AmbienteTest.h"
 #include "support/Modale.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The start of the program when the archive folder of the settings holds no
 // archive: the user is told and decides; nothing is replaced behind the user's back.
@@ -253,15 +261,39 @@ private slots:
         QStringList vecchi = {impostazioni, rapporto, glb.fileName(), archivio + QStringLiteral("/CartellaClinica_bak_3.db")};
         for (const QString &f : FileArchivio())
             vecchi << archivio + QLatin1Char('/') + f;
-        for (const QString &f : vecchi)
+        // Deep in the tree: pictures, results, filled certificates in Temp.
+        QStringList cartelle = {CartellaUtente(), CartellaDocumenti(), archivio};
+        for (const QString &f : {archivio + QStringLiteral("/Immagini/Foto Anagrafe/1_1.jpg"),
+                                 archivio + QStringLiteral("/Esiti/Referti Testuali/Vecchi/1_1.rvf"),
+                                 CartellaDocumenti() + QStringLiteral("/Temp/Certificato.rvf")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            vecchi << f;
+            for (QString c = QFileInfo(f).path(); !cartelle.contains(c); c = QFileInfo(c).path())
+                cartelle << c;
+        }
+        // A link is neither followed nor changed: what it points to is not the archive's.
+        const QString fuori = altrove.path() + QStringLiteral("/fuori.txt");
+        QFile f(fuori);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(QFile::link(fuori, archivio + QStringLiteral("/Immagini/collegamento.txt")));
+        for (const QString &f : vecchi + QStringList{fuori})
             rendiLeggibile(f, 0644);
-        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+        for (const QString &c : cartelle)
             rendiLeggibile(c, 0755);
 
         QVERIFY(avvio.avvia());
         QVERIFY(AvviaArchivio(nullptr));
-        for (const QString &c : {CartellaUtente(), CartellaDocumenti(), archivio})
+        for (const QString &c : cartelle)
             QVERIFY2(permessi(c) == 0700, qPrintable(c));
+        QCOMPARE(permessi(fuori), 0644);
+        // The starting templates the archive lacked are written private.
+        QVERIFY(QFileInfo::exists(Certificati::FileIntestazione()));
+        vecchi << Certificati::FileIntestazione();
+        for (QDirIterator it(CartellaCertificati(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            vecchi << it.next();
         // The databases in use have their journal files beside them, private as they are.
         for (const QString &f : {QStringLiteral("/CartellaClinica.db-wal"), QStringLiteral("/CartellaClinica.db-shm")})
             vecchi << archivio + f;
@@ -286,6 +318,175 @@ private slots:
             QVERIFY2(permessi(f) == 0600, qPrintable(f + QStringLiteral(": %1").arg(permessi(f), 0, 8)));
         for (const QString &c : {nuovo, CartellaEsiti(), CartellaRefertiTestuali(), CartellaFotoAnagrafe()})
             QVERIFY2(permessi(c) == 0700, qPrintable(c));
+    }
+
+    void clinicoMancanteConCopie_data()
+    {
+        QTest::addColumn<int>("risposta");
+        QTest::newRow("copia ripristinata") << int(mrYes);
+        QTest::newRow("copia rifiutata") << int(mrNo);
+    }
+    // The folder is there, the clinical file is gone and its safety copies are beside
+    // it: the newest sound copy is offered first, before the window of a missing archive.
+    void clinicoMancanteConCopie()
+    {
+        QFETCH(int, risposta);
+        const bool ripristinata = risposta == mrYes;
+        QTemporaryDir altrove;
+        const QString archivio = altrove.path() + QStringLiteral("/Archivi Studio");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), archivio, nullptr));
+        const QString clinico = archivio + QStringLiteral("/CartellaClinica.db");
+        const QString buona = archivio + QLatin1Char('/') + ControlloArchivio::NomeCopia(QDateTime(QDate(2026, 12, 10), QTime(8, 0)));
+        const QString rotta = archivio + QLatin1Char('/') + ControlloArchivio::NomeCopia(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        QVERIFY(QFile::copy(clinico, buona) && QFile::copy(clinico, rotta) && QFile::resize(rotta, 4096));
+        QVERIFY(QFile::remove(clinico));
+        // The deleted file's log: replayed into the copy, it would damage it.
+        QFile registro(clinico + QStringLiteral("-wal"));
+        QVERIFY(registro.open(QIODevice::WriteOnly) && registro.write("il registro del file cancellato") > 0);
+        registro.close();
+
+        AvvioConImpostazioni avvio(archivio);
+        RispostaMessaggi &risposte = avvio.risposte();
+        risposte.rispondi(QStringLiteral("Ripristinare la copia di sicurezza?"), risposta);
+        QVERIFY(avvio.avvia());
+        Orologio::Imposta(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        TfrmPrincipale p;
+        if (ripristinata)
+            QuandoAppare(QStringLiteral("frmLogin"), [](QWidget *f) { Figlio<QPushButton>(f, "btAnnulla")->click(); });
+        else
+            QuandoAppare(QStringLiteral("frmArchivioMancante"), [](QWidget *f) { Figlio<QPushButton>(f, "btEsci")->click(); });
+        QVERIFY(!p.Avvia({}));
+        Orologio::Ripristina();
+        const QString domanda = risposte.testi().value(0);
+        QVERIFY2(domanda.contains(QStringLiteral("del 10/12/2026 alle 08:00 (\"%1\")").arg(QFileInfo(buona).fileName())),
+                 qPrintable(domanda));
+        QVERIFY(domanda.contains(QDir::toNativeSeparators(archivio)));
+        QCOMPARE(archivioAperto(), ripristinata);
+        QCOMPARE(QFileInfo::exists(clinico), ripristinata);
+        QCOMPARE(QFileInfo::exists(buona) && QFileInfo::exists(rotta), true);
+        const QString registroAParte = archivio + QLatin1Char('/')
+                                       + ControlloArchivio::NomeDanneggiato(QDateTime(QDate(2026, 12, 14), QTime(9, 0)))
+                                       + QStringLiteral("-wal");
+        QCOMPARE(QFileInfo::exists(registroAParte), ripristinata);
+        if (ripristinata) {
+            QVERIFY(risposte.mostrato(QStringLiteral("È stata ripristinata la copia di sicurezza del 10/12/2026 alle 08:00.")));
+            QCOMPARE(ControlloArchivio::DifettoIntegrita(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica)), QString());
+            QCOMPARE(permessi(clinico), 0600);
+        }
+        QCOMPARE(avvio.archiviNelFile(), archivio);
+    }
+
+    void riferimentoDanneggiato_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Standards") << "Standards.db";
+        QTest::newRow("Lookups") << "Lookups.db";
+        QTest::newRow("Farmaci") << "Farmaci.db";
+    }
+    // Damaged pages of a reference file stop the start with the file named, before
+    // anything is written to it; out of time, the check is left and the start goes on.
+    void riferimentoDanneggiato()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir altrove;
+        const QString archivio = altrove.path() + QStringLiteral("/Archivi Studio");
+        QVERIFY(CopiaArchivioVuoto(archivioCostruito(), archivio, nullptr));
+        const QString percorso = archivio + QLatin1Char('/') + file;
+        {
+            QFile f(percorso);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 pagine = f.size() / 4096;
+            QVERIFY(pagine > 4);
+            QVERIFY(f.seek(pagine / 2 * 4096) && f.write(QByteArray(4096, '\xAB')) == 4096);
+        }
+        QFile f(percorso);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray prima = f.readAll();
+        f.close();
+        AvvioConImpostazioni avvio(archivio);
+        RispostaMessaggi &risposte = avvio.risposte();
+        QVERIFY(avvio.avvia());
+        QVERIFY(!AvviaArchivio(nullptr));
+        QCOMPARE(risposte.mostrati().size(), 1);
+        const QString testo = risposte.mostrati().first().testo;
+        QVERIFY2(testo.startsWith(QStringLiteral("Impossibile stabilire la connessione !\nIl file \"%1\" ")
+                                      .arg(QDir::toNativeSeparators(percorso))),
+                 qPrintable(testo));
+        // The pages SQLite reads to open a file are whole: only a check of every page finds the damage.
+        QVERIFY2(testo.contains(QStringLiteral("è danneggiato")) || testo.contains(QStringLiteral("la verifica ha trovato errori")),
+                 qPrintable(testo));
+        QVERIFY(testo.endsWith(QStringLiteral("Ripristinare il file da una copia di sicurezza (backup) dell'archivio.")));
+        QVERIFY(!archivioAperto());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), prima);
+        QVERIFY(!QFileInfo::exists(percorso + QStringLiteral("-wal")));
+
+        QStringList nonVerificati;
+        QCOMPARE(ControlloArchivio::ControlloAvvio(archivio, QDeadlineTimer(0), &nonVerificati), QString());
+        QVERIFY2(nonVerificati.contains(file), qPrintable(nonVerificati.join(", ")));
+    }
+
+    void archivioSolaLettura_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("file") << "file";
+        QTest::newRow("cartella") << "cartella";
+    }
+    // An archive this user cannot write (a file or the folder of another user, a disk
+    // mounted read-only) is named as such before it opens, not in SQLite's words.
+    void archivioSolaLettura()
+    {
+        QFETCH(QString, caso);
+        const QString preparato = qEnvironmentVariable("VELMORA_PROVA_SOLA_LETTURA");
+        if (preparato.isEmpty()) {
+            // The administrator writes everywhere: the archive is prepared as it, partly
+            // its own, and the test runs again in a child process as "nobody".
+            if (::geteuid() != 0)
+                QSKIP("Per preparare file di un altro utente servono i diritti di amministratore.");
+            const passwd *nessuno = ::getpwnam("nobody");
+            QVERIFY(nessuno);
+            const uid_t uid = nessuno->pw_uid;
+            const gid_t gid = nessuno->pw_gid;
+            QTemporaryDir dir;
+            rendiLeggibile(dir.path(), 0755);
+            const QString archivio = dir.path() + QStringLiteral("/Archivi Studio");
+            QVERIFY(CopiaArchivioVuoto(archivioCostruito(), archivio, nullptr));
+            QVERIFY(::chown(QFile::encodeName(archivio).constData(), uid, gid) == 0);
+            for (const QString &f : QDir(archivio).entryList(QDir::Files))
+                QVERIFY(::chown(QFile::encodeName(archivio + QLatin1Char('/') + f).constData(), uid, gid) == 0);
+            const QString nostro = caso == QLatin1String("file") ? archivio + QStringLiteral("/Standards.db") : archivio;
+            QVERIFY(::chown(QFile::encodeName(nostro).constData(), 0, 0) == 0);
+            rendiLeggibile(nostro, caso == QLatin1String("file") ? 0644 : 0755);
+            QProcess figlio;
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert(QStringLiteral("VELMORA_PROVA_SOLA_LETTURA"), archivio);
+            figlio.setProcessEnvironment(ambiente);
+            figlio.setProcessChannelMode(QProcess::MergedChannels);
+            figlio.setChildProcessModifier([uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(3);
+            });
+            figlio.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("archivioSolaLettura:") + QString::fromUtf8(QTest::currentDataTag())});
+            QVERIFY(figlio.waitForFinished(120000));
+            const QByteArray uscita = figlio.readAll();
+            QVERIFY2(figlio.exitStatus() == QProcess::NormalExit && figlio.exitCode() == 0, uscita.constData());
+            QVERIFY2(uscita.contains("PASS   : TestAvvio::archivioSolaLettura(" + QByteArray(QTest::currentDataTag()) + ")"),
+                     uscita.constData());
+            return;
+        }
+        AvvioConImpostazioni avvio(preparato);
+        RispostaMessaggi &risposte = avvio.risposte();
+        QVERIFY(avvio.avvia());
+        QVERIFY(!AvviaArchivio(nullptr));
+        QCOMPARE(risposte.mostrati().size(), 1);
+        const QString testo = risposte.mostrati().first().testo;
+        const QString atteso = caso == QLatin1String("file")
+                                   ? QStringLiteral("Il file \"%1\" è di sola lettura").arg(QDir::toNativeSeparators(preparato + QStringLiteral("/Standards.db")))
+                                   : QStringLiteral("La cartella dell'archivio \"%1\" è di sola lettura").arg(QDir::toNativeSeparators(preparato));
+        QVERIFY2(testo.contains(atteso), qPrintable(testo));
+        QVERIFY2(!testo.contains(QStringLiteral("unable to open")), qPrintable(testo));
+        QVERIFY(!archivioAperto());
     }
 };
 

@@ -42,6 +42,28 @@ private slots:
         Connessione::Chiudi("piega");
     }
 
+    // A full disk is told in Italian first, SQLite's words after as a detail.
+    void discoPieno()
+    {
+        DATABASE_PROVA(archivio);
+        if (archivio.suServer())
+            QSKIP("Il disco del server non si riempie in una prova.");
+        QString errore;
+        QSqlDatabase db = archivio.Apri("pieno", &errore);
+        QVERIFY2(db.isOpen(), qPrintable(errore));
+        {
+            QSqlQuery q(db);
+            QVERIFY(Connessione::Esegui(q, "CREATE TABLE \"Dati\" (\"Testo\" TEXT)", {}, &errore));
+            // The file may not grow: as when the disk has no room left.
+            QVERIFY(q.exec("PRAGMA page_count") && q.next());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
+            QVERIFY(!Connessione::Esegui(q, "INSERT INTO \"Dati\" VALUES (?)", {QString(100000, 'x')}, &errore));
+            QVERIFY2(errore.startsWith("Il disco dell'archivio è pieno: i dati non sono stati salvati."), qPrintable(errore));
+            QVERIFY2(errore.endsWith("Dettaglio: database or disk is full"), qPrintable(errore));
+        }
+        Connessione::Chiudi("pieno");
+    }
+
     void aperturaEFunzioneSql()
     {
         DATABASE_PROVA(archivio);

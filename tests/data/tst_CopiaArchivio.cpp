@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
 
 #include <quazip/quazip.h>
@@ -81,6 +82,54 @@ bool creaZip(const QString &file, const QList<QPair<QString, QByteArray>> &voci,
     }
     zip.close();
     return zip.getZipError() == 0;
+}
+
+// Makes the zip's one entry of dimensione bytes declare dichiarata instead, in its
+// local header and in the central directory.
+bool dichiara(const QString &file, quint32 dimensione, quint32 dichiarata)
+{
+    QByteArray dati = leggi(file);
+    auto valore = [&](qsizetype i) { return qFromLittleEndian<quint32>(dati.constData() + i); };
+    int cambiati = 0;
+    for (const auto &[firma, posizione] : {std::pair{QByteArray("PK\x03\x04", 4), 22}, std::pair{QByteArray("PK\x01\x02", 4), 24}})
+        for (qsizetype i = dati.indexOf(firma); i >= 0; i = dati.indexOf(firma, i + 1))
+            if (valore(i + posizione) == dimensione) {
+                qToLittleEndian(dichiarata, dati.data() + i + posizione);
+                ++cambiati;
+            }
+    return cambiati > 0 && scrivi(file, dati);
+}
+
+// The entries a case adds to the four databases; none for the other cases.
+QList<QPair<QString, QByteArray>> vociInPiu(const QString &caso)
+{
+    const QByteArray zeri(3 << 20, '\0');   // pack into a few kilobytes
+    if (caso == "ripetuto")   // an empty archive's clinical database after the sound one: it would win
+        return {{"CartellaClinica.db", leggi(qEnvironmentVariable("VELMORA_BUILD_DIR") + "/Archivio Vuoto/CartellaClinica.db")}};
+    if (caso == "cartellaEFile")
+        return {{"Immagini/", {}}, {"Immagini", "x"}};
+    if (caso == "fileCartella")
+        return {{"Immagini", "x"}, {"Immagini/a.jpg", "a"}};
+    if (caso == "maiuscole")
+        return {{"Immagini/a.jpg", "a"}, {"Immagini/A.jpg", "A"}};
+    if (caso == "dimensione")
+        return {{"Documenti/zeri.bin", QByteArray(8 << 20, '\0')}};
+    if (caso == "rapporto" || caso == "entro" || caso == "falsa" || caso == "spazio")
+        return {{"Documenti/zeri.bin", zeri}};
+    return {};
+}
+
+// The limits a case is read under: lowered to a megabyte where a case needs it.
+LimitiZip limitiProva(const QString &caso)
+{
+    LimitiZip limiti;
+    if (caso == "dimensione")
+        limiti.voceMassima = 7 << 20;   // the databases of the empty archive are smaller
+    if (caso == "rapporto")
+        limiti.sogliaRapporto = 1 << 20;
+    if (caso == "spazio")
+        limiti.spazioLibero = [](const QString &) { return qint64(20) << 20; };
+    return limiti;
 }
 
 QList<QPair<QString, QByteArray>> database(const QString &cartella, const QString &salvo = {})
@@ -165,6 +214,15 @@ private slots:
         QTest::newRow("assoluto") << "assoluto" << "percorso assoluto";
         QTest::newRow("collegamento") << "collegamento" << "collegamento";
         QTest::newRow("senza database") << "senzaDatabase" << "manca il database \"Lookups.db\"";
+        // Names the file system would take for one file.
+        QTest::newRow("nome ripetuto") << "ripetuto" << "la voce \"CartellaClinica.db\" compare più di una volta";
+        QTest::newRow("cartella e file di un nome") << "cartellaEFile" << "la voce \"Immagini\" compare più di una volta";
+        QTest::newRow("file al posto di una cartella") << "fileCartella" << "c'è già un file con lo stesso nome";
+        // Bigger than a backup can hold: the limits are lowered, megabytes stand for gigabytes.
+        QTest::newRow("oltre la dimensione") << "dimensione" << "dichiara 8,0 MB, oltre il limite di 7,0 MB per un file";
+        QTest::newRow("oltre il rapporto") << "rapporto" << "oltre 200 volte, il limite per un file di più di 1,0 MB";
+        QTest::newRow("dimensione dichiarata falsa") << "falsa" << "la voce \"Documenti/zeri.bin\" contiene più dei 1000 byte";
+        QTest::newRow("spazio insufficiente") << "spazio" << "lo spazio libero su disco non basta";
     }
     void zipRifiutato()
     {
@@ -188,21 +246,86 @@ private slots:
             QVERIFY(scrivi(zip, dati));
         } else if (caso == "senzaDatabase") {
             QVERIFY(creaZip(zip, database(c, "Lookups.db")));
+        } else if (const QList<QPair<QString, QByteArray>> voci = vociInPiu(caso); !voci.isEmpty()) {
+            QVERIFY(creaZip(zip, database(c) + voci));
+            if (caso == "falsa")
+                QVERIFY(dichiara(zip, quint32(voci.first().second.size()), 1000));
         } else {
             const QString nome = caso == "risale" ? "../x" : caso == "assoluto" ? "/tmp/x" : "Immagini/x.jpg";
             QVERIFY(creaZip(zip, database(c) << qMakePair(nome, QByteArray("fuori")), caso == "collegamento" ? nome : QString()));
         }
         const Stato prima = stato(a);
         int chiusure = 0;
+        ImpostaLimiti(limitiProva(caso));
         const Esito esito = ripristina(zip, a, &chiusure);
+        const QString verifica = Verifica(zip, true);
+        ImpostaLimiti(LimitiZip{});
         QVERIFY(!esito.riuscito);
         QVERIFY2(esito.messaggio.contains(motivo), qPrintable(esito.messaggio));
+        // The reason in words, not the zip library's numbers.
+        QVERIFY2(!esito.messaggio.contains("errore -") && !esito.messaggio.contains("Unknown error"), qPrintable(esito.messaggio));
         QVERIFY(esito.messaggio.contains("L'archivio attuale non è stato modificato."));
         QCOMPARE(chiusure, 0);
         QCOMPARE(stato(a), prima);
         QVERIFY(!QFileInfo::exists(CartellaProvvisoria(c)));
         QVERIFY(!QFileInfo::exists(QFileInfo(c).path() + "/x"));
-        QVERIFY(!Verifica(zip, true).isEmpty());
+        // The check alone finds the same, but for a folder it has no need to make.
+        if (caso != "fileCartella")
+            QVERIFY2(verifica.contains(motivo), qPrintable(verifica));
+    }
+
+    // Names the file system tells apart are restored apart; an entry within the limits
+    // (3 MB of zeros pack into a few kilobytes) is restored whole.
+    void zipAccettato_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("maiuscole diverse") << "maiuscole";
+        QTest::newRow("entro i limiti") << "entro";
+    }
+    void zipAccettato()
+    {
+        QFETCH(QString, caso);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        QTemporaryDir uscita;
+        const QString zip = uscita.path() + "/Archivio_Pazienti_01_02_2026.Zip";
+        const QList<QPair<QString, QByteArray>> voci = vociInPiu(caso);
+        QVERIFY(creaZip(zip, database(a.cartella()) + voci));
+        QCOMPARE(Verifica(zip, true), QString());
+        const Esito esito = ripristina(zip, a);
+        QVERIFY2(esito.riuscito, qPrintable(esito.messaggio));
+        for (const auto &v : voci)
+            QCOMPARE(leggi(a.cartella() + "/" + v.first), v.second);
+    }
+
+    // A backup into the archive folder, or into any folder under it, would be carried by
+    // every later backup and swept away by the restore that reads it.
+    void backupNellArchivio_data()
+    {
+        QTest::addColumn<QString>("sottocartella");
+        QTest::addColumn<bool>("accettato");
+        QTest::newRow("la cartella dell'archivio") << "" << false;
+        QTest::newRow("con la barra finale") << "/" << false;
+        QTest::newRow("per un'altra strada") << "/Immagini/.." << false;
+        QTest::newRow("una sottocartella") << "/Immagini" << false;
+        QTest::newRow("accanto all'archivio") << "/../Backup" << true;
+    }
+    void backupNellArchivio()
+    {
+        QFETCH(QString, sottocartella);
+        QFETCH(bool, accettato);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        riempi(a);
+        const QString cartella = a.cartella() + sottocartella;
+        QVERIFY(QDir().mkpath(cartella));
+        const Esito esito = Backup(a.cartella(), NomeBackup(cartella, Orologio::Oggi()), true);
+        QCOMPARE(esito.riuscito, accettato);
+        QCOMPARE(QFileInfo::exists(NomeBackup(cartella, Orologio::Oggi())), accettato);
+        if (!accettato)
+            QVERIFY2(esito.messaggio.contains("nella cartella dell'archivio"), qPrintable(esito.messaggio));
+        QDirIterator it(a.cartella(), {"*.Zip", "*.tmp"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
     }
 
     // A damaged database makes a failed backup; the earlier backup of the day stays.

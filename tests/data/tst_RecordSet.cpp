@@ -945,6 +945,12 @@ private slots:
         QTest::newRow("unique") << "UNIQUE constraint failed: Medici.UserName" << "Il valore di \"UserName\" è già presente in archivio.";
         QTest::newRow("occupato") << "database is locked" << "L'archivio è in uso da un'altra postazione. Riprovare tra poco.";
         QTest::newRow("altro") << "disk I/O error" << "Errore dell'archivio: disk I/O error";
+        QTest::newRow("disco pieno") << "database or disk is full"
+                                     << "Il disco dell'archivio è pieno: i dati non sono stati salvati. Liberare spazio e "
+                                        "riprovare.\nDettaglio: database or disk is full";
+        QTest::newRow("sola lettura") << "attempt to write a readonly database"
+                                      << "L'archivio è di sola lettura: i dati non sono stati salvati. Controllare i permessi "
+                                         "dei file dell'archivio.\nDettaglio: attempt to write a readonly database";
     }
     void erroriInItaliano()
     {

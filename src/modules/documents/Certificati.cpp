@@ -35,8 +35,9 @@ bool copiaMancante(const QString &origine, const QString &destinazione, QString 
     if (!QFile::copy(origine, destinazione))
         return fallisci(errore, QStringLiteral("Impossibile scrivere il modello \"%1\".")
                                     .arg(QDir::toNativeSeparators(destinazione)));
-    // Copies of compiled-in files come out read-only; the doctor edits them.
-    QFile::setPermissions(destinazione, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    // Copies of compiled-in files come out read-only; the doctor edits them. Private as
+    // every file of the archive.
+    QFile::setPermissions(destinazione, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 }
