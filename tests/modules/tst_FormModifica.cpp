@@ -57,15 +57,6 @@ struct Caso
     std::function<QString()> riga;                     // the edited column as the record set holds it
 };
 
-QString testoDi(QWidget *form, const QString &nome)
-{
-    if (auto *e = form->findChild<QLineEdit *>(nome))
-        return e->text();
-    if (auto *p = form->findChild<QPlainTextEdit *>(nome))
-        return p->toPlainText();
-    return QStringLiteral("<%1 non trovato>").arg(nome);
-}
-
 void scriviIn(QWidget *form, const QString &nome, const QString &testo)
 {
     if (auto *e = form->findChild<QLineEdit *>(nome)) {
