@@ -22,7 +22,7 @@ QString NomeTabellaSql(const QString &tabella)
     QString nome = senzaParentesi(tabella);
     if (nome.size() >= 2 && nome.startsWith(QLatin1Char('"')) && nome.endsWith(QLatin1Char('"')))
         nome = nome.mid(1, nome.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return Connessione::Identificatore(nome);
 }
 
 bool FiltroSql(const QString &filtro, QString *condizione, QVariantList *valori)
@@ -51,7 +51,7 @@ bool FiltroSql(const QString &filtro, QString *condizione, QVariantList *valori)
                     return false;
                 v = d;
             }
-            parti << QStringLiteral("\"%1\" %2 ?").arg(m.captured(1).trimmed(), m.captured(2));
+            parti << QStringLiteral("%1 %2 ?").arg(Connessione::Identificatore(m.captured(1).trimmed()), m.captured(2));
             bound << v;
         }
     }
@@ -74,10 +74,10 @@ QString Sql(const QSqlDatabase &db, const QString &tabella, const QString &campo
             const QString &campoOrdine)
 {
     const QString operatore = Connessione::SimileA(db);
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE \"%2\" %3 ? ESCAPE '\\'")
-                      .arg(NomeTabellaSql(tabella), campoDescrizione, operatore);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 %3 ? ESCAPE '\\'")
+                      .arg(NomeTabellaSql(tabella), Connessione::Identificatore(campoDescrizione), operatore);
     if (!condizioneFiltro.isEmpty())
         sql += QStringLiteral(" AND ") + condizioneFiltro;
-    return sql + QStringLiteral(" ORDER BY \"%1\"").arg(campoOrdine.isEmpty() ? campoDescrizione : campoOrdine);
+    return sql + QStringLiteral(" ORDER BY ") + Connessione::Identificatore(campoOrdine.isEmpty() ? campoDescrizione : campoOrdine);
 }
 }
