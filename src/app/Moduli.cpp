@@ -31,7 +31,9 @@
 #include "modules/record/UAnamnesiRemota.h"
 #include "modules/record/UAnamnesiSport.h"
 #include "modules/record/UAnamnesihandicap.h"
+#include "modules/record/UPatologieCIM.h"
 #include "modules/record/UProblemiCorrenti.h"
+#include "modules/record/USelezionaProblemi.h"
 #include "modules/record/UVaccinazioni.h"
 #include "modules/record/UVisite.h"
 #include "modules/record/Vaccinazioni.h"
@@ -107,6 +109,24 @@ public:
     void ApriProntuario() override { ::ApriProntuario(WidgetPrincipale()); }
 };
 
+// The ICD-9-CM picker and the patient's problems as the other modules reach them.
+class ServiziDiagnosi : public TServiziDiagnosi
+{
+public:
+    bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent, const QString &cerca) override
+    {
+        return ::SelezionaCodiceCIM(ID, codice, descrizione, parent, cerca);
+    }
+    bool SelezionaProblemaPaziente(int &ID, QString &codice, QString &descrizione, QWidget *parent) override
+    {
+        return ::SelezionaProblemaPaziente(ID, codice, descrizione, parent);
+    }
+    bool DescrizioneCodiceCIM(int ID, QString &testo, QString &codice, QString &descrizione) override
+    {
+        return ::DescrizioneCodiceCIM(ID, testo, codice, descrizione);
+    }
+};
+
 void RegistraModuli(TfrmPrincipale *principale)
 {
     // Patient register: the list (Ctrl+P, shown after the start and whenever a patient
@@ -118,7 +138,9 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->RegistraVoce(VoceCartella::Anagrafe, [] { ApriAnagrafica(); });
     principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [] { pazienti.MostraGestionePazienti(); });
 
-    // Clinical record: problems and anamnesis lists.
+    // Clinical record: problems and anamnesis lists; the diagnosis pickers.
+    static ServiziDiagnosi diagnosi;
+    Servizi::Registra(&diagnosi);
     principale->RegistraVoce(VoceCartella::Problemi, [] { ApriProblemiCorrenti(0); });
     principale->RegistraProblema([](int id) { ApriProblemiCorrenti(id); });
     principale->RegistraVoce(VoceCartella::PatologicaRemota, [] { ApriAnamnesiRemota(); });

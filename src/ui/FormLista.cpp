@@ -4,6 +4,7 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
 #include "ui/CampiCollegati.h"
+#include "ui/SalvataggioForm.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -33,17 +34,10 @@ bool FormLista::Salva()
 {
     if (!PrimaDiScrivere())
         return false;
-    QString errore;
-    const bool ok = RecordSet::commitAll(m_tabelle, [this](const RecordSet::CommitInfo &info, QString *e) {
-        return DopoScrittura(info, e);
-    }, &errore);
-    if (!ok) {
-        if (Tabella()->lastCommitError() != RecordSet::CommitError::Conflict)
-            MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + errore, mtErrore, mbOK);
-        else if (DomandaRicaricaDati(errore))
-            RicaricaDati();
+    if (!SalvaTabelle(
+            m_tabelle, [this](const RecordSet::CommitInfo &info, QString *e) { return DopoScrittura(info, e); },
+            [this] { RicaricaDati(); }))
         return false;
-    }
     m_modificatoExtra = false;
     DopoSalvataggio();
     emit salvato();

@@ -4,6 +4,7 @@
 #include "ui/AperturaForm.h"
 #include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/SalvataggioForm.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -128,6 +129,41 @@ void FormModifica::Scarta()
         m_tabella->deleteCurrent();
     else
         m_tabella->restoreRow(m_originale);
+}
+
+bool FormModifica::ScriviTabelle(const QList<RecordSet *> &tabelle, const RecordSet::CommitHook &dopo)
+{
+    return SalvaTabelle(tabelle, dopo, [this, tabelle] { Ricarica(tabelle); });
+}
+
+QString FormModifica::MessaggioNonTrovato() const
+{
+    return QStringLiteral("I dati non sono più presenti nell'archivio: sono stati eliminati da un'altra postazione.");
+}
+
+bool FormModifica::Ricarica(const QList<RecordSet *> &tabelle)
+{
+    const bool riga = m_tabella && tabelle.contains(m_tabella);
+    const QString chiave = riga ? m_tabella->keyField() : QString();
+    const QVariant id = riga && m_tabella->hasCurrent() && !m_nuovo ? m_tabella->value(chiave) : QVariant();
+    for (RecordSet *t : tabelle)
+        if (!LetturaRiuscita(t->requery(RecordSet::Pending::Discard), t))
+            return false;
+    m_modificato = false;
+    if (riga) {
+        // What "Annulla" puts back is now the row as read again (a new row went with the reload).
+        m_nuovo = false;
+        m_originale = {};
+        if (id.isNull() || !m_tabella->locate(chiave, id)) {
+            MessaggioDialogo(MessaggioNonTrovato(), mtAttenzione, mbOK);
+            Annulla();
+            return false;
+        }
+        m_originale = m_tabella->rowSnapshot();
+    }
+    CaricaCampi();
+    m_modificato = false;
+    return true;
 }
 
 void FormModifica::Annulla()

@@ -63,6 +63,16 @@ protected:
     virtual bool Salva() { return true; }
     // What "Annulla" undoes: by default the row goes back as it was, or away when new.
     virtual void Scarta();
+    // The one write of the forms that write to the archive themselves (called from Salva):
+    // the record sets, in the order given, in one transaction with dopo. When another
+    // workstation changed the rows since they were read, the user is asked whether to
+    // read them again (Ricarica); any other failure is shown. False keeps everything pending.
+    bool ScriviTabelle(const QList<RecordSet *> &tabelle, const RecordSet::CommitHook &dopo = {});
+    // The record sets as the archive holds them now, the form's changes dropped, the row
+    // the form edits found again by its key and shown. Gone from the archive, the form
+    // says so (MessaggioNonTrovato) and closes. False when nothing is left to edit.
+    virtual bool Ricarica(const QList<RecordSet *> &tabelle);
+    virtual QString MessaggioNonTrovato() const;
     // True while Valida runs because a field was left (not for "Conferma" or the
     // save prompt): checks that must not close or move the row wait for those.
     bool InUscita() const { return m_inUscita; }

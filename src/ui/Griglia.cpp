@@ -59,8 +59,15 @@ void PreparaGriglia(QTableView *griglia, QAbstractItemModel *modello, const std:
     intestazione->setSectionResizeMode(QHeaderView::Interactive);
     intestazione->setSectionResizeMode(0, QHeaderView::Stretch);
     intestazione->setResizeContentsPrecision(0);
-    if (doppioClic)
-        QObject::connect(griglia, &QTableView::doubleClicked, griglia, [doppioClic] { doppioClic(); });
+    // A grid prepared again (another table shown in it) keeps one action for its double
+    // click: the one given last.
+    const QString nomeAzione = QStringLiteral("PreparaGriglia.doppioClic");
+    delete griglia->findChild<QObject *>(nomeAzione, Qt::FindDirectChildrenOnly);
+    if (doppioClic) {
+        auto *azione = new QObject(griglia);
+        azione->setObjectName(nomeAzione);
+        QObject::connect(griglia, &QTableView::doubleClicked, azione, [doppioClic] { doppioClic(); });
+    }
 }
 
 int AdattaColonne(QTableView *griglia)

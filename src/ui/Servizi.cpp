@@ -6,6 +6,7 @@ TServiziDocumenti *documenti = nullptr;
 TServiziScadenze *scadenze = nullptr;
 TServiziAppuntamenti *appuntamenti = nullptr;
 TServiziFarmaci *farmaci = nullptr;
+TServiziDiagnosi *diagnosi = nullptr;
 }
 
 namespace Servizi {
@@ -14,9 +15,11 @@ TServiziDocumenti *Documenti() { return documenti; }
 TServiziScadenze *Scadenze() { return scadenze; }
 TServiziAppuntamenti *Appuntamenti() { return appuntamenti; }
 TServiziFarmaci *Farmaci() { return farmaci; }
+TServiziDiagnosi *Diagnosi() { return diagnosi; }
 void Registra(TServiziPazienti *servizio) { pazienti = servizio; }
 void Registra(TServiziDocumenti *servizio) { documenti = servizio; }
 void Registra(TServiziScadenze *servizio) { scadenze = servizio; }
 void Registra(TServiziAppuntamenti *servizio) { appuntamenti = servizio; }
 void Registra(TServiziFarmaci *servizio) { farmaci = servizio; }
+void Registra(TServiziDiagnosi *servizio) { diagnosi = servizio; }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QWidget;
+
 // What one module offers the others and the main window. The program's module
 // registry installs the implementations at start; a service of a module not built
 // yet is nullptr, and its callers leave the action out.
@@ -53,16 +55,36 @@ public:
     virtual void ApriProntuario() = 0;
 };
 
+// The clinical record's diagnoses: the ICD-9-CM picker and the picker of the current
+// patient's problems, for the therapies and the other modules.
+class TServiziDiagnosi
+{
+public:
+    virtual ~TServiziDiagnosi() = default;
+    // The catalogue opened on ID, or on its search list with the word cerca: true on a
+    // choice, with the entry's key, code and description.
+    virtual bool SelezionaCodiceCIM(int &ID, QString &codice, QString &descrizione, QWidget *parent,
+                                    const QString &cerca = QString()) = 0;
+    // The current patient's problems, opened on the problem coded ID ("Nuovo" there adds
+    // one): true on a choice, with its catalogue key, code and description.
+    virtual bool SelezionaProblemaPaziente(int &ID, QString &codice, QString &descrizione, QWidget *parent) = 0;
+    // The display text " (code) description", the code and the description of a catalogue
+    // key; false, all three empty, when there is no such entry.
+    virtual bool DescrizioneCodiceCIM(int ID, QString &testo, QString &codice, QString &descrizione) = 0;
+};
+
 namespace Servizi {
 TServiziPazienti *Pazienti();
 TServiziDocumenti *Documenti();
 TServiziScadenze *Scadenze();
 TServiziAppuntamenti *Appuntamenti();
 TServiziFarmaci *Farmaci();
+TServiziDiagnosi *Diagnosi();
 // The registry does not own the services; nullptr takes one back.
 void Registra(TServiziPazienti *servizio);
 void Registra(TServiziDocumenti *servizio);
 void Registra(TServiziScadenze *servizio);
 void Registra(TServiziAppuntamenti *servizio);
 void Registra(TServiziFarmaci *servizio);
+void Registra(TServiziDiagnosi *servizio);
 }

@@ -5,7 +5,7 @@
 #include "core/UGlobal.h"
 #include "data/CopiaArchivio.h"
 #include "data/UDatiStile.h"
-#include "modules/users/UCercaCartella.h"
+#include "ui/UCercaCartella.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"

@@ -18,6 +18,7 @@
 #include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/Griglia.h"
+#include "ui/ListaDettaglio.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "data/RecordSetModel.h"
@@ -61,7 +62,10 @@ TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
     m_modelloTelefoni->addColumn(QStringLiteral("Numero"), QStringLiteral("Numero"));
     m_modelloTelefoni->addColumn(QStringLiteral("Reperibile"), QStringLiteral("Reperibile"));
     m_modelloTelefoni->setReadOnly(true);
-    PreparaGriglia(ui->grTelefoni, m_modelloTelefoni, [this] { ModificaTelefono(); });
+    m_dettaglioTelefoni = new ListaDettaglio(this, m_telefoni, [this](bool nuovo) { return apriTelefono(nuovo); },
+                                             [this] { SegnaModificato(); },
+                                             {QString(), QStringLiteral("Vuoi eliminare il numero selezionato?")});
+    PreparaGriglia(ui->grTelefoni, m_modelloTelefoni, [this] { m_dettaglioTelefoni->Apri(); });
 
     riempiElenchi();
     collega();
@@ -127,9 +131,7 @@ void TfrmAnagrafica::riempiElenchi()
 void TfrmAnagrafica::collega()
 {
     connect(ui->btCalcola, &QPushButton::clicked, this, &TfrmAnagrafica::Calcola);
-    connect(ui->btNuovoTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::NuovoTelefono);
-    connect(ui->btModificaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::ModificaTelefono);
-    connect(ui->btEliminaTelefono, &QPushButton::clicked, this, &TfrmAnagrafica::EliminaTelefono);
+    m_dettaglioTelefoni->Collega(this, "btNuovoTelefono", "btModificaTelefono", "btEliminaTelefono");
     connect(ui->btFoto, &QPushButton::clicked, this, &TfrmAnagrafica::apriFoto);
     connect(ui->btStampaConsenso, &QPushButton::clicked, this, [] { StampaModuloConsenso(); });
     connect(ui->edDataNascita, &QLineEdit::textChanged, this, &TfrmAnagrafica::aggiornaEta);
@@ -305,38 +307,14 @@ bool TfrmAnagrafica::Salva()
     if (ui->edDataNascita->vuoto())
         return rifiuta(QStringLiteral("Inserire la data di nascita del paziente"), DatiPrincipali, ui->edDataNascita);
     // The patient's row and phones: all written, or nothing and everything still here.
-    QString errore;
-    if (!RecordSet::commitAll({Tabella(), m_telefoni}, {}, &errore)) {
-        if (Tabella()->lastCommitError() != RecordSet::CommitError::Conflict)
-            MessaggioDialogo(errore, mtErrore, mbOK);
-        else if (DomandaRicaricaDati(errore))
-            ricarica();
+    if (!ScriviTabelle({Tabella(), m_telefoni}))
         return false;
-    }
     if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0)
         frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
     return true;
 }
 
-void TfrmAnagrafica::ricarica()
-{
-    RecordSet *illeggibile = !Tabella()->requery(RecordSet::Pending::Discard) ? Tabella()
-                             : !m_telefoni->requery(RecordSet::Pending::Discard) ? m_telefoni
-                                                                                 : nullptr;
-    if (illeggibile) {
-        MessaggioDialogo(QStringLiteral("Impossibile leggere i dati del paziente: ") + illeggibile->lastError(), mtErrore,
-                         mbOK);
-        return;
-    }
-    SegnaModificato(false);
-    if (!Trovato()) {
-        // Deleted at the other workstation: there is nothing left to edit.
-        MessaggioDialogo(QStringLiteral("Paziente non trovato!"), mtAttenzione, mbOK);
-        Annulla();
-        return;
-    }
-    CaricaCampi();
-}
+QString TfrmAnagrafica::MessaggioNonTrovato() const { return QStringLiteral("Paziente non trovato!"); }
 
 void TfrmAnagrafica::Scarta()
 {
@@ -372,17 +350,14 @@ void TfrmAnagrafica::Calcola()
     imposta(QStringLiteral("ASL_codice_fiscale"), ui->DBCodiceFiscale->text());
 }
 
-void TfrmAnagrafica::apriTelefono(bool nuovo)
+bool TfrmAnagrafica::apriTelefono(bool nuovo)
 {
-    if (!nuovo && !m_telefoni->hasCurrent())
-        return;
     auto campo = [this, nuovo](const char *nome) {
         return nuovo ? QString() : m_telefoni->value(QString::fromLatin1(nome)).toString();
     };
     TfrmTelefono f(campo("Numero"), nuovo ? QStringLiteral("Casa") : campo("Tipo"), campo("Reperibile"), this);
     if (f.exec() != QDialog::Accepted)
-        return;
-    SegnaModificato();
+        return false;
     if (nuovo) {
         m_telefoni->append();
         m_telefoni->setValue(QStringLiteral("IDPaziente"), Tabella()->value(QStringLiteral("IDPaziente")));
@@ -390,21 +365,10 @@ void TfrmAnagrafica::apriTelefono(bool nuovo)
     m_telefoni->setValue(QStringLiteral("IDTipo"), f.IdTipo() > 0 ? QVariant(f.IdTipo()) : QVariant());
     m_telefoni->setValue(QStringLiteral("Numero"), f.Numero());
     m_telefoni->setValue(QStringLiteral("Reperibile"), f.Reperibile());
+    return true;
 }
 
-void TfrmAnagrafica::NuovoTelefono() { apriTelefono(true); }
-
-void TfrmAnagrafica::ModificaTelefono() { apriTelefono(false); }
-
-void TfrmAnagrafica::EliminaTelefono()
-{
-    if (!m_telefoni->hasCurrent())
-        return;
-    if (MessaggioDialogo(QStringLiteral("Vuoi eliminare il numero selezionato?"), mtConferma, mbYesNo) != mrYes)
-        return;
-    m_telefoni->deleteCurrent();
-    SegnaModificato();
-}
+void TfrmAnagrafica::EliminaTelefono() { m_dettaglioTelefoni->Elimina(); }
 
 void TfrmAnagrafica::CaricaFoto()
 {

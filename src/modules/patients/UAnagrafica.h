@@ -7,6 +7,7 @@ namespace Ui { class TfrmAnagrafica; }
 class QLineEdit;
 class QStringListModel;
 class CampoData;
+class ListaDettaglio;
 class RecordSetModel;
 
 // The demographics of one patient: identity, birth, residence, health-service data,
@@ -31,8 +32,6 @@ public:
     void ImpostaPagina(int pagina);
 
     void Calcola();                     // the tax code from the data typed
-    void NuovoTelefono();
-    void ModificaTelefono();
     void EliminaTelefono();
     void CaricaFoto();
     QString FileFoto() const { return m_fileFoto; }
@@ -48,6 +47,7 @@ protected:
     void ScriviCampi() override;
     bool Salva() override;
     void Scarta() override;
+    QString MessaggioNonTrovato() const override;
 
 private:
     static RecordSet *apriTabella(int IDPaziente);
@@ -60,13 +60,13 @@ private:
     bool validaComune(QLineEdit *campo, QWidget *provincia, const QString &colonna, int pagina);
     bool validaStato();
     void imposta(const QString &colonna, const QVariant &valore);
-    void apriTelefono(bool nuovo);
-    void ricarica();   // the patient's row and phones as the archive holds them now
+    bool apriTelefono(bool nuovo);
 
     Ui::TfrmAnagrafica *ui;
     bool m_creazione;
     RecordSet *m_telefoni;
     RecordSetModel *m_modelloTelefoni;
+    ListaDettaglio *m_dettaglioTelefoni;
     QStringListModel *m_stati;
     bool m_caricamento = false;
     bool m_cambiatoNascita = false;

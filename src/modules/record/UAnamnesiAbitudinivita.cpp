@@ -8,6 +8,7 @@
 #include "ui/CampoData.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/Griglia.h"
+#include "ui/ListaDettaglio.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -118,7 +119,11 @@ TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
     modello->addColumn(QStringLiteral("DataFine"), QStringLiteral("Data fine"), RecordSetModel::Kind::Date);
     modello->addColumn(QStringLiteral("NumeroTentatividiSmettere"), QStringLiteral("T. di sm."));
     m_griglia->setObjectName(QStringLiteral("grStupefacenti"));
-    PreparaGriglia(m_griglia, modello, [this] { ApriStupefacente(); });
+    auto *dettaglio = new ListaDettaglio(this, m_stupefacenti, [this](bool nuovo) { return modificaStupefacente(nuovo); },
+                                         [this] { SegnaModificato(); },
+                                         {QStringLiteral("Nessuno Stupefacente selezionato!"),
+                                          QStringLiteral("Vuoi eliminare lo stupefacente selezionato dalla lista?")});
+    PreparaGriglia(m_griglia, modello, [dettaglio] { dettaglio->Apri(); });
     auto *droghe = new QWidget;
     auto *d = new QVBoxLayout(droghe);
     auto *pulsanti = new QHBoxLayout;
@@ -132,9 +137,7 @@ TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
     d->addLayout(pulsanti);
     d->addWidget(m_griglia, 1);
     m_pagine->addTab(droghe, QStringLiteral("Stupefacenti"));
-    connect(nuovo, &QPushButton::clicked, this, &TfrmAnamnesiAbitudinivita::NuovoStupefacente);
-    connect(apri, &QPushButton::clicked, this, &TfrmAnamnesiAbitudinivita::ApriStupefacente);
-    connect(elimina, &QPushButton::clicked, this, &TfrmAnamnesiAbitudinivita::EliminaStupefacente);
+    dettaglio->Collega(this, "SBNuovo", "SBApri", "SBElimina");
 
     Prepara({m_stupefacenti});
     resize(620, 480);
@@ -181,34 +184,12 @@ bool TfrmAnamnesiAbitudinivita::Valida()
     return true;
 }
 
-void TfrmAnamnesiAbitudinivita::NuovoStupefacente() { modificaStupefacente(true); }
-
-void TfrmAnamnesiAbitudinivita::ApriStupefacente()
-{
-    if (!m_stupefacenti->hasCurrent()) {
-        MessaggioDialogo(QStringLiteral("Nessuno Stupefacente selezionato!"), mtInformazione, mbOK);
-        return;
-    }
-    modificaStupefacente(false);
-}
-
-void TfrmAnamnesiAbitudinivita::EliminaStupefacente()
-{
-    if (!m_stupefacenti->hasCurrent())
-        return;
-    if (MessaggioDialogo(QStringLiteral("Vuoi eliminare lo stupefacente selezionato dalla lista?"), mtConferma, mbYesNo) != mrYes)
-        return;
-    m_stupefacenti->deleteCurrent();
-    SegnaModificato();
-}
-
-void TfrmAnamnesiAbitudinivita::modificaStupefacente(bool nuovo)
+bool TfrmAnamnesiAbitudinivita::modificaStupefacente(bool nuovo)
 {
     TfrmModificaAnamnesiAbitudiniDiVita f(m_stupefacenti, nuovo, this);
     CentraForm(&f);
     f.exec();
-    if (f.Confermato())
-        SegnaModificato();
+    return f.Confermato();
 }
 
 TfrmModificaAnamnesiAbitudiniDiVita::TfrmModificaAnamnesiAbitudiniDiVita(RecordSet *stupefacenti, bool nuovo, QWidget *parent)

@@ -14,10 +14,6 @@ public:
     explicit TfrmAnamnesiAbitudinivita(QWidget *parent = nullptr);
     RecordSet *TABStupefacenti() const { return m_stupefacenti; }
 
-    void NuovoStupefacente();
-    void ApriStupefacente();
-    void EliminaStupefacente();
-
 protected:
     // The ten dates, wine first and coffee last; the first wrong one is shown on its page.
     bool Valida() override;
@@ -25,7 +21,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void modificaStupefacente(bool nuovo);
+    bool modificaStupefacente(bool nuovo);
     struct Passaggio
     {
         QWidget *ultimo;

@@ -10,6 +10,7 @@
 #include "ui/Aiuto.h"
 #include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
+#include "ui/ListaDettaglio.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/UCommonUI.h"
@@ -51,13 +52,15 @@ TfrmModificaVaccinazione::TfrmModificaVaccinazione(RecordSet *vaccinazioni, cons
     modello->addColumn(QStringLiteral("Reazione"), QStringLiteral("Reazione"));
     modello->addColumn(QStringLiteral("DataSuccessivaSomministrazione"), QStringLiteral("Data Succ."),
                        RecordSetModel::Kind::Date);
-    PreparaGriglia(ui->grSomministrazioni, modello, [this] { ApriSomministrazione(); });
+    auto *dettaglio = new ListaDettaglio(this, m_somministrazioni, [this](bool nuova) { return modificaSomministrazione(nuova); },
+                                         [this] { SegnaModificato(); },
+                                         {QStringLiteral("Nessuna somministrazione selezionata!"),
+                                          QStringLiteral("Vuoi eliminare la somministrazione selezionata ?")});
+    dettaglio->Collega(this, "SBNuovo", "SBApri", "SBElimina");
+    PreparaGriglia(ui->grSomministrazioni, modello, [dettaglio] { dettaglio->Apri(); });
     // The dates whole, the vaccine's name taking what they leave.
     ui->grSomministrazioni->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->grSomministrazioni->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    connect(ui->SBNuovo, &QPushButton::clicked, this, &TfrmModificaVaccinazione::NuovaSomministrazione);
-    connect(ui->SBApri, &QPushButton::clicked, this, &TfrmModificaVaccinazione::ApriSomministrazione);
-    connect(ui->SBElimina, &QPushButton::clicked, this, &TfrmModificaVaccinazione::EliminaSomministrazione);
     connect(ui->edDataEffettuata, &QLineEdit::textChanged, this, &TfrmModificaVaccinazione::aggiornaEta);
 
     Prepara();
@@ -132,20 +135,14 @@ bool TfrmModificaVaccinazione::Salva()
     ApplicaRegolaStato();
     const int paziente = Tabella()->value(QStringLiteral("IDPaziente")).toInt();
     const QString vaccino = Tabella()->value(QStringLiteral("Vaccinazione")).toString();
-    QString errore;
     // The administrations first (their keys name the deadlines), then the vaccination;
     // deadlines and diary in the same transaction.
-    const bool scritto = RecordSet::commitAll(
-        {m_somministrazioni, Tabella()},
-        [this, paziente, vaccino](const RecordSet::CommitInfo &info, QString *e) {
-            return ScriviScadenze(info.db, paziente, vaccino, *m_somministrazioni, info.deletedKeys, e)
-                   && AggiornaDiario(info.db, paziente, e);
-        },
-        &errore);
-    if (!scritto) {
-        MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + errore, mtErrore, mbOK);
+    if (!ScriviTabelle({m_somministrazioni, Tabella()},
+                       [this, paziente, vaccino](const RecordSet::CommitInfo &info, QString *e) {
+                           return ScriviScadenze(info.db, paziente, vaccino, *m_somministrazioni, info.deletedKeys, e)
+                                  && AggiornaDiario(info.db, paziente, e);
+                       }))
         return false;
-    }
     RicaricaDiarioClinico();
     AggiornaPannelloScadenze();
     return true;
@@ -157,7 +154,7 @@ void TfrmModificaVaccinazione::Scarta()
     m_somministrazioni->discard();
 }
 
-void TfrmModificaVaccinazione::modificaSomministrazione(bool nuova)
+bool TfrmModificaVaccinazione::modificaSomministrazione(bool nuova)
 {
     const QString nome = m_somministrazioni->hasCurrent()
                              ? m_somministrazioni->value(QStringLiteral("NomeVaccino")).toString()
@@ -165,27 +162,5 @@ void TfrmModificaVaccinazione::modificaSomministrazione(bool nuova)
     TfrmModificaSomministrazione f(m_somministrazioni, nuova, nome, this);
     CentraForm(&f);
     f.exec();
-    if (f.Confermato())
-        SegnaModificato();
-}
-
-void TfrmModificaVaccinazione::NuovaSomministrazione() { modificaSomministrazione(true); }
-
-void TfrmModificaVaccinazione::ApriSomministrazione()
-{
-    if (!m_somministrazioni->hasCurrent()) {
-        MessaggioDialogo(QStringLiteral("Nessuna somministrazione selezionata!"), mtInformazione, mbOK);
-        return;
-    }
-    modificaSomministrazione(false);
-}
-
-void TfrmModificaVaccinazione::EliminaSomministrazione()
-{
-    if (!m_somministrazioni->hasCurrent())
-        return;
-    if (MessaggioDialogo(QStringLiteral("Vuoi eliminare la somministrazione selezionata ?"), mtConferma, mbYesNo) != mrYes)
-        return;
-    m_somministrazioni->deleteCurrent();
-    SegnaModificato();
+    return f.Confermato();
 }

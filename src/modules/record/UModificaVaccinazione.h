@@ -19,9 +19,6 @@ public:
     ~TfrmModificaVaccinazione() override;
 
     RecordSet *TABSomministrazioni() const { return m_somministrazioni; }
-    void NuovaSomministrazione();
-    void ApriSomministrazione();
-    void EliminaSomministrazione();
     // The state that the doses give, into the form and the row.
     void ApplicaRegolaStato();
 
@@ -36,7 +33,7 @@ private:
     int statoScelto() const;
     void mostraStato(int stato);
     void aggiornaEta();
-    void modificaSomministrazione(bool nuova);
+    bool modificaSomministrazione(bool nuova);
 
     Ui::TfrmModificaVaccinazione *ui;
     RecordSet *m_somministrazioni;

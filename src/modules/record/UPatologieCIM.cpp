@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QSqlQuery>
 #include <QStyle>
 
 namespace {
@@ -213,15 +212,11 @@ bool DescrizioneCodiceCIM(int ID, QString &testo, QString &codice, QString &desc
     testo.clear();
     codice.clear();
     descrizione.clear();
-    if (!frmDatiStile || !frmDatiStile->ApriPatologiaCIM(ID))
+    const std::optional<VoceCIM> voce = CatalogoCIM::Voce(DBStandards(), ID);
+    if (!voce)
         return false;
-    QSqlQuery &q = frmDatiStile->QPatologieCIM;
-    const bool trovato = q.isActive() && q.isValid();
-    if (trovato) {
-        testo = q.value(QStringLiteral("Problema")).toString();
-        codice = q.value(QStringLiteral("Cod_CIM")).toString();
-        descrizione = q.value(QStringLiteral("Descrizione")).toString();
-    }
-    q.finish();
-    return trovato;
+    testo = QLatin1Char(' ') + voce->Problema();
+    codice = voce->Cod_CIM;
+    descrizione = voce->Descrizione;
+    return true;
 }

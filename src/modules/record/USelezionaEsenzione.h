@@ -1,5 +1,5 @@
 #pragma once
-#include "modules/users/USelezioneSemplice.h"
+#include "ui/USelezioneSemplice.h"
 
 // Picks an entry of the exemption catalogue by a part of its description.
 class TfrmSelezionaEsenzione : public TfrmSelezioneSemplice

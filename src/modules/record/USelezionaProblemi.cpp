@@ -11,6 +11,7 @@
 #include "ui/FinestraPrincipale.h"
 #include "ui/Griglia.h"
 #include "ui/PazienteCorrente.h"
+#include "ui/SalvataggioForm.h"
 
 #include <QApplication>
 
@@ -45,10 +46,8 @@ void TfrmSelezionaProblemi::Nuovo()
     }
     if (!m_problemi->isModified())
         return;
-    if (!m_problemi->commit()) {
-        MessaggioDialogo(QStringLiteral("Impossibile salvare le modifiche: ") + m_problemi->lastError(), mtErrore, mbOK);
+    if (!SalvaTabelle({m_problemi}, {}, {}))
         return;
-    }
     RicaricaDiarioClinico();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
+#include "modules/therapy/Allergeni.h"
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
@@ -9,38 +10,6 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-
-namespace {
-QString primo(const QString &sql, const QVariant &valore)
-{
-    QSqlQuery q(DBCartella());
-    q.prepare(sql);
-    q.addBindValue(valore);
-    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
-}
-}
-
-
-QString NomeAllergene(int categoria, const QVariant &allergene, const QString &classeATC)
-{
-    switch (categoria) {
-    case 1:
-        return FormattaNomeFarmaco(primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"), allergene));
-    case 2:
-        return primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"), allergene);
-    case 3:
-        return classeATC.trimmed().isEmpty()
-                   ? QString()
-                   : classeATC.trimmed() + QStringLiteral(" - ")
-                         + primo(QStringLiteral("SELECT \"Descrizione\" FROM \"ATC GMP\" WHERE \"Codice\" = ?"), classeATC.trimmed());
-    default: {
-        QSqlQuery q(DBLookups());
-        q.prepare(QStringLiteral("SELECT \"Descrizione\" FROM \"ListaAllergeni\" WHERE \"ID\" = ?"));
-        q.addBindValue(allergene);
-        return q.exec() && q.next() ? q.value(0).toString() : QString();
-    }
-    }
-}
 
 TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCartella(parent)
 {

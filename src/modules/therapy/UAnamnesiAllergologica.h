@@ -27,5 +27,3 @@ private:
 };
 
 TfrmAnamnesiAllergologica *ApriAnamnesiAllergologica();
-// The name of an allergen as the list shows it, by its category.
-QString NomeAllergene(int categoria, const QVariant &allergene, const QString &classeATC);

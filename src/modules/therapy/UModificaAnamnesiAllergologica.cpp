@@ -1,7 +1,7 @@
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
 
 #include "data/UDatiStile.h"
-#include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/Allergeni.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"

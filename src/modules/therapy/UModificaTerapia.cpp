@@ -4,8 +4,6 @@
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
 #include "data/UDatiStile.h"
-#include "modules/record/UPatologieCIM.h"
-#include "modules/record/USelezionaProblemi.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "modules/therapy/UVisNoteCuf.h"
 #include "ui/CampiCollegati.h"
@@ -207,7 +205,8 @@ void TfrmModificaTerapia::CaricaCampi()
     m_principio->setText(m_codicePA > 0 ? LeggiFarmacoInEsame(DBCartella(), 0, m_codicePA).NomePrincipio : QString());
     m_principio->setReadOnly(true);
     QString testo, codice, descrizione;
-    DescrizioneCodiceCIM(m_problemaID, testo, codice, descrizione);
+    if (TServiziDiagnosi *diagnosi = Servizi::Diagnosi())
+        diagnosi->DescrizioneCodiceCIM(m_problemaID, testo, codice, descrizione);
     m_problema->setText(testo.trimmed());
     m_modalita->setCurrentIndex(qBound(0, t->value(QStringLiteral("ModalitaPrescrizione")).toInt(), 2));
     const bool ssn = t->valueBool(QStringLiteral("RicettarioSSN"));
@@ -320,7 +319,8 @@ void TfrmModificaTerapia::SceltaProblema()
 {
     int id = m_problemaID;
     QString codice, descrizione;
-    if (!SelezionaProblemaPaziente(id, codice, descrizione, this))
+    TServiziDiagnosi *diagnosi = Servizi::Diagnosi();
+    if (!diagnosi || !diagnosi->SelezionaProblemaPaziente(id, codice, descrizione, this))
         return;
     m_problemaID = id;
     m_problema->setText(QStringLiteral("(") + codice + QStringLiteral(") ") + descrizione);
@@ -360,10 +360,8 @@ bool TfrmModificaTerapia::Salva()
         m_principio->setFocus();
         return false;
     }
-    if (!Tabella()->commit()) {
-        MessaggioDialogo(Tabella()->lastError(), mtErrore, mbOK);
+    if (!ScriviTabelle({Tabella()}))
         return false;
-    }
     m_id = Tabella()->value(QStringLiteral("IDTerapia")).toInt();
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "modules/users/USelezioneSemplice.h"
+#include "ui/USelezioneSemplice.h"
 
 // Picks an active principle of the drug catalogue by a part of its name.
 class TfrmSelezionaPrincipioAttivo : public TfrmSelezioneSemplice

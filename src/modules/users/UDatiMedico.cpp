@@ -5,6 +5,7 @@
 #include "modules/users/Utenti.h"
 #include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
+#include "ui/ListaDettaglio.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
 #include "ui/UCommonUI.h"
@@ -46,16 +47,15 @@ TfrmDatiMedico::TfrmDatiMedico(const QSqlDatabase &db, QWidget *parent)
     connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
         ui->lbProvComune->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
     });
-    connect(ui->btNuovaSpecializzazione, &QPushButton::clicked, this, [this] {
-        m_specializzazioni->append();
-        m_specializzazioni->setValue(QStringLiteral("IDMedico"), IDMedicoCorrente);
-    });
-    connect(ui->btEliminaSpecializzazione, &QPushButton::clicked, this, [this] {
-        if (m_specializzazioni->isEmpty() || m_specializzazioni->eof())
-            return;
-        if (MessaggioDialogo(QStringLiteral("Vuoi eliminare la Specializzazione selezionata?"), mtConferma, mbYesNo) == mrYes)
-            m_specializzazioni->deleteCurrent();
-    });
+    // A specialisation is typed in the grid itself: "Nuova" adds the row to type into.
+    auto *dettaglio = new ListaDettaglio(this, m_specializzazioni,
+                                         [this](bool) {
+                                             m_specializzazioni->append();
+                                             return m_specializzazioni->setValue(QStringLiteral("IDMedico"), IDMedicoCorrente);
+                                         },
+                                         [this] { SegnaModificato(); },
+                                         {QString(), QStringLiteral("Vuoi eliminare la Specializzazione selezionata?")});
+    dettaglio->Collega(this, "btNuovaSpecializzazione", nullptr, "btEliminaSpecializzazione");
     Prepara();
     ValidaAllUscita(ui->edComune, [this] { return controllaComune(); });
     ValidaAllUscita(ui->edDataLaurea, [this] { return controllaData(); });
@@ -174,28 +174,11 @@ bool TfrmDatiMedico::Valida()
 bool TfrmDatiMedico::Salva()
 {
     // The doctor's row and the specialisations are written together or not at all.
-    QString errore;
-    if (!RecordSet::commitAll({Tabella(), m_specializzazioni}, {}, &errore)) {
-        if (Tabella()->lastCommitError() != RecordSet::CommitError::Conflict)
-            MessaggioDialogo(errore, mtErrore, mbOK);
-        else if (DomandaRicaricaDati(errore))
-            ricarica();
+    if (!ScriviTabelle({Tabella(), m_specializzazioni}))
         return false;
-    }
     if (frmDatiStile)
         frmDatiStile->SelezionaMedico(IDMedicoCorrente);
     return true;
-}
-
-void TfrmDatiMedico::ricarica()
-{
-    for (RecordSet *t : {Tabella(), m_specializzazioni}) {
-        if (!LetturaRiuscita(t->requery(RecordSet::Pending::Discard), t))
-            return;
-    }
-    if (!Tabella()->isEmpty())
-        CaricaCampi();
-    SegnaModificato(false);
 }
 
 void TfrmDatiMedico::Scarta()

@@ -26,7 +26,6 @@ protected:
 
 private:
     static RecordSet *apriMedico(const QSqlDatabase &db);
-    void ricarica();   // the user's row and specialisations as the archive holds them now
     void riempiProvince();
     void abilitaSSN(bool convenzionato);
     bool controllaComune();

@@ -64,10 +64,7 @@ void TfrmGestioneUtenti::Elimina()
 
 bool TfrmGestioneUtenti::Salva()
 {
-    if (m_utenti->commit())
-        return true;
-    MessaggioDialogo(m_utenti->lastError(), mtErrore, mbOK);
-    return false;
+    return ScriviTabelle({m_utenti});
 }
 
 void TfrmGestioneUtenti::Scarta() { m_utenti->discard(); }

@@ -1,7 +1,7 @@
 #include "modules/users/UImpostazioni.h"
 #include "ui_UImpostazioni.h"
 
-#include "modules/users/UCercaCartella.h"
+#include "ui/UCercaCartella.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"

@@ -131,8 +131,5 @@ void TfrmModificaPersTabelle::ScriviCampi()
 bool TfrmModificaPersTabelle::Salva()
 {
     // The entry is written at once, as the dialog shows it.
-    if (Tabella()->commit())
-        return true;
-    MessaggioDialogo(QStringLiteral("Impossibile salvare la voce: ") + Tabella()->lastError(), mtErrore, mbOK);
-    return false;
+    return ScriviTabelle({Tabella()});
 }

@@ -1,4 +1,5 @@
 #include "modules/users/TabellePersonalizzate.h"
+#include "data/SelezioneSemplice.h"
 #include "support/ArchivioTest.h"
 
 #include <QSignalSpy>

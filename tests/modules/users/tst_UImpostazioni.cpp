@@ -8,7 +8,7 @@
 #include "support/ArchivioTest.h"
 #include "support/Modale.h"
 #include "support/ServerProva.h"
-#include "modules/users/UCercaCartella.h"
+#include "ui/UCercaCartella.h"
 #include "modules/users/UImpostazioni.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "modules/record/UVisite.h"
 #include "modules/users/UModificaPersTabelle.h"
 #include "modules/users/UPersTabelle.h"
-#include "modules/users/USelezioneSemplice.h"
+#include "ui/USelezioneSemplice.h"
 #include "data/UDatiStile.h"
 #include "support/CartellaTest.h"
 #include "support/Modale.h"

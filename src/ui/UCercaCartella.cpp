@@ -1,4 +1,4 @@
-#include "modules/users/UCercaCartella.h"
+#include "ui/UCercaCartella.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "modules/users/USelezioneSemplice.h"
+#include "ui/USelezioneSemplice.h"
 
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"
-#include "modules/users/TabellePersonalizzate.h"
+#include "data/SelezioneSemplice.h"
 #include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
