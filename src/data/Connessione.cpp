@@ -133,6 +133,14 @@ QString Identificatore(const QString &nome)
     return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+QString IdentificatoreTabella(const QString &nome)
+{
+    const qsizetype punto = nome.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return Identificatore(nome);
+    return Identificatore(nome.left(punto)) + QLatin1Char('.') + Identificatore(nome.mid(punto + 1));
+}
+
 QStringList SchemiCollegati()
 {
     return {QStringLiteral("Standards"), QStringLiteral("Lookups"), QStringLiteral("Farmaci")};
@@ -428,6 +436,13 @@ TipoErrore Tipo(const QSqlError &errore)
         || testo.contains(QLatin1String("database is locked")) || testo.contains(QLatin1String("database is busy")))
         return TipoErrore::Occupato;
     return TipoErrore::Altro;
+}
+
+QSqlQuery Lettura(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q;
 }
 
 bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore)

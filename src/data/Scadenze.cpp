@@ -25,6 +25,14 @@ bool Filtro::Accetta(const RecordSet::Row &riga) const
     return !nascondiRispettate || riga.value(QStringLiteral("Rispettata")).toInt() == 0;
 }
 
+bool Apri(RecordSet *scadenze, const QSqlDatabase &db)
+{
+    return scadenze->addLookupField(QStringLiteral("Paziente"), QStringLiteral("IDPaziente"), db,
+                                    QStringLiteral("SELECT \"Cognome\" || ' ' || \"Nome\" FROM \"Anagrafica\" "
+                                                   "WHERE \"IDPaziente\" = ?"))
+           && scadenze->open(db, QStringLiteral("SELECT * FROM \"Scadenze\""));
+}
+
 namespace {
 QVariant dataISO(const QDate &d)
 {

@@ -3,6 +3,7 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/UDettaglioFarmaco.h"
+#include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
@@ -54,7 +55,8 @@ TfrmSelezionaFarmaco::TfrmSelezionaFarmaco(QSqlDatabase db, Modo modo, const QSt
     : QDialog(parent), m_db(db), m_modo(modo)
 {
     setObjectName(QStringLiteral("frmSelezionaFarmaco"));
-    m_tabelle.Carica(m_db);
+    QString errore;
+    LetturaRiuscita(m_tabelle.Carica(m_db, &errore), QStringLiteral("le tabelle del catalogo dei farmaci"), errore);
     for (ModelloFarmaci **m : {&m_mDescrizione, &m_mATC, &m_mPrincipio, &m_mDitta, &m_mNota}) {
         *m = new ModelloFarmaci(this);
         (*m)->ImpostaTabelle(&m_tabelle);
@@ -248,8 +250,7 @@ void TfrmSelezionaFarmaco::esegui(ModelloFarmaci *m, const CatalogoFarmaci::Crit
     CatalogoFarmaci::Criteri criteri = c;
     criteri.soloInCommercio = SoloInCommercio;
     QString errore;
-    if (!m->Esegui(m_db, criteri, &errore))
-        qWarning("Ricerca dei farmaci non riuscita: %s", qPrintable(errore));
+    LetturaRiuscita(m->Esegui(m_db, criteri, &errore), QStringLiteral("i farmaci cercati"), errore);
 }
 
 void TfrmSelezionaFarmaco::cercaDescrizione()
@@ -270,7 +271,13 @@ void TfrmSelezionaFarmaco::costruisciAlbero()
     m_albero->clear();
     m_mATC->Svuota();
     m_alberoGMP = m_rbGMP->isChecked();
-    for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::RadiciATC(m_db, m_alberoGMP)) {
+    QString errore;
+    const auto radici = CatalogoFarmaci::RadiciATC(m_db, m_alberoGMP, &errore);
+    if (!LetturaRiuscita(radici.has_value(), QStringLiteral("le classi ATC"), errore)) {
+        m_costruendoAlbero = false;
+        return;
+    }
+    for (const CatalogoFarmaci::NodoATC &n : *radici) {
         auto *nodo = new QTreeWidgetItem(m_albero, {n.Testo()});
         nodo->setToolTip(0, n.Testo());
         nodo->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
@@ -288,8 +295,14 @@ void TfrmSelezionaFarmaco::espandi(QTreeWidgetItem *nodo)
     Clessidra clessidra;
     const bool prima = m_costruendoAlbero;
     m_costruendoAlbero = true;
+    QString errore;
+    const auto figli = CatalogoFarmaci::FigliATC(m_db, CatalogoFarmaci::CodiceDaTestoNodo(nodo->text(0)), &errore);
+    if (!LetturaRiuscita(figli.has_value(), QStringLiteral("le classi ATC"), errore)) {
+        m_costruendoAlbero = prima;
+        return;
+    }
     delete nodo->takeChild(0);
-    for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::FigliATC(m_db, CatalogoFarmaci::CodiceDaTestoNodo(nodo->text(0)))) {
+    for (const CatalogoFarmaci::NodoATC &n : *figli) {
         auto *figlio = new QTreeWidgetItem(nodo, {n.Testo()});
         figlio->setToolTip(0, n.Testo());
         figlio->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
@@ -320,9 +333,14 @@ void TfrmSelezionaFarmaco::apriPagina(int indice)
         break;
     case 2:
         if (!m_principiAperti) {
-            m_principiAperti = true;
             Clessidra clessidra;
-            for (const auto &[codice, nome] : CatalogoFarmaci::Principi(m_db)) {
+            QString errore;
+            const auto principi = CatalogoFarmaci::Principi(m_db, &errore);
+            // Read again the next time the page opens.
+            if (!LetturaRiuscita(principi.has_value(), QStringLiteral("i principi attivi"), errore))
+                break;
+            m_principiAperti = true;
+            for (const auto &[codice, nome] : *principi) {
                 auto *voce = new QListWidgetItem(nome, m_principi);
                 voce->setData(Qt::UserRole, codice);
             }
@@ -330,9 +348,13 @@ void TfrmSelezionaFarmaco::apriPagina(int indice)
         break;
     case 3:
         if (!m_ditteAperte) {
-            m_ditteAperte = true;
             Clessidra clessidra;
-            for (const auto &[codice, nome] : CatalogoFarmaci::Ditte(m_db)) {
+            QString errore;
+            const auto ditte = CatalogoFarmaci::Ditte(m_db, &errore);
+            if (!LetturaRiuscita(ditte.has_value(), QStringLiteral("le ditte produttrici"), errore))
+                break;
+            m_ditteAperte = true;
+            for (const auto &[codice, nome] : *ditte) {
                 auto *voce = new QListWidgetItem(nome, m_ditte);
                 voce->setData(Qt::UserRole, codice);
             }

@@ -1,45 +1,21 @@
 #include "modules/therapy/UAnamnesiAllergologica.h"
 
 #include "core/UGlobal.h"
-#include "data/CatalogoFarmaci.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
+#include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 #include <QVBoxLayout>
-
-namespace {
-QString primo(const QString &sql, const QVariant &valore)
-{
-    QSqlQuery q(DBCartella());
-    q.prepare(sql);
-    q.addBindValue(valore);
-    return q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
-}
-}
-
 
 QString NomeAllergene(int categoria, const QVariant &allergene, const QString &classeATC)
 {
-    switch (categoria) {
-    case 1:
-        return FormattaNomeFarmaco(primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"), allergene));
-    case 2:
-        return primo(QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"), allergene);
-    case 3:
-        return classeATC.trimmed().isEmpty()
-                   ? QString()
-                   : classeATC.trimmed() + QStringLiteral(" - ")
-                         + primo(QStringLiteral("SELECT \"Descrizione\" FROM \"ATC GMP\" WHERE \"Codice\" = ?"), classeATC.trimmed());
-    default: {
-        QSqlQuery q(DBLookups());
-        q.prepare(QStringLiteral("SELECT \"Descrizione\" FROM \"ListaAllergeni\" WHERE \"ID\" = ?"));
-        q.addBindValue(allergene);
-        return q.exec() && q.next() ? q.value(0).toString() : QString();
-    }
-    }
+    QString errore;
+    const std::optional<QString> nome = DatiTerapie::NomeAllergene(DBCartella(), DBLookups(), categoria, allergene, classeATC, &errore);
+    // Shown in a cell of the list: a name that could not be read says so there.
+    return nome ? *nome : QStringLiteral("Impossibile leggere l'allergene: ") + errore;
 }
 
 TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCartella(parent)
@@ -62,8 +38,13 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
         a.Allergene = r.value(QStringLiteral("IDAllergene")).toLongLong();
         a.ClasseATC = r.value(QStringLiteral("ClasseATC")).toString();
         a.Chiusa = !r.value(QStringLiteral("DataFine")).toString().trimmed().isEmpty();
-        if (a.Categoria == 1)
-            a.PrincipioAllergene = LeggiFarmacoInEsame(DBCartella(), a.Allergene, 0).Principio;
+        if (a.Categoria == 1) {
+            const std::optional<FarmacoInEsame> allergene = LeggiFarmacoInEsame(DBCartella(), a.Allergene, 0);
+            // An allergy whose drug could not be read stays in sight.
+            if (!allergene)
+                return QVariant(!a.Chiusa);
+            a.PrincipioAllergene = allergene->Principio;
+        }
         return QVariant(AllergicoAlFarmaco(a, m_farmaco));
     });
     AggiungiDescrizioneLista(rs, QStringLiteral("Categoria"), QStringLiteral("IDCategoria"), QStringLiteral("ListaCategorieAllergie"));
@@ -86,7 +67,10 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
 
 void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(qint64 prodotto)
 {
-    ImpostaModalitaVerifica(LeggiFarmacoInEsame(DBCartella(), prodotto, 0));
+    QString errore;
+    const std::optional<FarmacoInEsame> farmaco = LeggiFarmacoInEsame(DBCartella(), prodotto, 0, &errore);
+    if (LetturaRiuscita(farmaco.has_value(), QStringLiteral("il farmaco da verificare"), errore))
+        ImpostaModalitaVerifica(*farmaco);
 }
 
 void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(const FarmacoInEsame &farmaco)
