@@ -41,6 +41,27 @@ QIcon iconaNodo(QStyle *stile, int tipo)
     return stile->standardIcon(tipo == 0 ? QStyle::SP_DirClosedIcon : tipo == 1 ? QStyle::SP_DirOpenIcon : QStyle::SP_FileIcon);
 }
 
+// A list of a search page (code, name), read when the page first opens; a read that
+// failed is said and tried again the next time.
+template <class Lettura>
+void riempiLista(QListWidget *lista, bool &aperta, const QString &cosa, Lettura leggi)
+{
+    if (aperta)
+        return;
+    QString errore;
+    const auto voci = [&] {
+        Clessidra clessidra;
+        return leggi(&errore);
+    }();
+    if (!LetturaRiuscita(voci.has_value(), cosa, errore))
+        return;
+    aperta = true;
+    for (const auto &[codice, nome] : *voci) {
+        auto *voce = new QListWidgetItem(nome, lista);
+        voce->setData(Qt::UserRole, codice);
+    }
+}
+
 QLineEdit *casella(const QString &nome, const QString &suggerimento)
 {
     auto *e = new QLineEdit;
@@ -332,33 +353,12 @@ void TfrmSelezionaFarmaco::apriPagina(int indice)
             costruisciAlbero();
         break;
     case 2:
-        if (!m_principiAperti) {
-            Clessidra clessidra;
-            QString errore;
-            const auto principi = CatalogoFarmaci::Principi(m_db, &errore);
-            // Read again the next time the page opens.
-            if (!LetturaRiuscita(principi.has_value(), QStringLiteral("i principi attivi"), errore))
-                break;
-            m_principiAperti = true;
-            for (const auto &[codice, nome] : *principi) {
-                auto *voce = new QListWidgetItem(nome, m_principi);
-                voce->setData(Qt::UserRole, codice);
-            }
-        }
+        riempiLista(m_principi, m_principiAperti, QStringLiteral("i principi attivi"),
+                    [this](QString *e) { return CatalogoFarmaci::Principi(m_db, e); });
         break;
     case 3:
-        if (!m_ditteAperte) {
-            Clessidra clessidra;
-            QString errore;
-            const auto ditte = CatalogoFarmaci::Ditte(m_db, &errore);
-            if (!LetturaRiuscita(ditte.has_value(), QStringLiteral("le ditte produttrici"), errore))
-                break;
-            m_ditteAperte = true;
-            for (const auto &[codice, nome] : *ditte) {
-                auto *voce = new QListWidgetItem(nome, m_ditte);
-                voce->setData(Qt::UserRole, codice);
-            }
-        }
+        riempiLista(m_ditte, m_ditteAperte, QStringLiteral("le ditte produttrici"),
+                    [this](QString *e) { return CatalogoFarmaci::Ditte(m_db, e); });
         break;
     case 4:
         if (!m_noteAperte) {

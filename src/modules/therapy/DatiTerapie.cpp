@@ -148,15 +148,17 @@ std::optional<QList<QPair<QVariant, QString>>> Allergeni(const QSqlDatabase &loo
 
 bool AggiornaDiario(const QSqlDatabase &db, int IDPaziente, QString *errore)
 {
-    // The history as shown (all of it) gives the diary entries of the therapies.
-    RecordSet tutte;
-    if (!tutte.open(db, selezione() + QStringLiteral("AND t.\"DaStampare\" = 0"), QVariantList{IDPaziente})) {
-        if (errore)
-            *errore = tutte.lastError();
-        return false;
-    }
-    return AggiornaDiarioClinico(db, IDPaziente, tutte, QStringLiteral("IDTerapia"), QStringLiteral("DataInizio"), false,
-                                 ceTerapia, {}, nullptr, errore);
+    return inTransazione(db, errore, [&](QString *e) {
+        // The history as shown (all of it) gives the diary entries of the therapies.
+        RecordSet tutte;
+        if (!tutte.open(db, selezione() + QStringLiteral("AND t.\"DaStampare\" = 0"), QVariantList{IDPaziente})) {
+            if (e)
+                *e = tutte.lastError();
+            return false;
+        }
+        return AggiornaDiarioClinico(db, IDPaziente, tutte, QStringLiteral("IDTerapia"), QStringLiteral("DataInizio"), false,
+                                     ceTerapia, {}, nullptr, e);
+    });
 }
 
 bool Elimina(const QSqlDatabase &db, int IDPaziente, int IDTerapia, QString *errore)

@@ -39,7 +39,7 @@ std::optional<QString> NomeAllergene(const QSqlDatabase &cartella, const QSqlDat
 // The allergens of the lookups' list of a category, by name: key and name.
 std::optional<QList<QPair<QVariant, QString>>> Allergeni(const QSqlDatabase &lookups, int categoria, QString *errore);
 
-// The diary rows of the patient's archived therapies brought up to date.
+// The diary rows of the patient's archived therapies brought up to date, all or none.
 bool AggiornaDiario(const QSqlDatabase &db, int IDPaziente, QString *errore);
 // A prescription or therapy of the patient deleted with its diary row.
 bool Elimina(const QSqlDatabase &db, int IDPaziente, int IDTerapia, QString *errore);
