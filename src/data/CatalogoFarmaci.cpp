@@ -22,18 +22,6 @@ QString dataDaYMD(const QString &ymd)
     const QDate d = QDate::fromString(ymd, QStringLiteral("yyyyMMdd"));
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
-
-QSqlQuery esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant &v : valori)
-            q.addBindValue(v);
-        q.exec();
-    }
-    return q;
-}
 }
 
 QString FormattaNomeFarmaco(const QString &descrizione)
@@ -58,14 +46,11 @@ QString FormattaNomeFarmaco(const QString &descrizione)
 bool TabelleFarmadati::Carica(const QSqlDatabase &db, QString *errore)
 {
     m_voci.clear();
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"TipoTabella\", \"CodiceElemento\", \"Descrizione\", \"DescrizioneEstesa\", "
-                                            "\"Dati\", \"ElementoAttivo\" FROM \"Tabelle\""),
-                         {});
-    if (q.lastError().isValid()) {
-        if (errore)
-            *errore = q.lastError().text();
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"TipoTabella\", \"CodiceElemento\", \"Descrizione\", "
+                                               "\"DescrizioneEstesa\", \"Dati\", \"ElementoAttivo\" FROM \"Tabelle\""),
+                             {}, errore))
         return false;
-    }
     while (q.next())
         m_voci.insert(q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed(),
                       {q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toInt() != 0});
@@ -191,31 +176,52 @@ QString Sql(const QSqlDatabase &db, const Criteri &c, QVariantList *valori)
 }
 
 namespace {
-QList<NodoATC> nodi(QSqlQuery q)
+// The rows of a read, each made by leggi, or nothing when the read failed.
+template <class T, class F>
+std::optional<QList<T>> righe(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore,
+                              F leggi)
 {
-    QList<NodoATC> n;
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, sql, valori, errore))
+        return std::nullopt;
+    QList<T> l;
     while (q.next())
-        n.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0});
-    return n;
+        l.append(leggi(q));
+    return l;
+}
+
+std::optional<QList<NodoATC>> nodi(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore)
+{
+    return righe<NodoATC>(db, sql, valori, errore, [](const QSqlQuery &q) {
+        return NodoATC{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0};
+    });
+}
+
+// The first column of the first row, or an empty text when there is none.
+std::optional<QString> primo(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore)
+{
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, sql, valori, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0).toString() : QString();
 }
 }
 
-QList<NodoATC> RadiciATC(const QSqlDatabase &db, bool gmp)
+std::optional<QList<NodoATC>> RadiciATC(const QSqlDatabase &db, bool gmp, QString *errore)
 {
-    return nodi(esegui(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" "
-                                          "WHERE LENGTH(\"Codice\") = 1 AND (substr(\"Codice\", 1, 1) BETWEEN '0' AND '9') = ? "
-                                          "ORDER BY \"Codice\""),
-                       {gmp}));
+    return nodi(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" "
+                                   "WHERE LENGTH(\"Codice\") = 1 AND (substr(\"Codice\", 1, 1) BETWEEN '0' AND '9') = ? "
+                                   "ORDER BY \"Codice\""),
+                {gmp}, errore);
 }
 
 int LunghezzaFigli(int lunghezzaPadre) { return lunghezzaPadre + (lunghezzaPadre == 1 || lunghezzaPadre == 5 ? 2 : 1); }
 
-QList<NodoATC> FigliATC(const QSqlDatabase &db, const QString &codicePadre)
+std::optional<QList<NodoATC>> FigliATC(const QSqlDatabase &db, const QString &codicePadre, QString *errore)
 {
-    return nodi(esegui(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" WHERE \"Codice\" ")
-                               + Connessione::SimileA(db)
-                               + QStringLiteral(" ? AND LENGTH(\"Codice\") = ? ORDER BY \"Codice\""),
-                       {codicePadre + QLatin1Char('%'), LunghezzaFigli(int(codicePadre.size()))}));
+    return nodi(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" WHERE \"Codice\" ")
+                        + Connessione::SimileA(db) + QStringLiteral(" ? AND LENGTH(\"Codice\") = ? ORDER BY \"Codice\""),
+                {codicePadre + QLatin1Char('%'), LunghezzaFigli(int(codicePadre.size()))}, errore);
 }
 
 QString CodiceDaTestoNodo(const QString &testo)
@@ -224,29 +230,24 @@ QString CodiceDaTestoNodo(const QString &testo)
     return p < 0 ? testo : testo.left(p);
 }
 
-QList<QPair<int, QString>> Principi(const QSqlDatabase &db)
+std::optional<QList<QPair<int, QString>>> Principi(const QSqlDatabase &db, QString *errore)
 {
-    QList<QPair<int, QString>> l;
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\" FROM \"Principi Attivi\" ORDER BY \"Descrizione\" ASC"), {});
-    while (q.next())
-        l.append({q.value(0).toInt(), q.value(1).toString()});
-    return l;
+    return righe<QPair<int, QString>>(
+        db, QStringLiteral("SELECT \"Codice\", \"Descrizione\" FROM \"Principi Attivi\" ORDER BY \"Descrizione\" ASC"), {},
+        errore, [](const QSqlQuery &q) { return QPair<int, QString>(q.value(0).toInt(), q.value(1).toString()); });
 }
 
-QList<QPair<QString, QString>> Ditte(const QSqlDatabase &db)
+std::optional<QList<QPair<QString, QString>>> Ditte(const QSqlDatabase &db, QString *errore)
 {
-    QList<QPair<QString, QString>> l;
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"CodiceDitta\", \"RagioneSociale\" FROM \"Ditte Produttrici\" "
-                                            "ORDER BY \"RagioneSociale\""),
-                         {});
-    while (q.next())
-        l.append({q.value(0).toString(), q.value(1).toString()});
-    return l;
+    return righe<QPair<QString, QString>>(
+        db, QStringLiteral("SELECT \"CodiceDitta\", \"RagioneSociale\" FROM \"Ditte Produttrici\" ORDER BY \"RagioneSociale\""),
+        {}, errore, [](const QSqlQuery &q) { return QPair<QString, QString>(q.value(0).toString(), q.value(1).toString()); });
 }
 
-QVariantMap InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto)
+std::optional<QVariantMap> InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore)
 {
-    QSqlQuery q = esegui(db, QStringLiteral(
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral(
         "SELECT \"Farmaci\".\"CodiceProdotto\", \"Farmaci\".\"Descrizione\", \"Farmaci\".\"ATCGMP\", \"Farmaci\".\"PrincipioAttivo\", "
         "\"Principi Attivi\".\"Descrizione\" AS \"PA\", \"Farmaci\".\"Classe\", \"Farmaci\".\"RegimeSSN\", \"Farmaci\".\"Prescrivibilita\", "
         "\"Farmaci\".\"ObbligatorietaProdotto\", \"Farmaci\".\"TipoRicetta\", \"Farmaci\".\"Prezzo\", \"Farmaci\".\"PrezzodiRimborsoMax\", "
@@ -261,7 +262,8 @@ QVariantMap InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto)
         "LEFT JOIN \"Farmaci\" AS \"Farmaci_1\" ON \"Farmaci\".\"ProdottoSostituitoDa\" = \"Farmaci_1\".\"CodiceProdotto\") "
         "LEFT JOIN \"Farmaci\" AS \"Farmaci_2\" ON \"Farmaci\".\"SostituisceProdotto\" = \"Farmaci_2\".\"CodiceProdotto\" "
         "WHERE \"Farmaci\".\"CodiceProdotto\" = ?"),
-        {codiceProdotto});
+        {codiceProdotto}, errore))
+        return std::nullopt;
     QVariantMap riga;
     if (q.next()) {
         const QSqlRecord r = q.record();
@@ -271,54 +273,62 @@ QVariantMap InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto)
     return riga;
 }
 
-QList<NodoATC> GerarchiaATC(const QSqlDatabase &db, const QString &atc)
+std::optional<QList<NodoATC>> GerarchiaATC(const QSqlDatabase &db, const QString &atc, QString *errore)
 {
     QList<NodoATC> livelli;
     const QString codice = atc.trimmed();
     for (int l : {1, 3, 4, 5, 7}) {
         if (l > codice.size() || (l == 7 && codice.size() != 7))
             break;
-        QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" WHERE \"Codice\" = ?"),
-                             {codice.left(l)});
-        if (!q.next())
+        const auto livello = nodi(db, QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Intermedio\" FROM \"ATC GMP\" "
+                                                     "WHERE \"Codice\" = ?"),
+                                  {codice.left(l)}, errore);
+        if (!livello)
+            return std::nullopt;
+        if (livello->isEmpty())
             break;
-        livelli.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0});
+        livelli.append(livello->first());
     }
     return livelli;
 }
 
-QStringList RigheNota(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento)
+std::optional<QStringList> RigheNota(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento, QString *errore)
 {
-    QStringList righe;
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = ? "
-                                            "AND \"CodiceElemento\" = ? ORDER BY \"NumeroRiga\""),
-                         {tipo, codiceElemento});
-    while (q.next())
-        righe << q.value(0).toString();
-    return righe;
+    return righe<QString>(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = ? "
+                                             "AND \"CodiceElemento\" = ? ORDER BY \"NumeroRiga\""),
+                          {tipo, codiceElemento}, errore, [](const QSqlQuery &q) { return q.value(0).toString(); });
 }
 
-QString NotaGenerica(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento)
+std::optional<QString> NotaGenerica(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento, QString *errore)
 {
-    return RigheNota(db, tipo, codiceElemento).join(QString());
+    const auto righe = RigheNota(db, tipo, codiceElemento, errore);
+    if (!righe)
+        return std::nullopt;
+    return righe->join(QString());
 }
 
-QString Fonte(const QSqlDatabase &db, qint64 codiceProdotto)
+std::optional<QString> Fonte(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore)
 {
-    const QString testo = NotaGenerica(db, QString::fromLatin1(CatalogoFarmaciAperto::TipoNotaFonte), CodiceAIC(codiceProdotto));
-    return testo.isEmpty() ? QString() : QStringLiteral("Fonte: ") + testo;
+    const auto testo =
+        NotaGenerica(db, QString::fromLatin1(CatalogoFarmaciAperto::TipoNotaFonte), CodiceAIC(codiceProdotto), errore);
+    if (!testo)
+        return std::nullopt;
+    return testo->isEmpty() ? QString() : QStringLiteral("Fonte: ") + *testo;
 }
 
-QList<DoseGiornaliera> DosiGiornaliere(const QSqlDatabase &db, const TabelleFarmadati &t, const QString &atc)
+std::optional<QList<DoseGiornaliera>> DosiGiornaliere(const QSqlDatabase &db, const TabelleFarmadati &t, const QString &atc,
+                                                      QString *errore)
 {
     QList<DoseGiornaliera> dosi;
     if (atc.trimmed().isEmpty())
         return dosi;
     const QString prefisso = atc.left(7).leftJustified(7, QLatin1Char(' '));
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"CodiceElemento\", \"NumeroRiga\", \"Testo\" FROM \"Note Generiche\" "
-                                            "WHERE \"TipoArchivio\" = 'DD' AND \"CodiceElemento\" LIKE ? "
-                                            "ORDER BY \"TipoArchivio\", \"CodiceElemento\", \"NumeroRiga\""),
-                         {prefisso + QLatin1Char('%')});
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"CodiceElemento\", \"NumeroRiga\", \"Testo\" FROM \"Note Generiche\" "
+                                               "WHERE \"TipoArchivio\" = 'DD' AND \"CodiceElemento\" LIKE ? "
+                                               "ORDER BY \"TipoArchivio\", \"CodiceElemento\", \"NumeroRiga\""),
+                             {prefisso + QLatin1Char('%')}, errore))
+        return std::nullopt;
     QString elemento;
     while (q.next()) {
         const QString e = q.value(0).toString();
@@ -341,12 +351,15 @@ QList<DoseGiornaliera> DosiGiornaliere(const QSqlDatabase &db, const TabelleFarm
     return dosi;
 }
 
-QString PeriodoDopoApertura(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto)
+std::optional<QString> PeriodoDopoApertura(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                           QString *errore)
 {
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DA' "
-                                            "AND \"CodiceElemento\" LIKE ? AND \"NumeroRiga\" = 3"),
-                         {CodiceAIC(codiceProdotto) + QLatin1Char('%')});
-    return q.next() ? DescrizioneDaTabella(t, pos(q.value(0).toString(), 1, 2), 19) : QString();
+    const auto testo = primo(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DA' "
+                                                "AND \"CodiceElemento\" LIKE ? AND \"NumeroRiga\" = 3"),
+                             {CodiceAIC(codiceProdotto) + QLatin1Char('%')}, errore);
+    if (!testo)
+        return std::nullopt;
+    return testo->isEmpty() ? QString() : DescrizioneDaTabella(t, pos(*testo, 1, 2), 19);
 }
 
 QString PrezzoRegionale(const QString &testo)
@@ -380,31 +393,39 @@ DatiRegionali DecodificaDR(const QString &testo, const TabelleFarmadati &t)
     return d;
 }
 
-QList<QPair<int, QString>> RegioniConDati(const QSqlDatabase &db, qint64 codiceProdotto)
+std::optional<QList<QPair<int, QString>>> RegioniConDati(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore)
 {
-    QList<QPair<int, QString>> regioni;
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"CodiceElemento\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DR' "
-                                            "AND \"CodiceElemento\" LIKE ? ORDER BY \"CodiceElemento\""),
-                         {CodiceAIC(codiceProdotto) + QLatin1Char('%')});
+    const auto elementi = righe<QString>(db, QStringLiteral("SELECT \"CodiceElemento\" FROM \"Note Generiche\" "
+                                                            "WHERE \"TipoArchivio\" = 'DR' AND \"CodiceElemento\" LIKE ? "
+                                                            "ORDER BY \"CodiceElemento\""),
+                                         {CodiceAIC(codiceProdotto) + QLatin1Char('%')}, errore,
+                                         [](const QSqlQuery &q) { return q.value(0).toString(); });
+    if (!elementi)
+        return std::nullopt;
     QList<int> codici;
-    while (q.next()) {
-        const int r = pos(q.value(0).toString(), 10, 4).trimmed().toInt();
+    for (const QString &e : *elementi) {
+        const int r = pos(e, 10, 4).trimmed().toInt();
         if (!codici.contains(r))
             codici << r;
     }
+    QList<QPair<int, QString>> regioni;
     for (int r : std::as_const(codici)) {
-        QSqlQuery n = esegui(db, QStringLiteral("SELECT \"Regione\" FROM \"Regioni\" WHERE \"IDRegione\" = ?"), {r});
-        regioni.append({r, n.next() ? n.value(0).toString() : QString::number(r)});
+        const auto nome = primo(db, QStringLiteral("SELECT \"Regione\" FROM \"Regioni\" WHERE \"IDRegione\" = ?"), {r}, errore);
+        if (!nome)
+            return std::nullopt;
+        regioni.append({r, nome->isEmpty() ? QString::number(r) : *nome});
     }
     std::sort(regioni.begin(), regioni.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
     return regioni;
 }
 
-QString TestoDR(const QSqlDatabase &db, qint64 codiceProdotto, int regione)
+std::optional<QString> TestoDR(const QSqlDatabase &db, qint64 codiceProdotto, int regione, QString *errore)
 {
     const QString elemento = CodiceAIC(codiceProdotto) + QStringLiteral("%1  ").arg(regione, 2, 10, QLatin1Char('0'));
-    const QStringList righe = RigheNota(db, QStringLiteral("DR"), elemento);
-    return righe.isEmpty() ? QString() : righe.first();
+    const auto righe = RigheNota(db, QStringLiteral("DR"), elemento, errore);
+    if (!righe)
+        return std::nullopt;
+    return righe->isEmpty() ? QString() : righe->first();
 }
 
 MisuraDoping DecodificaDP(const QString &testo, const TabelleFarmadati &t)
@@ -421,43 +442,41 @@ MisuraDoping DecodificaDP(const QString &testo, const TabelleFarmadati &t)
     return m;
 }
 
-QList<MisuraDoping> Doping(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto)
+std::optional<QList<MisuraDoping>> Doping(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                          QString *errore)
 {
-    QList<MisuraDoping> misure;
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DP' "
-                                            "AND \"CodiceElemento\" LIKE ? ORDER BY \"NumeroRiga\""),
-                         {CodiceAIC(codiceProdotto) + QLatin1Char('%')});
-    while (q.next())
-        misure.append(DecodificaDP(q.value(0).toString(), t));
-    return misure;
+    return righe<MisuraDoping>(db, QStringLiteral("SELECT \"Testo\" FROM \"Note Generiche\" WHERE \"TipoArchivio\" = 'DP' "
+                                                  "AND \"CodiceElemento\" LIKE ? ORDER BY \"NumeroRiga\""),
+                               {CodiceAIC(codiceProdotto) + QLatin1Char('%')}, errore,
+                               [&t](const QSqlQuery &q) { return DecodificaDP(q.value(0).toString(), t); });
 }
 
-QList<Interazione> Interazioni(const QSqlDatabase &db, int principio)
+std::optional<QList<Interazione>> Interazioni(const QSqlDatabase &db, int principio, QString *errore)
 {
-    QList<Interazione> l;
-    QSqlQuery q = esegui(db, QStringLiteral(
+    return righe<Interazione>(db, QStringLiteral(
         "SELECT \"Interazioni\".\"CodicePrincipio1\" AS \"Altro\", \"Principi Attivi\".\"Descrizione\" AS \"Nome\", "
         "\"Interazioni\".\"Descrizione\" AS \"Testo\" FROM \"Interazioni\" LEFT JOIN \"Principi Attivi\" "
         "ON \"Interazioni\".\"CodicePrincipio1\" = \"Principi Attivi\".\"Codice\" WHERE \"Interazioni\".\"CodicePrincipio2\" = ? "
         "UNION SELECT \"Interazioni\".\"CodicePrincipio2\", \"Principi Attivi\".\"Descrizione\", \"Interazioni\".\"Descrizione\" "
         "FROM \"Interazioni\" LEFT JOIN \"Principi Attivi\" ON \"Interazioni\".\"CodicePrincipio2\" = \"Principi Attivi\".\"Codice\" "
         "WHERE \"Interazioni\".\"CodicePrincipio1\" = ? ORDER BY 2"),
-        {principio, principio});
-    while (q.next())
-        l.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    return l;
+        {principio, principio}, errore, [](const QSqlQuery &q) {
+            return Interazione{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+        });
 }
 
-QString Monografia(const QSqlDatabase &db, qint64 codiceProdotto)
+std::optional<QString> Monografia(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore)
 {
-    QSqlQuery q = esegui(db, QStringLiteral(
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral(
         "SELECT \"Monografie Foglietti\".\"CodiceSezione\", \"Monografie Sezioni\".\"Descrizione\", \"Monografie Foglietti\".\"Testo\" "
         "FROM (\"Monografie Prodotti\" JOIN \"Monografie Foglietti\" "
         "ON \"Monografie Prodotti\".\"CodiceMonografia\" = \"Monografie Foglietti\".\"CodiceMonografia\") "
         "LEFT JOIN \"Monografie Sezioni\" ON \"Monografie Foglietti\".\"CodiceSezione\" = \"Monografie Sezioni\".\"CodiceSezione\" "
         "WHERE \"Monografie Prodotti\".\"CodiceProdotto\" = ? "
         "ORDER BY \"Monografie Foglietti\".\"CodiceSezione\", \"Monografie Foglietti\".\"NumeroLinea\""),
-        {codiceProdotto});
+        {codiceProdotto}, errore))
+        return std::nullopt;
     QString html, paragrafo, sezione;
     bool prima = true, aCapo = false;
     auto chiudi = [&] {
@@ -487,15 +506,18 @@ QString Monografia(const QSqlDatabase &db, qint64 codiceProdotto)
     return html;
 }
 
-QList<Composizione> Composizioni(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto, const QString &forma)
+std::optional<QList<Composizione>> Composizioni(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                                const QString &forma, QString *errore)
 {
     QList<Composizione> l;
-    QSqlQuery q = esegui(db, QStringLiteral(
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral(
         "SELECT \"Principi Attivi\".\"Descrizione\", \"Unita\", \"QuantitaCapacita\", \"UMCapacita\", \"QuantitaGrammatura\", "
         "\"UMGrammatura\", \"Percentuale\" FROM \"UnitaCapacitaGrammatura\" LEFT JOIN \"Principi Attivi\" "
         "ON \"UnitaCapacitaGrammatura\".\"PrincipioAttivo\" = \"Principi Attivi\".\"Codice\" "
         "WHERE \"UnitaCapacitaGrammatura\".\"CodiceProdotto\" = ?"),
-        {codiceProdotto});
+        {codiceProdotto}, errore))
+        return std::nullopt;
     const QLocale it(QLocale::Italian);
     auto quantita = [&](const QVariant &v, const QString &um) {
         return v.toDouble() > 0 ? it.toString(v.toDouble()) + QLatin1Char(' ') + um.trimmed() : QString();
@@ -511,6 +533,20 @@ QList<Composizione> Composizioni(const QSqlDatabase &db, const TabelleFarmadati 
         l.append(c);
     }
     return l;
+}
+
+std::optional<int> RegioneMedico(const QSqlDatabase &db, int IDMedico, QString *errore)
+{
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDRegioneConvenzionato\" FROM \"Medici\" WHERE \"IDMedico\" = ?"),
+                             {IDMedico}, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+std::optional<QString> DataAggiornamento(const QSqlDatabase &db, QString *errore)
+{
+    return primo(db, QStringLiteral("SELECT \"BDF_Data\" FROM \"Versione\""), {}, errore);
 }
 }
 
@@ -539,19 +575,14 @@ bool ModelloFarmaci::Esegui(const QSqlDatabase &db, const CatalogoFarmaci::Crite
 {
     beginResetModel();
     m_righe.clear();
-    m_query = QSqlQuery(db);
-    m_query.setForwardOnly(true);
+    m_query = Connessione::Lettura(db);
     QVariantList valori;
-    bool riuscito = m_query.prepare(CatalogoFarmaci::Sql(db, criteri, &valori));
-    for (const QVariant &v : std::as_const(valori))
-        m_query.addBindValue(v);
-    riuscito = riuscito && m_query.exec();
+    const QString sql = CatalogoFarmaci::Sql(db, criteri, &valori);
+    const bool riuscito = Connessione::Esegui(m_query, sql, valori, errore);
     m_aperto = riuscito;
     m_altre = riuscito;
     if (riuscito)
         m_righe = leggi(60);   // a screenful at once, the rest as the view scrolls
-    else if (errore)
-        *errore = m_query.lastError().text();
     endResetModel();
     return riuscito;
 }

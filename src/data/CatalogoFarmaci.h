@@ -14,6 +14,8 @@
 // Reads of the drug catalogue, without widgets: the display name of a
 // drug, the decoding of the supplier's code tables, the search queries, the ATC
 // tree and everything the detail form shows. The catalogue is read-only here.
+// Every read answers nothing (std::nullopt, or false) when it failed, with the
+// reason in errore: an empty answer always means the catalogue holds nothing.
 
 // "NAME*20CPR 500MG" -> "NAME 20 CPR 500 MG".
 QString FormattaNomeFarmaco(const QString &descrizione);
@@ -78,38 +80,42 @@ struct NodoATC
     QString Testo() const { return Codice + QStringLiteral(" - ") + Descrizione; }
 };
 // Roots of the tree (codes of one character), ATC (a letter) or GMP (a digit).
-QList<NodoATC> RadiciATC(const QSqlDatabase &db, bool gmp);
+std::optional<QList<NodoATC>> RadiciATC(const QSqlDatabase &db, bool gmp, QString *errore = nullptr);
 // The length of the codes one level below: +2 after 1 and 5, else +1.
 int LunghezzaFigli(int lunghezzaPadre);
-QList<NodoATC> FigliATC(const QSqlDatabase &db, const QString &codicePadre);
+std::optional<QList<NodoATC>> FigliATC(const QSqlDatabase &db, const QString &codicePadre, QString *errore = nullptr);
 // The code of a node's text: the part before " - ".
 QString CodiceDaTestoNodo(const QString &testo);
 
 // Lists of the principle, maker and note tabs.
-QList<QPair<int, QString>> Principi(const QSqlDatabase &db);
-QList<QPair<QString, QString>> Ditte(const QSqlDatabase &db);
+std::optional<QList<QPair<int, QString>>> Principi(const QSqlDatabase &db, QString *errore = nullptr);
+std::optional<QList<QPair<QString, QString>>> Ditte(const QSqlDatabase &db, QString *errore = nullptr);
 
 // --- The detail form ---
 
 // qInfoFarmaco: the row of the product with its principle, maker and the names of
 // the replaced and replacing products; empty when there is no such product.
-QVariantMap InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto);
+std::optional<QVariantMap> InfoFarmaco(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore = nullptr);
 // The ATC prefixes of length 1, 3, 4, 5 (and 7) found in "ATC GMP", down to the
 // first one missing.
-QList<NodoATC> GerarchiaATC(const QSqlDatabase &db, const QString &atc);
+std::optional<QList<NodoATC>> GerarchiaATC(const QSqlDatabase &db, const QString &atc, QString *errore = nullptr);
 // The lines of one "Note Generiche" element joined in order ("BD", "FO", "DA" ...).
-QStringList RigheNota(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento);
-QString NotaGenerica(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento);
+std::optional<QStringList> RigheNota(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento,
+                                     QString *errore = nullptr);
+std::optional<QString> NotaGenerica(const QSqlDatabase &db, const QString &tipo, const QString &codiceElemento,
+                                    QString *errore = nullptr);
 // "Fonte: ..." of the open-data catalogue; empty for the supplier's products.
-QString Fonte(const QSqlDatabase &db, qint64 codiceProdotto);
+std::optional<QString> Fonte(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore = nullptr);
 
 struct DoseGiornaliera
 {
     QString UM, Dose, Via, Note;
 };
-QList<DoseGiornaliera> DosiGiornaliere(const QSqlDatabase &db, const TabelleFarmadati &t, const QString &atc);
+std::optional<QList<DoseGiornaliera>> DosiGiornaliere(const QSqlDatabase &db, const TabelleFarmadati &t, const QString &atc,
+                                                      QString *errore = nullptr);
 // "PAO": line 3 of the "DA" record, kind "03".
-QString PeriodoDopoApertura(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto);
+std::optional<QString> PeriodoDopoApertura(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                           QString *errore = nullptr);
 
 struct DatiRegionali
 {
@@ -120,8 +126,10 @@ DatiRegionali DecodificaDR(const QString &testo, const TabelleFarmadati &t);
 // Positions 25-32: "00012" + "500" -> "12,500".
 QString PrezzoRegionale(const QString &testo);
 // Regions with a "DR" record for the product: code and name, sorted by name.
-QList<QPair<int, QString>> RegioniConDati(const QSqlDatabase &db, qint64 codiceProdotto);
-QString TestoDR(const QSqlDatabase &db, qint64 codiceProdotto, int regione);
+std::optional<QList<QPair<int, QString>>> RegioniConDati(const QSqlDatabase &db, qint64 codiceProdotto,
+                                                          QString *errore = nullptr);
+// The product's "DR" line for the region; empty when it has none.
+std::optional<QString> TestoDR(const QSqlDatabase &db, qint64 codiceProdotto, int regione, QString *errore = nullptr);
 
 struct MisuraDoping
 {
@@ -129,7 +137,8 @@ struct MisuraDoping
     QString Fonte, Riferimento;
     QStringList Classi, Note;   // three each
 };
-QList<MisuraDoping> Doping(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto);
+std::optional<QList<MisuraDoping>> Doping(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                          QString *errore = nullptr);
 MisuraDoping DecodificaDP(const QString &testo, const TabelleFarmadati &t);
 
 struct Interazione
@@ -137,7 +146,7 @@ struct Interazione
     int Principio = 0;
     QString Nome, Testo;
 };
-QList<Interazione> Interazioni(const QSqlDatabase &db, int principio);
+std::optional<QList<Interazione>> Interazioni(const QSqlDatabase &db, int principio, QString *errore = nullptr);
 
 struct Composizione
 {
@@ -145,9 +154,17 @@ struct Composizione
 };
 // The leaflet as HTML (bold section names, one paragraph per section; empty when
 // there is none) and the composition rows.
-QString Monografia(const QSqlDatabase &db, qint64 codiceProdotto);
-QList<Composizione> Composizioni(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
-                                 const QString &forma);
+std::optional<QString> Monografia(const QSqlDatabase &db, qint64 codiceProdotto, QString *errore = nullptr);
+std::optional<QList<Composizione>> Composizioni(const QSqlDatabase &db, const TabelleFarmadati &t, qint64 codiceProdotto,
+                                                const QString &forma, QString *errore = nullptr);
+
+// The region of a doctor's contract (0 when none): the one whose regional records apply
+// to the doctor's prescriptions. Read from the clinical connection.
+std::optional<int> RegioneMedico(const QSqlDatabase &db, int IDMedico, QString *errore = nullptr);
+
+// The date of the supplier's package the catalogue was last brought to ("BDF_Data"
+// of "Versione"); empty when it names none.
+std::optional<QString> DataAggiornamento(const QSqlDatabase &db, QString *errore = nullptr);
 }
 
 // The drug grid of every search tab: the rows of a search fetched as the view

@@ -117,10 +117,10 @@ struct Prodotto
     QStringList noteGeneriche;
 };
 
-bool esegui(QSqlQuery &q, const QVariantList &valori, QString *errore)
+// A write that failed, with its statement.
+bool nonScritto(QString *errore, const QSqlQuery &q, const QString &motivo)
 {
-    QString testo;
-    return Connessione::Esegui(q, valori, &testo) || fallisci(errore, testo + QStringLiteral("\n") + q.lastQuery());
+    return fallisci(errore, motivo + QStringLiteral("\n") + q.lastQuery());
 }
 }
 
@@ -273,18 +273,19 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
         }
     }
 
+    QString motivo;
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (?, ?)")))
         return fallisci(errore, q.lastError().text());
     for (auto it = principi.cbegin(); it != principi.cend(); ++it)
-        if (!esegui(q, {codicePrincipio.value(it.key()), it.value()}, errore))
-            return false;
+        if (!Connessione::Esegui(q, {codicePrincipio.value(it.key()), it.value()}, &motivo))
+            return nonScritto(errore, q, motivo);
 
     if (!q.prepare(QStringLiteral("INSERT INTO \"Ditte Produttrici\" (\"CodiceDitta\", \"RagioneSociale\") VALUES (?, ?)")))
         return fallisci(errore, q.lastError().text());
     for (const QString &d : std::as_const(ditte))
-        if (!esegui(q, {codiceDitta.value(d), d}, errore))
-            return false;
+        if (!Connessione::Esegui(q, {codiceDitta.value(d), d}, &motivo))
+            return nonScritto(errore, q, motivo);
 
     if (!q.prepare(QStringLiteral("INSERT INTO \"ATC GMP\" (\"Codice\", \"Descrizione\", \"Intermedio\") VALUES (?, ?, ?)")))
         return fallisci(errore, q.lastError().text());
@@ -295,23 +296,21 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
         });
         const auto seguente = std::next(it);
         const bool intermedio = seguente != principiSotto.cend() && seguente.key().startsWith(it.key());
-        if (!esegui(q, {it.key(), elenco(nomi, 255), intermedio ? 1 : 0}, errore))
-            return false;
+        if (!Connessione::Esegui(q, {it.key(), elenco(nomi, 255), intermedio ? 1 : 0}, &motivo))
+            return nonScritto(errore, q, motivo);
     }
 
     if (!q.prepare(QStringLiteral("INSERT INTO \"Tabelle\" (\"TipoTabella\", \"CodiceElemento\", \"Descrizione\", "
                                   "\"DescrizioneEstesa\", \"Dati\", \"ElementoAttivo\") VALUES (?, ?, ?, ?, ?, 1)")))
         return fallisci(errore, q.lastError().text());
     for (const auto &[numero, testo] : std::as_const(noteAifa))
-        if (!esegui(q, {QStringLiteral("28"), numero, QStringLiteral("Nota %1: AIFA").arg(numero),
-                        QString(QStringLiteral("Nota %1: ").arg(numero) + testo).left(120), testo.left(300)},
-                    errore))
-            return false;
-    if (!esegui(q, {QStringLiteral("09"), QStringLiteral("A"), QStringLiteral("Ricetta medica"),
+        if (!Connessione::Esegui(q, {QStringLiteral("28"), numero, QStringLiteral("Nota %1: AIFA").arg(numero),
+                        QString(QStringLiteral("Nota %1: ").arg(numero) + testo).left(120), testo.left(300)}, &motivo))
+            return nonScritto(errore, q, motivo);
+    if (!Connessione::Esegui(q, {QStringLiteral("09"), QStringLiteral("A"), QStringLiteral("Ricetta medica"),
                     QStringLiteral("Medicinale di classe A: richiede la ricetta medica (il tipo non è nella fonte AIFA)"),
-                    nullo()},
-                errore))
-        return false;
+                    nullo()}, &motivo))
+        return nonScritto(errore, q, motivo);
 
     QSqlQuery nota(db);
     if (!q.prepare(QStringLiteral(
@@ -325,11 +324,10 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
     for (const auto &[codice, p] : prodotti) {
         const QString chiave = Connessione::Piega(p.principio);
         const QVariant principio = p.principio.isEmpty() ? QVariant(QMetaType::fromType<int>()) : QVariant(codicePrincipio.value(chiave));
-        if (!esegui(q, {codice, p.descrizione, p.in2024 ? QStringLiteral("S") : QStringLiteral("N"), p.prezzo, p.rimborso,
+        if (!Connessione::Esegui(q, {codice, p.descrizione, p.in2024 ? QStringLiteral("S") : QStringLiteral("N"), p.prezzo, p.rimborso,
                         testoONull(p.atc), principio, testoONull(codiceDitta.value(p.ditta)),
-                        testoONull(notaPrincipio.value(chiave)), Connessione::Piega(p.descrizione)},
-                    errore))
-            return false;
+                        testoONull(notaPrincipio.value(chiave)), Connessione::Piega(p.descrizione)}, &motivo))
+            return nonScritto(errore, q, motivo);
         const QString aic = QStringLiteral("%1").arg(codice, 9, 10, QLatin1Char('0'));
         const QString fonte = p.in2021 && p.in2024
                                   ? QStringLiteral("AIFA, lista di trasparenza del %1 (prezzi, ditta); lista dei farmaci "
@@ -342,8 +340,8 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
         for (const auto &[tipo, testo] : testi) {
             const QStringList righe = righe60(testo);
             for (qsizetype i = 0; i < righe.size(); ++i)
-                if (!esegui(nota, {tipo, aic, int(i + 1), righe.at(i)}, errore))
-                    return false;
+                if (!Connessione::Esegui(nota, {tipo, aic, int(i + 1), righe.at(i)}, &motivo))
+                    return nonScritto(errore, nota, motivo);
         }
     }
 
@@ -353,7 +351,9 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
     bool regioniScritte = true;
     if (!leggi(percorso("regioni.csv"), {"codice_istat", "denominazione"},
                [&](const LettoreCSV &r) {
-                   regioniScritte = regioniScritte && esegui(q, {r.Valore("codice_istat").toInt(), r.Valore("denominazione")}, errore);
+                   regioniScritte = regioniScritte
+                                    && (Connessione::Esegui(q, {r.Valore("codice_istat").toInt(), r.Valore("denominazione")}, &motivo)
+                                        || nonScritto(errore, q, motivo));
                },
                errore)
         || !regioniScritte)
@@ -365,7 +365,7 @@ bool Carica(QSqlDatabase &db, const QString &rif, QString *errore)
         || !versione.prepare(QStringLiteral("INSERT INTO \"Versione\" (\"BDF_Data\", \"BDF_Numero\", \"Monografie_Numero\", "
                                             "\"Interazioni_Numero\") VALUES (?, ?, 0, 0)")))
         return fallisci(errore, versione.lastError().text());
-    return esegui(versione, {DataLista2021, QStringLiteral("AIFA")}, errore);
+    return Connessione::Esegui(versione, {DataLista2021, QStringLiteral("AIFA")}, &motivo) || nonScritto(errore, versione, motivo);
 }
 
 QString TestoLicenza()

@@ -133,6 +133,14 @@ QString Identificatore(const QString &nome)
     return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+QString IdentificatoreTabella(const QString &nome)
+{
+    const qsizetype punto = nome.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return Identificatore(nome);
+    return Identificatore(nome.left(punto)) + QLatin1Char('.') + Identificatore(nome.mid(punto + 1));
+}
+
 QStringList SchemiCollegati()
 {
     return {QStringLiteral("Standards"), QStringLiteral("Lookups"), QStringLiteral("Farmaci")};
@@ -432,6 +440,13 @@ TipoErrore Tipo(const QSqlError &errore)
     if (codice == QLatin1String("25006") || testo.contains(QLatin1String("readonly database")))
         return TipoErrore::SolaLettura;
     return TipoErrore::Altro;
+}
+
+QSqlQuery Lettura(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    return q;
 }
 
 bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore)

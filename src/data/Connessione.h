@@ -50,6 +50,9 @@ void Chiudi(const QString &nomeConnessione);
 
 // A name (table, column, schema) quoted for SQL, with its own quotes doubled: "Diario Clinico".
 QString Identificatore(const QString &nome);
+// A table's name as the connection reaches it: "schema.tabella" quoted part by part
+// ("Farmaci"."Regioni"), a plain name as Identificatore quotes it.
+QString IdentificatoreTabella(const QString &nome);
 
 // The comparison that also finds NULL equal to NULL, in the connection's dialect
 // ("IS" on SQLite, the standard "IS NOT DISTINCT FROM" elsewhere): written between
@@ -104,6 +107,9 @@ TipoErrore Tipo(const QSqlError &errore);
 // The error as the user reads it, in Italian (a full disk or a read-only archive with
 // the engine's own text after it, as a detail).
 QString TestoErrore(const QSqlError &errore);
+// A query over the connection that reads its rows once, in order (no copy of the rows
+// already read is kept): what a reader passes to Esegui.
+QSqlQuery Lettura(const QSqlDatabase &db);
 // Binds the values in order to a prepared statement and runs it; on failure the
 // error as the user reads it goes to errore.
 bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore = nullptr);

@@ -85,21 +85,6 @@ int compareSortKeys(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString());
 }
 
-QString quoteIdentifier(const QString &name)
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-// "schema.table" is quoted part by part.
-QString quoteTable(const QString &name)
-{
-    const qsizetype punto = name.indexOf(QLatin1Char('.'));
-    if (punto < 0)
-        return quoteIdentifier(name);
-    return quoteIdentifier(name.left(punto)) + QLatin1Char('.') + quoteIdentifier(name.mid(punto + 1));
-}
-
 QString folded(const QString &name) { return name.toCaseFolded(); }
 
 QString parameterName(const QString &name)
@@ -1043,17 +1028,12 @@ bool RecordSet::writePending(CommitInfo &info)
 
 bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 {
-    const QString tabella = quoteTable(m_info.table);
-    const QString dove = QStringLiteral(" WHERE ") + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?");
+    const QString tabella = Connessione::IdentificatoreTabella(m_info.table);
+    const QString dove = QStringLiteral(" WHERE ") + Connessione::Identificatore(m_info.keyColumn) + QStringLiteral(" = ?");
     QSqlQuery q(db);
-    auto esegui = [&](const QString &sql, const QVariantList &valori) {
-        if (!q.prepare(sql))
-            return fail(erroreSalvataggio + errorText(q.lastError()));
-        for (const QVariant &v : valori)
-            q.addBindValue(v);
-        if (!q.exec())
-            return fail(erroreSalvataggio + errorText(q.lastError()));
-        return true;
+    auto scrivi = [&](const QString &sql, const QVariantList &valori) {
+        QString errore;
+        return Connessione::Esegui(q, sql, valori, &errore) || fail(erroreSalvataggio + errore);
     };
     const bool conChiave = m_info.key >= 0 && !m_info.keyColumn.isEmpty();
     if (r.state != RowState::Inserted && !conChiave)
@@ -1067,7 +1047,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
         QString condizione = dove;
         valori << r.original.at(m_info.key);
         for (int i : campi) {
-            condizione += QStringLiteral(" AND ") + quoteIdentifier(m_info.columns.at(i)) + uguale;
+            condizione += QStringLiteral(" AND ") + Connessione::Identificatore(m_info.columns.at(i)) + uguale;
             valori << r.original.at(i);
         }
         return condizione;
@@ -1081,7 +1061,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
                 campi << i;
         QVariantList valori;
         const QString condizione = comeLetta(campi, valori);
-        if (!esegui(QStringLiteral("DELETE FROM ") + tabella + condizione, valori))
+        if (!scrivi(QStringLiteral("DELETE FROM ") + tabella + condizione, valori))
             return false;
         if (q.numRowsAffected() == 0)
             return conflict(db, r.original.at(m_info.key), true);
@@ -1096,14 +1076,14 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
         for (int i = 0; i < storedCount(); ++i) {
             if (m_info.columns.at(i).isEmpty() || matches(r.values.at(i), r.original.at(i)))
                 continue;
-            assegnazioni << quoteIdentifier(m_info.columns.at(i)) + QStringLiteral(" = ?");
+            assegnazioni << Connessione::Identificatore(m_info.columns.at(i)) + QStringLiteral(" = ?");
             valori << r.values.at(i);
             campi << i;
         }
         if (assegnazioni.isEmpty())
             return true;
         const QString condizione = comeLetta(campi, valori);
-        if (!esegui(QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET ") + assegnazioni.join(QStringLiteral(", "))
+        if (!scrivi(QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET ") + assegnazioni.join(QStringLiteral(", "))
                         + condizione,
                     valori))
             return false;
@@ -1128,7 +1108,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
             chiave = v;
         if (!r.assigned.testBit(i) && isNullValue(v))
             continue;
-        colonne << quoteIdentifier(m_info.columns.at(i));
+        colonne << Connessione::Identificatore(m_info.columns.at(i));
         valori << v;
         scritte << i;
     }
@@ -1141,7 +1121,7 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
     const bool numerata = isNullValue(chiave) && m_info.autoKey;
     if (numerata)
         sql += Connessione::RestituisciChiave(db, m_info.keyColumn);
-    if (!esegui(sql, valori))
+    if (!scrivi(sql, valori))
         return false;
     if (numerata)
         chiave = Connessione::ChiaveInserita(q);
@@ -1160,13 +1140,13 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
     QVector<int> campi;
     for (int i = 0; i < storedCount(); ++i) {
         if (!m_info.columns.at(i).isEmpty() && i != m_info.key) {
-            lette << quoteIdentifier(m_info.columns.at(i));
+            lette << Connessione::Identificatore(m_info.columns.at(i));
             campi << i;
         }
     }
     if (campi.isEmpty())
         return true;
-    if (!esegui(QStringLiteral("SELECT ") + lette.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabella + dove,
+    if (!scrivi(QStringLiteral("SELECT ") + lette.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabella + dove,
                 {chiave}))
         return false;
     if (q.next())
@@ -1179,8 +1159,8 @@ bool RecordSet::writeRow(QSqlDatabase &db, RowData &r, CommitInfo &info)
 bool RecordSet::conflict(QSqlDatabase &db, const QVariant &key, bool deleting)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM ") + quoteTable(m_info.table) + QStringLiteral(" WHERE ")
-              + quoteIdentifier(m_info.keyColumn) + QStringLiteral(" = ?"));
+    q.prepare(QStringLiteral("SELECT 1 FROM ") + Connessione::IdentificatoreTabella(m_info.table) + QStringLiteral(" WHERE ")
+              + Connessione::Identificatore(m_info.keyColumn) + QStringLiteral(" = ?"));
     q.addBindValue(key);
     const bool eliminato = q.exec() && !q.next();
     const QString perse = QStringLiteral(" Le modifiche fatte qui non sono state salvate.");

@@ -25,6 +25,14 @@ bool Filtro::Accetta(const RecordSet::Row &riga) const
     return !nascondiRispettate || riga.value(QStringLiteral("Rispettata")).toInt() == 0;
 }
 
+bool Apri(RecordSet *scadenze, const QSqlDatabase &db)
+{
+    return scadenze->addLookupField(QStringLiteral("Paziente"), QStringLiteral("IDPaziente"), db,
+                                    QStringLiteral("SELECT \"Cognome\" || ' ' || \"Nome\" FROM \"Anagrafica\" "
+                                                   "WHERE \"IDPaziente\" = ?"))
+           && scadenze->open(db, QStringLiteral("SELECT * FROM \"Scadenze\""));
+}
+
 namespace {
 QVariant dataISO(const QDate &d)
 {
@@ -36,23 +44,27 @@ bool ScriviCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPa
                      const QString &descrizione, QString *errore)
 {
     QSqlQuery aggiorna(db);
-    aggiorna.prepare(QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ?, \"Segnala\" = 1 "
-                                    "WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"));
-    if (!Connessione::Esegui(aggiorna, {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
+    if (!Connessione::Esegui(aggiorna,
+                             QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ?, \"Segnala\" = 1 "
+                                            "WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"),
+                             {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
         return false;
     if (aggiorna.numRowsAffected() > 0)
         return true;
     QSqlQuery inserisci(db);
-    inserisci.prepare(QStringLiteral("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"Rispettata\", "
-                                     "\"IDRecordCollegato\", \"TipoRecordCollegato\", \"Segnala\") VALUES (?, ?, ?, 0, ?, ?, 1)"));
-    return Connessione::Esegui(inserisci, {IDPaziente, dataISO(data), descrizione, IDRecord, tipo}, errore);
+    return Connessione::Esegui(inserisci,
+                               QStringLiteral("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", "
+                                              "\"Rispettata\", \"IDRecordCollegato\", \"TipoRecordCollegato\", \"Segnala\") "
+                                              "VALUES (?, ?, ?, 0, ?, ?, 1)"),
+                               {IDPaziente, dataISO(data), descrizione, IDRecord, tipo}, errore);
 }
 
 bool EliminaCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPaziente, QString *errore)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM \"Scadenze\" WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? "
-                             "AND \"IDPaziente\" = ?"));
-    return Connessione::Esegui(q, {tipo, IDRecord, IDPaziente}, errore);
+    return Connessione::Esegui(q,
+                               QStringLiteral("DELETE FROM \"Scadenze\" WHERE \"TipoRecordCollegato\" = ? "
+                                              "AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"),
+                               {tipo, IDRecord, IDPaziente}, errore);
 }
 }

@@ -30,6 +30,10 @@ struct Filtro
     bool Accetta(const RecordSet::Row &riga) const;
 };
 
+// Every deadline of every patient (the list filters them on the client, so that its
+// check boxes never read them again), each with the patient's name as "Paziente".
+bool Apri(RecordSet *scadenze, const QSqlDatabase &db);
+
 // The deadline of a generated record: written with that date and description and
 // flagged, or added when missing. The met mark of an existing one stays as it is.
 // Runs inside the caller's transaction.

@@ -3,9 +3,12 @@
 #include "data/Connessione.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The open-data catalogue of the built empty archive and the catalogue's reads:
 // the forms of modules/drugs show exactly these.
@@ -82,7 +85,7 @@ private slots:
     void codiciAICNoti()
     {
         // Acarbosio DOC Generici: in both lists, 5,63 euro, AIC with its leading zero.
-        QVariantMap f = CatalogoFarmaci::InfoFarmaco(db, 44155024);
+        QVariantMap f = CatalogoFarmaci::InfoFarmaco(db, 44155024).value();
         QCOMPARE(FormattaNomeFarmaco(f.value("Descrizione").toString()),
                  QStringLiteral("ACARBOSIO DOC GENERICI 40 UNITA' 100 MG - USO ORALE"));
         QCOMPARE(f.value("Prezzo").toLongLong(), 56300);
@@ -90,18 +93,18 @@ private slots:
         QCOMPARE(f.value("PA").toString(), QStringLiteral("Acarbosio"));
         QCOMPARE(f.value("Classe").toString(), QStringLiteral("A"));
         QCOMPARE(CodiceAIC(f.value("CodiceProdotto").toLongLong()), QStringLiteral("044155024"));
-        QVERIFY(CatalogoFarmaci::Fonte(db, 44155024).startsWith("Fonte: AIFA, lista di trasparenza del 15/03/2021"));
+        QVERIFY(CatalogoFarmaci::Fonte(db, 44155024).value().startsWith("Fonte: AIFA, lista di trasparenza del 15/03/2021"));
         // Neurontin: the 2024 list moved gabapentin to N02BF01; its AIFA note is 04.
-        f = CatalogoFarmaci::InfoFarmaco(db, 28740013);
+        f = CatalogoFarmaci::InfoFarmaco(db, 28740013).value();
         QCOMPARE(f.value("ATCGMP").toString(), QStringLiteral("N02BF01"));
         QCOMPARE(f.value("NotePrescrizione").toString(), QStringLiteral("04"));
         QCOMPARE(DescrizioneDaTabella(tabelle, f.value("NotePrescrizione").toString(), 3), QStringLiteral("04"));
         // A product only in the 2021 list is kept, as not on the market.
-        f = CatalogoFarmaci::InfoFarmaco(db, 28425039);
+        f = CatalogoFarmaci::InfoFarmaco(db, 28425039).value();
         QCOMPARE(f.value("InCommercio").toString(), QStringLiteral("N"));
-        QVERIFY(CatalogoFarmaci::Fonte(db, 28425039).contains("assente dalla lista dei farmaci equivalenti 2024"));
+        QVERIFY(CatalogoFarmaci::Fonte(db, 28425039).value().contains("assente dalla lista dei farmaci equivalenti 2024"));
         // The general note holds the package and the equivalence group.
-        QVERIFY(CatalogoFarmaci::NotaGenerica(db, "BD", "044155024").contains("Gruppo di equivalenza H1A"));
+        QVERIFY(CatalogoFarmaci::NotaGenerica(db, "BD", "044155024").value().contains("Gruppo di equivalenza H1A"));
         QVERIFY(tabelle.Ricetta(f.value("TipoRicetta").toString()));
     }
 
@@ -119,22 +122,22 @@ private slots:
 
     void alberoATC()
     {
-        const QList<CatalogoFarmaci::NodoATC> radici = CatalogoFarmaci::RadiciATC(db, false);
+        const QList<CatalogoFarmaci::NodoATC> radici = CatalogoFarmaci::RadiciATC(db, false).value();
         QCOMPARE(radici.size(), 14);
         QVERIFY(radici.first().Intermedio);
-        QVERIFY(CatalogoFarmaci::RadiciATC(db, true).isEmpty());   // no GMP codes in the open data
-        const auto j = CatalogoFarmaci::FigliATC(db, "J");
+        QVERIFY(CatalogoFarmaci::RadiciATC(db, true).value().isEmpty());   // no GMP codes in the open data
+        const auto j = CatalogoFarmaci::FigliATC(db, "J").value();
         QVERIFY(!j.isEmpty());
         for (const auto &n : j)
             QCOMPARE(n.Codice.size(), 3);
-        QCOMPARE(CatalogoFarmaci::FigliATC(db, "J01").first().Codice.size(), 4);
-        const auto j01ca = CatalogoFarmaci::FigliATC(db, "J01CA");
+        QCOMPARE(CatalogoFarmaci::FigliATC(db, "J01").value().first().Codice.size(), 4);
+        const auto j01ca = CatalogoFarmaci::FigliATC(db, "J01CA").value();
         QVERIFY(!j01ca.isEmpty());
         for (const auto &n : j01ca)
             QCOMPARE(n.Codice.size(), 7);
         // The detail's hierarchy: four levels above the whole code.
-        QCOMPARE(CatalogoFarmaci::GerarchiaATC(db, "J01CA04").size(), 5);
-        QCOMPARE(CatalogoFarmaci::GerarchiaATC(db, "J01CA").size(), 4);
+        QCOMPARE(CatalogoFarmaci::GerarchiaATC(db, "J01CA04").value().size(), 5);
+        QCOMPARE(CatalogoFarmaci::GerarchiaATC(db, "J01CA").value().size(), 4);
         CatalogoFarmaci::Criteri c;
         c.ricerca = CatalogoFarmaci::Ricerca::ATC;
         c.atc = "J01CA";
@@ -172,6 +175,60 @@ private slots:
         c.ditta = valore("SELECT \"DittaProduttrice\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = 44155024").toString();
         QVERIFY(cerca(c).contains(44155024));
         QCOMPARE(TestoPrimaDeiDuePunti(tabelle.NoteAttive().first().second), QStringLiteral("Nota 01"));
+    }
+
+    // A read that fails answers nothing and says why: an empty answer would show as a
+    // product without data (a hidden page of the detail form, an empty list).
+    void letturaFallita_data()
+    {
+        QTest::addColumn<QString>("lettura");
+        QTest::addColumn<QString>("tabella");
+        QTest::newRow("tabelle") << "Tabelle" << "Tabelle";
+        QTest::newRow("radici ATC") << "RadiciATC" << "ATC GMP";
+        QTest::newRow("gerarchia ATC") << "GerarchiaATC" << "ATC GMP";
+        QTest::newRow("principi") << "Principi" << "Principi Attivi";
+        QTest::newRow("ditte") << "Ditte" << "Ditte Produttrici";
+        QTest::newRow("scheda") << "InfoFarmaco" << "Farmaci";
+        QTest::newRow("nota generica") << "NotaGenerica" << "Note Generiche";
+        QTest::newRow("fonte") << "Fonte" << "Note Generiche";
+        QTest::newRow("dosi") << "DosiGiornaliere" << "Note Generiche";
+        QTest::newRow("regioni") << "RegioniConDati" << "Note Generiche";
+        QTest::newRow("interazioni") << "Interazioni" << "Interazioni";
+        QTest::newRow("monografia") << "Monografia" << "Monografie Foglietti";
+        QTest::newRow("composizione") << "Composizioni" << "UnitaCapacitaGrammatura";
+        QTest::newRow("versione") << "DataAggiornamento" << "Versione";
+        QTest::newRow("ricerca") << "Ricerca" << "Farmaci";
+    }
+    void letturaFallita()
+    {
+        QFETCH(QString, lettura);
+        QFETCH(QString, tabella);
+        using namespace CatalogoFarmaci;
+        const QHash<QString, std::function<bool(QString *)>> letture = {
+            {"Tabelle", [&](QString *e) { TabelleFarmadati t; return t.Carica(db, e); }},
+            {"RadiciATC", [&](QString *e) { return RadiciATC(db, false, e).has_value(); }},
+            {"GerarchiaATC", [&](QString *e) { return GerarchiaATC(db, "J01CA04", e).has_value(); }},
+            {"Principi", [&](QString *e) { return Principi(db, e).has_value(); }},
+            {"Ditte", [&](QString *e) { return Ditte(db, e).has_value(); }},
+            {"InfoFarmaco", [&](QString *e) { return InfoFarmaco(db, 44155024, e).has_value(); }},
+            {"NotaGenerica", [&](QString *e) { return NotaGenerica(db, "BD", "044155024", e).has_value(); }},
+            {"Fonte", [&](QString *e) { return Fonte(db, 44155024, e).has_value(); }},
+            {"DosiGiornaliere", [&](QString *e) { return DosiGiornaliere(db, tabelle, "A10BF01", e).has_value(); }},
+            {"RegioniConDati", [&](QString *e) { return RegioniConDati(db, 44155024, e).has_value(); }},
+            {"Interazioni", [&](QString *e) { return Interazioni(db, 990001, e).has_value(); }},
+            {"Monografia", [&](QString *e) { return Monografia(db, 44155024, e).has_value(); }},
+            {"Composizioni", [&](QString *e) { return Composizioni(db, tabelle, 44155024, "", e).has_value(); }},
+            {"DataAggiornamento", [&](QString *e) { return DataAggiornamento(db, e).has_value(); }},
+            {"Ricerca", [&](QString *e) { ModelloFarmaci m; return m.Esegui(db, Criteri(), e); }},
+        };
+        QString errore;
+        QVERIFY2(letture.value(lettura)(&errore), qPrintable(errore));
+        QVERIFY(esegui(QStringLiteral("ALTER TABLE %1 RENAME TO \"Fuori uso\"").arg(Connessione::Identificatore(tabella))));
+        errore.clear();
+        const bool letta = letture.value(lettura)(&errore);
+        QVERIFY(esegui(QStringLiteral("ALTER TABLE \"Fuori uso\" RENAME TO %1").arg(Connessione::Identificatore(tabella))));
+        QVERIFY(!letta);
+        QVERIFY2(errore.contains(tabella), qPrintable(errore));
     }
 
     // --- The routines of the Part ---
@@ -228,11 +285,11 @@ private slots:
         QCOMPARE(vuoto.Prezzo, QString());
         // The record is found by product + region + two blanks, named through Regioni.
         QVERIFY(esegui("INSERT INTO \"Note Generiche\" VALUES ('DR', ?, 1, ?)", {QStringLiteral("04415502412  "), riga}));
-        const auto regioni = CatalogoFarmaci::RegioniConDati(db, 44155024);
+        const auto regioni = CatalogoFarmaci::RegioniConDati(db, 44155024).value();
         QCOMPARE(regioni.size(), 1);
         QCOMPARE(regioni.first().first, 12);
         QCOMPARE(regioni.first().second, QStringLiteral("Lazio"));
-        QCOMPARE(CatalogoFarmaci::TestoDR(db, 44155024, 12), riga);
+        QCOMPARE(CatalogoFarmaci::TestoDR(db, 44155024, 12).value(), riga);
     }
 
     void dosiEDoping()
@@ -243,7 +300,7 @@ private slots:
         QVERIFY(esegui("INSERT INTO \"Note Generiche\" VALUES ('DD', 'A10BF01OR', 2, 'nota uno')"));
         TabelleFarmadati t;
         QVERIFY(t.Carica(db));
-        const auto dosi = CatalogoFarmaci::DosiGiornaliere(db, t, "A10BF01");
+        const auto dosi = CatalogoFarmaci::DosiGiornaliere(db, t, "A10BF01").value();
         QCOMPARE(dosi.size(), 1);
         QCOMPARE(dosi.first().Dose, QStringLiteral("300,000"));
         QCOMPARE(dosi.first().UM, QStringLiteral("milligrammi"));

@@ -2,6 +2,7 @@
 
 #include "core/UCommon.h"
 #include "data/UDatiStile.h"
+#include "ui/CampiCollegati.h"
 #include "ui/UCommonUI.h"
 
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -86,11 +86,29 @@ bool TfrmDettaglioFarmaco::PaginaVisibile(const QString &titolo) const
     return false;
 }
 
+void TfrmDettaglioFarmaco::nonLetto(const QString &cosa, const QString &errore)
+{
+    // The first read that fails is said; the ones after it mostly fail for the same reason.
+    if (!m_letturaFallita)
+        LetturaRiuscita(false, cosa, errore);
+    m_letturaFallita = true;
+}
+
+template <class T>
+T TfrmDettaglioFarmaco::letto(std::optional<T> valore, const QString &cosa, const QString &errore)
+{
+    if (!valore)
+        nonLetto(cosa, errore);
+    return valore ? *std::move(valore) : T();
+}
+
 void TfrmDettaglioFarmaco::carica()
 {
     using namespace CatalogoFarmaci;
-    m_tabelle.Carica(m_db);
-    const QVariantMap f = InfoFarmaco(m_db, m_codice);
+    QString errore;
+    if (!m_tabelle.Carica(m_db, &errore))
+        nonLetto(QStringLiteral("le tabelle del catalogo dei farmaci"), errore);
+    const QVariantMap f = letto(InfoFarmaco(m_db, m_codice, &errore), QStringLiteral("i dati del farmaco"), errore);
     auto v = [&](const char *c) { return f.value(QLatin1String(c)).toString(); };
     auto dec = [&](const char *c, int indice) { return DescrizioneDaTabella(m_tabelle, v(c), indice); };
     auto prezzo = [&](const char *c) {
@@ -136,7 +154,7 @@ void TfrmDettaglioFarmaco::carica()
     campo(f1, QStringLiteral("Tipo prodotto"), dec("TipoProdotto", 4));
     campo(f1, QStringLiteral("Forma farmaceutica"), dec("Forma", 7));
     auto *atc = tabella({QStringLiteral("Codice"), QStringLiteral("Descrizione")}, QStringLiteral("gridATC"));
-    for (const NodoATC &n : GerarchiaATC(m_db, v("ATCGMP")))
+    for (const NodoATC &n : letto(GerarchiaATC(m_db, v("ATCGMP"), &errore), QStringLiteral("la classe ATC del farmaco"), errore))
         riga(atc, {n.Codice, n.Descrizione});
     atc->resizeColumnToContents(0);
     atc->resizeRowsToContents();
@@ -166,15 +184,19 @@ void TfrmDettaglioFarmaco::carica()
     campo(f2, QStringLiteral("Sostituisce prodotto"), FormattaNomeFarmaco(v("Sostituisce")));
     auto *notaGenerica = new QTextBrowser;
     notaGenerica->setObjectName(QStringLiteral("mmNotaGenerica"));
-    notaGenerica->setPlainText(NotaGenerica(m_db, QStringLiteral("BD"), CodiceAIC(m_codice)));
+    notaGenerica->setPlainText(
+        letto(NotaGenerica(m_db, QStringLiteral("BD"), CodiceAIC(m_codice), &errore), QStringLiteral("la nota generica del farmaco"),
+              errore));
     notaGenerica->setMaximumHeight(90);
     f2->addRow(QStringLiteral("Nota generica"), notaGenerica);
     auto *ddd = tabella({QStringLiteral("U.M."), QStringLiteral("Dose"), QStringLiteral("Via di somministrazione"), QStringLiteral("Note")},
                         QStringLiteral("gridDDD"));
-    for (const DoseGiornaliera &d : DosiGiornaliere(m_db, m_tabelle, v("ATCGMP")))
+    for (const DoseGiornaliera &d :
+         letto(DosiGiornaliere(m_db, m_tabelle, v("ATCGMP"), &errore), QStringLiteral("le dosi giornaliere del farmaco"), errore))
         riga(ddd, {d.UM, d.Dose, d.Via, d.Note});
     f2->addRow(QStringLiteral("Dedined daily dose"), ddd);
-    campo(f2, QStringLiteral("PAO"), PeriodoDopoApertura(m_db, m_tabelle, m_codice));
+    campo(f2, QStringLiteral("PAO"),
+          letto(PeriodoDopoApertura(m_db, m_tabelle, m_codice, &errore), QStringLiteral("il periodo dopo l'apertura"), errore));
     m_pagine->addTab(p2, QStringLiteral("Altri Dati"));
 
     // 3. Regional data.
@@ -194,23 +216,24 @@ void TfrmDettaglioFarmaco::carica()
         f3->addRow(QString::fromUtf8(e), c);
         m_campi.insert(QStringLiteral("Regionale/") + QString::fromUtf8(e), c);
     }
-    for (const auto &[codice, nome] : RegioniConDati(m_db, m_codice)) {
+    // A page whose read failed stays in sight: a hidden page means the catalogue has nothing.
+    const auto regioni = RegioniConDati(m_db, m_codice, &errore);
+    for (const auto &[codice, nome] : letto(regioni, QStringLiteral("i dati regionali del farmaco"), errore)) {
         m_codiciRegioni << codice;
         m_regioni->addItem(nome);
     }
     connect(m_regioni, &QListWidget::currentRowChanged, this, &TfrmDettaglioFarmaco::mostraRegione);
     const int iRegionale = m_pagine->addTab(p3, QStringLiteral("Dati regionali"));
-    m_pagine->setTabVisible(iRegionale, !m_codiciRegioni.isEmpty());
+    m_pagine->setTabVisible(iRegionale, !regioni || !m_codiciRegioni.isEmpty());
     connect(m_pagine, &QTabWidget::currentChanged, this, [this, iRegionale](int i) {
         if (i != iRegionale || m_regioneScelta)
             return;
         m_regioneScelta = true;
         // The logged-in doctor's contract region comes first.
-        QSqlQuery q(DBCartella());
-        q.prepare(QStringLiteral("SELECT \"IDRegioneConvenzionato\" FROM \"Medici\" WHERE \"IDMedico\" = ?"));
-        q.addBindValue(m_idMedico);
-        const int regione = q.exec() && q.next() ? q.value(0).toInt() : 0;
-        const int r = int(m_codiciRegioni.indexOf(regione));
+        QString errore;
+        const std::optional<int> regione = CatalogoFarmaci::RegioneMedico(DBCartella(), m_idMedico, &errore);
+        LetturaRiuscita(regione.has_value(), QStringLiteral("la regione del medico"), errore);
+        const int r = int(m_codiciRegioni.indexOf(regione.value_or(0)));
         m_regioni->setCurrentRow(r >= 0 ? r : 0);
     });
 
@@ -225,13 +248,17 @@ void TfrmDettaglioFarmaco::carica()
     testoInterazione->setObjectName(QStringLiteral("mmInterazione"));
     h4->addWidget(principi);
     h4->addWidget(testoInterazione);
-    const QList<Interazione> interazioni = Interazioni(m_db, f.value(QStringLiteral("PrincipioAttivo")).toInt());
+    const auto lette = Interazioni(m_db, f.value(QStringLiteral("PrincipioAttivo")).toInt(), &errore);
+    const QList<Interazione> interazioni = letto(lette, QStringLiteral("le interazioni del farmaco"), errore);
     for (const Interazione &i : interazioni)
         principi->addItem(i.Nome);
     connect(principi, &QListWidget::currentRowChanged, this, [testoInterazione, interazioni](int r) {
         testoInterazione->setPlainText(r >= 0 && r < interazioni.size() ? interazioni.at(r).Testo : QString());
     });
-    m_pagine->setTabVisible(m_pagine->addTab(p4, QStringLiteral("Interazioni")), !interazioni.isEmpty());
+    // Interactions that could not be read are never taken for none.
+    if (!lette)
+        testoInterazione->setPlainText(QStringLiteral("Impossibile leggere le interazioni del farmaco: ") + errore);
+    m_pagine->setTabVisible(m_pagine->addTab(p4, QStringLiteral("Interazioni")), !lette || !interazioni.isEmpty());
 
     // 5. Leaflet and composition.
     auto *p5 = new QWidget;
@@ -239,16 +266,17 @@ void TfrmDettaglioFarmaco::carica()
     auto *v5 = new QVBoxLayout(p5);
     auto *foglietto = new QTextBrowser;
     foglietto->setObjectName(QStringLiteral("reMonografia"));
-    const QString monografia = Monografia(m_db, m_codice);
-    foglietto->setHtml(monografia);
+    const auto monografia = Monografia(m_db, m_codice, &errore);
+    foglietto->setHtml(letto(monografia, QStringLiteral("la monografia del farmaco"), errore));
     v5->addWidget(foglietto, 3);
     auto *composizione = tabella({QStringLiteral("Principio Attivo"), QStringLiteral("Capacità"), QStringLiteral("Grammatura"),
                                   QStringLiteral("Perc."), QStringLiteral("Forma Farmaceutica")},
                                  QStringLiteral("gridComposizione"));
-    for (const Composizione &c : Composizioni(m_db, m_tabelle, m_codice, v("Forma")))
+    for (const Composizione &c :
+         letto(Composizioni(m_db, m_tabelle, m_codice, v("Forma"), &errore), QStringLiteral("la composizione del farmaco"), errore))
         riga(composizione, {c.Principio, c.Capacita, c.Grammatura, c.Percentuale, c.Forma});
     v5->addWidget(composizione, 1);
-    m_pagine->setTabVisible(m_pagine->addTab(p5, QStringLiteral("Monografia")), !monografia.isEmpty());
+    m_pagine->setTabVisible(m_pagine->addTab(p5, QStringLiteral("Monografia")), !monografia || !monografia->isEmpty());
 
     // 6. Doping.
     auto *p6 = new QWidget;
@@ -263,16 +291,17 @@ void TfrmDettaglioFarmaco::carica()
         f6->addRow(QString::fromUtf8(e), c);
         m_campi.insert(QStringLiteral("Doping/") + QString::fromUtf8(e), c);
     }
-    m_doping = Doping(m_db, m_tabelle, m_codice);
+    const auto doping = Doping(m_db, m_tabelle, m_codice, &errore);
+    m_doping = letto(doping, QStringLiteral("le misure antidoping del farmaco"), errore);
     for (const MisuraDoping &m : std::as_const(m_doping))
         m_cbDoping->addItem(m.Etichetta);
     connect(m_cbDoping, &QComboBox::currentIndexChanged, this, &TfrmDettaglioFarmaco::mostraDoping);
     if (!m_doping.isEmpty())
         mostraDoping(0);
-    m_pagine->setTabVisible(m_pagine->addTab(p6, QStringLiteral("Doping")), !m_doping.isEmpty());
+    m_pagine->setTabVisible(m_pagine->addTab(p6, QStringLiteral("Doping")), !doping || !m_doping.isEmpty());
 
     m_pagine->setCurrentIndex(0);
-    m_fonte->setText(Fonte(m_db, m_codice));
+    m_fonte->setText(letto(Fonte(m_db, m_codice, &errore), QStringLiteral("la fonte dei dati del farmaco"), errore));
     m_fonte->setVisible(!m_fonte->text().isEmpty());
 }
 
@@ -287,10 +316,13 @@ void TfrmDettaglioFarmaco::showEvent(QShowEvent *e)
 
 void TfrmDettaglioFarmaco::mostraRegione(int indice)
 {
-    const CatalogoFarmaci::DatiRegionali d =
-        indice >= 0 && indice < m_codiciRegioni.size()
-            ? CatalogoFarmaci::DecodificaDR(CatalogoFarmaci::TestoDR(m_db, m_codice, m_codiciRegioni.at(indice)), m_tabelle)
-            : CatalogoFarmaci::DatiRegionali();
+    CatalogoFarmaci::DatiRegionali d;
+    if (indice >= 0 && indice < m_codiciRegioni.size()) {
+        QString errore;
+        const std::optional<QString> testo = CatalogoFarmaci::TestoDR(m_db, m_codice, m_codiciRegioni.at(indice), &errore);
+        if (LetturaRiuscita(testo.has_value(), QStringLiteral("i dati regionali del farmaco"), errore))
+            d = CatalogoFarmaci::DecodificaDR(*testo, m_tabelle);
+    }
     const QList<QPair<const char *, QString>> valori = {
         {"Entrata in Vigore", d.EntrataInVigore}, {"Classe", d.Classe}, {"Regime SSN", d.RegimeSSN},
         {"Prescrivibilità", d.Prescrivibilita}, {"Ricetta", d.Ricetta}, {"Nota AIFA", d.NotaAIFA},

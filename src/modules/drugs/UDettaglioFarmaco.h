@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSqlDatabase>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,11 +36,16 @@ private:
     QLineEdit *campo(class QFormLayout *form, const QString &etichetta, const QString &valore);
     void mostraRegione(int indice);
     void mostraDoping(int indice);
+    // Says what could not be read; the value read, or an empty one after saying so.
+    void nonLetto(const QString &cosa, const QString &errore);
+    template <class T>
+    T letto(std::optional<T> valore, const QString &cosa, const QString &errore);
 
     QSqlDatabase m_db;
     qint64 m_codice;
     int m_idMedico;
     bool m_caricato = false;
+    bool m_letturaFallita = false;
     TabelleFarmadati m_tabelle;
     QTabWidget *m_pagine = nullptr;
     QHash<QString, QLineEdit *> m_campi;

@@ -3,6 +3,7 @@
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/UDettaglioFarmaco.h"
+#include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
@@ -40,6 +41,27 @@ QIcon iconaNodo(QStyle *stile, int tipo)
     return stile->standardIcon(tipo == 0 ? QStyle::SP_DirClosedIcon : tipo == 1 ? QStyle::SP_DirOpenIcon : QStyle::SP_FileIcon);
 }
 
+// A list of a search page (code, name), read when the page first opens; a read that
+// failed is said and tried again the next time.
+template <class Lettura>
+void riempiLista(QListWidget *lista, bool &aperta, const QString &cosa, Lettura leggi)
+{
+    if (aperta)
+        return;
+    QString errore;
+    const auto voci = [&] {
+        Clessidra clessidra;
+        return leggi(&errore);
+    }();
+    if (!LetturaRiuscita(voci.has_value(), cosa, errore))
+        return;
+    aperta = true;
+    for (const auto &[codice, nome] : *voci) {
+        auto *voce = new QListWidgetItem(nome, lista);
+        voce->setData(Qt::UserRole, codice);
+    }
+}
+
 QLineEdit *casella(const QString &nome, const QString &suggerimento)
 {
     auto *e = new QLineEdit;
@@ -54,7 +76,8 @@ TfrmSelezionaFarmaco::TfrmSelezionaFarmaco(QSqlDatabase db, Modo modo, const QSt
     : QDialog(parent), m_db(db), m_modo(modo)
 {
     setObjectName(QStringLiteral("frmSelezionaFarmaco"));
-    m_tabelle.Carica(m_db);
+    QString errore;
+    LetturaRiuscita(m_tabelle.Carica(m_db, &errore), QStringLiteral("le tabelle del catalogo dei farmaci"), errore);
     for (ModelloFarmaci **m : {&m_mDescrizione, &m_mATC, &m_mPrincipio, &m_mDitta, &m_mNota}) {
         *m = new ModelloFarmaci(this);
         (*m)->ImpostaTabelle(&m_tabelle);
@@ -248,8 +271,7 @@ void TfrmSelezionaFarmaco::esegui(ModelloFarmaci *m, const CatalogoFarmaci::Crit
     CatalogoFarmaci::Criteri criteri = c;
     criteri.soloInCommercio = SoloInCommercio;
     QString errore;
-    if (!m->Esegui(m_db, criteri, &errore))
-        qWarning("Ricerca dei farmaci non riuscita: %s", qPrintable(errore));
+    LetturaRiuscita(m->Esegui(m_db, criteri, &errore), QStringLiteral("i farmaci cercati"), errore);
 }
 
 void TfrmSelezionaFarmaco::cercaDescrizione()
@@ -270,7 +292,13 @@ void TfrmSelezionaFarmaco::costruisciAlbero()
     m_albero->clear();
     m_mATC->Svuota();
     m_alberoGMP = m_rbGMP->isChecked();
-    for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::RadiciATC(m_db, m_alberoGMP)) {
+    QString errore;
+    const auto radici = CatalogoFarmaci::RadiciATC(m_db, m_alberoGMP, &errore);
+    if (!LetturaRiuscita(radici.has_value(), QStringLiteral("le classi ATC"), errore)) {
+        m_costruendoAlbero = false;
+        return;
+    }
+    for (const CatalogoFarmaci::NodoATC &n : *radici) {
         auto *nodo = new QTreeWidgetItem(m_albero, {n.Testo()});
         nodo->setToolTip(0, n.Testo());
         nodo->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
@@ -288,8 +316,14 @@ void TfrmSelezionaFarmaco::espandi(QTreeWidgetItem *nodo)
     Clessidra clessidra;
     const bool prima = m_costruendoAlbero;
     m_costruendoAlbero = true;
+    QString errore;
+    const auto figli = CatalogoFarmaci::FigliATC(m_db, CatalogoFarmaci::CodiceDaTestoNodo(nodo->text(0)), &errore);
+    if (!LetturaRiuscita(figli.has_value(), QStringLiteral("le classi ATC"), errore)) {
+        m_costruendoAlbero = prima;
+        return;
+    }
     delete nodo->takeChild(0);
-    for (const CatalogoFarmaci::NodoATC &n : CatalogoFarmaci::FigliATC(m_db, CatalogoFarmaci::CodiceDaTestoNodo(nodo->text(0)))) {
+    for (const CatalogoFarmaci::NodoATC &n : *figli) {
         auto *figlio = new QTreeWidgetItem(nodo, {n.Testo()});
         figlio->setToolTip(0, n.Testo());
         figlio->setIcon(0, iconaNodo(style(), n.Intermedio ? 0 : 2));
@@ -319,24 +353,12 @@ void TfrmSelezionaFarmaco::apriPagina(int indice)
             costruisciAlbero();
         break;
     case 2:
-        if (!m_principiAperti) {
-            m_principiAperti = true;
-            Clessidra clessidra;
-            for (const auto &[codice, nome] : CatalogoFarmaci::Principi(m_db)) {
-                auto *voce = new QListWidgetItem(nome, m_principi);
-                voce->setData(Qt::UserRole, codice);
-            }
-        }
+        riempiLista(m_principi, m_principiAperti, QStringLiteral("i principi attivi"),
+                    [this](QString *e) { return CatalogoFarmaci::Principi(m_db, e); });
         break;
     case 3:
-        if (!m_ditteAperte) {
-            m_ditteAperte = true;
-            Clessidra clessidra;
-            for (const auto &[codice, nome] : CatalogoFarmaci::Ditte(m_db)) {
-                auto *voce = new QListWidgetItem(nome, m_ditte);
-                voce->setData(Qt::UserRole, codice);
-            }
-        }
+        riempiLista(m_ditte, m_ditteAperte, QStringLiteral("le ditte produttrici"),
+                    [this](QString *e) { return CatalogoFarmaci::Ditte(m_db, e); });
         break;
     case 4:
         if (!m_noteAperte) {

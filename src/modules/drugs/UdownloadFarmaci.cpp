@@ -3,11 +3,13 @@
 #include "core/IniFile.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
+#include "data/CatalogoFarmaci.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/AggiornamentoFarmaci.h"
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/URigheNonRegistrate.h"
 #include "ui/Archivio.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -20,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -58,17 +59,16 @@ void TfrmdownloadFarmaci::Esegui(QWidget *parent)
                          mtAttenzione, mbOK);
         return;
     }
-    QString data;
-    {
-        QSqlQuery q(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false));
-        if (q.exec(QStringLiteral("SELECT \"BDF_Data\" FROM \"Versione\"")) && q.next())
-            data = q.value(0).toString();
-    }
+    QString errore;
+    // The updates are asked from the package the catalogue was last brought to.
+    const std::optional<QString> data =
+        CatalogoFarmaci::DataAggiornamento(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false), &errore);
+    if (!LetturaRiuscita(data.has_value(), QStringLiteral("la data dell'archivio dei farmaci"), errore))
+        return;
     AggiornamentoFarmaci richiesta(fileFarmaci(), CartellaLavoroFarmaci());
     Farmadati::Catalogo catalogo;
-    QString errore;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool letto = richiesta.ChiediCatalogo(QUrl(servizio), data, &catalogo, &errore);
+    const bool letto = richiesta.ChiediCatalogo(QUrl(servizio), *data, &catalogo, &errore);
     QApplication::restoreOverrideCursor();
     if (!letto) {
         MessaggioDialogo(errore, mtErrore, mbOK);

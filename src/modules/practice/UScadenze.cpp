@@ -25,11 +25,7 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : ListaCartella(parent), ui(new Ui::
     m_scadenze->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
     m_scadenze->setDefaultValue(QStringLiteral("Rispettata"), false);
     m_scadenze->setDefaultValue(QStringLiteral("Segnala"), true);
-    // All the rows, so that the check boxes never need to read them again.
-    LetturaRiuscita(m_scadenze->open(DBCartella(), QStringLiteral("SELECT * FROM \"Scadenze\"")), m_scadenze);
-    m_scadenze->addLookupField(QStringLiteral("Paziente"), QStringLiteral("IDPaziente"), DBCartella(),
-                               QStringLiteral("SELECT \"Cognome\" || ' ' || \"Nome\" FROM \"Anagrafica\" "
-                                              "WHERE \"IDPaziente\" = ?"));
+    LetturaRiuscita(Scadenze::Apri(m_scadenze, DBCartella()), m_scadenze);
     ImpostaTabelle({m_scadenze});
 
     auto *modello = new RecordSetModel(m_scadenze, this);

@@ -2,7 +2,6 @@
 
 #include "data/CatalogoFarmaci.h"
 #include "data/Connessione.h"
-#include "data/RecordSet.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -10,31 +9,23 @@
 #include <QSqlQuery>
 
 namespace {
-QSqlQuery esegui(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore = nullptr)
+std::optional<QString> nomePrincipio(const QSqlDatabase &db, int principio, QString *errore)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    ok = ok && q.exec();
-    if (!ok && errore)
-        *errore = RecordSet::errorText(q.lastError());
-    return q;
-}
-
-QString nomePrincipio(const QSqlDatabase &db, int principio)
-{
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"), {principio});
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"Descrizione\" FROM \"Principi Attivi\" WHERE \"Codice\" = ?"),
+                             {principio}, errore))
+        return std::nullopt;
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 // The ATC code of a principle's products when they all share one.
-QString atcDelPrincipio(const QSqlDatabase &db, int principio)
+std::optional<QString> atcDelPrincipio(const QSqlDatabase &db, int principio, QString *errore)
 {
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT DISTINCT \"ATCGMP\" FROM \"Farmaci\" WHERE \"PrincipioAttivo\" = ? "
-                                            "AND \"ATCGMP\" IS NOT NULL AND \"ATCGMP\" <> ''"),
-                         {principio});
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT DISTINCT \"ATCGMP\" FROM \"Farmaci\" WHERE \"PrincipioAttivo\" = ? "
+                                               "AND \"ATCGMP\" IS NOT NULL AND \"ATCGMP\" <> ''"),
+                             {principio}, errore))
+        return std::nullopt;
     QStringList codici;
     while (q.next() && codici.size() < 2)
         codici << q.value(0).toString().trimmed();
@@ -42,13 +33,15 @@ QString atcDelPrincipio(const QSqlDatabase &db, int principio)
 }
 }
 
-FarmacoInEsame LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio)
+std::optional<FarmacoInEsame> LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio, QString *errore)
 {
     FarmacoInEsame f;
     if (prodotto > 0) {
-        QSqlQuery q = esegui(db, QStringLiteral("SELECT \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\" FROM \"Farmaci\" "
-                                                "WHERE \"CodiceProdotto\" = ?"),
-                             {prodotto});
+        QSqlQuery q = Connessione::Lettura(db);
+        if (!Connessione::Esegui(q, QStringLiteral("SELECT \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\" FROM \"Farmaci\" "
+                                                   "WHERE \"CodiceProdotto\" = ?"),
+                                 {prodotto}, errore))
+            return std::nullopt;
         if (q.next()) {
             f.Prodotto = prodotto;
             f.Nome = FormattaNomeFarmaco(q.value(0).toString());
@@ -58,27 +51,37 @@ FarmacoInEsame LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int 
     }
     if (f.Principio <= 0 && principio > 0) {
         f.Principio = principio;
-        if (f.Prodotto == 0)
-            f.ATC = atcDelPrincipio(db, principio);
+        if (f.Prodotto == 0) {
+            const auto atc = atcDelPrincipio(db, principio, errore);
+            if (!atc)
+                return std::nullopt;
+            f.ATC = *atc;
+        }
     }
     if (f.Principio < 0)
         f.Principio = 0;
-    if (f.Principio > 0)
-        f.NomePrincipio = nomePrincipio(db, f.Principio);
+    if (f.Principio > 0) {
+        const auto nome = nomePrincipio(db, f.Principio, errore);
+        if (!nome)
+            return std::nullopt;
+        f.NomePrincipio = *nome;
+    }
     if (f.Prodotto == 0)
         f.Nome = f.NomePrincipio;
     return f;
 }
 
-FarmacoInEsame FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia)
+std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia, QString *errore)
 {
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"IDFarmaco\", \"CodicePA\", \"ModalitaPrescrizione\" FROM \"Terapie\" "
-                                            "WHERE \"IDTerapia\" = ?"),
-                         {IDTerapia});
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDFarmaco\", \"CodicePA\", \"ModalitaPrescrizione\" FROM \"Terapie\" "
+                                               "WHERE \"IDTerapia\" = ?"),
+                             {IDTerapia}, errore))
+        return std::nullopt;
     if (!q.next())
-        return {};
+        return FarmacoInEsame();
     const int modalita = q.value(2).toInt();
-    return LeggiFarmacoInEsame(db, modalita == 1 ? 0 : q.value(0).toLongLong(), q.value(1).toInt());
+    return LeggiFarmacoInEsame(db, modalita == 1 ? 0 : q.value(0).toLongLong(), q.value(1).toInt(), errore);
 }
 
 bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
@@ -102,13 +105,13 @@ bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
 
 bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore)
 {
-    QSqlQuery q = esegui(db,
-                         QStringLiteral("SELECT a.\"ID\", a.\"IDCategoria\", a.\"IDAllergene\", a.\"ClasseATC\", a.\"DataFine\", "
-                                        "f.\"PrincipioAttivo\" FROM \"AnamnesiAllergologica\" a LEFT JOIN \"Farmaci\" f "
-                                        "ON a.\"IDCategoria\" = 1 AND f.\"CodiceProdotto\" = a.\"IDAllergene\" "
-                                        "WHERE a.\"IDPaziente\" = ? ORDER BY a.\"ID\""),
-                         {IDPaziente}, errore);
-    if (!q.isActive())
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT a.\"ID\", a.\"IDCategoria\", a.\"IDAllergene\", a.\"ClasseATC\", "
+                                            "a.\"DataFine\", f.\"PrincipioAttivo\" FROM \"AnamnesiAllergologica\" a "
+                                            "LEFT JOIN \"Farmaci\" f ON a.\"IDCategoria\" = 1 AND f.\"CodiceProdotto\" = a.\"IDAllergene\" "
+                                            "WHERE a.\"IDPaziente\" = ? ORDER BY a.\"ID\""),
+                             {IDPaziente}, errore))
         return false;
     allergie->clear();
     while (q.next()) {
@@ -147,8 +150,8 @@ EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const 
         esito.Letto = false;
         return esito;
     };
-    QSqlQuery c = esegui(db, QStringLiteral("SELECT COUNT(*) FROM \"Interazioni\""), {}, &esito.Errore);
-    if (!c.next())
+    QSqlQuery c = Connessione::Lettura(db);
+    if (!Connessione::Esegui(c, QStringLiteral("SELECT COUNT(*) FROM \"Interazioni\""), {}, &esito.Errore) || !c.next())
         return fallito();
     if (c.value(0).toInt() == 0) {
         esito.Disponibile = false;
@@ -164,29 +167,33 @@ EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const 
         QString testo;
     };
     QList<Voce> interazioni;
-    QSqlQuery i = esegui(db, QStringLiteral("SELECT \"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\" FROM "
-                                            "\"Interazioni\" WHERE \"CodicePrincipio1\" = ? OR \"CodicePrincipio2\" = ? "
-                                            "ORDER BY \"IDInterazione\""),
-                         {p, p}, &esito.Errore);
-    if (!i.isActive())
+    QSqlQuery i = Connessione::Lettura(db);
+    if (!Connessione::Esegui(i, QStringLiteral("SELECT \"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\" FROM "
+                                               "\"Interazioni\" WHERE \"CodicePrincipio1\" = ? OR \"CodicePrincipio2\" = ? "
+                                               "ORDER BY \"IDInterazione\""),
+                             {p, p}, &esito.Errore))
         return fallito();
     while (i.next())
         interazioni.append({i.value(0).toInt(), i.value(1).toInt(), i.value(2).toString()});
 
     const QString fine = Connessione::DataPiuGiorni(db, QStringLiteral("\"DataInizio\""), QStringLiteral("COALESCE(\"nGiorni\", 0)"));
-    QSqlQuery t = esegui(db,
-                         QStringLiteral("SELECT \"IDTerapia\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"IDTerapia\" <> ? "
-                                        "AND (\"DaStampare\" = 1 OR \"Continuativa\" = 1 OR %1 >= ?) "
-                                        "ORDER BY \"DataInizio\" DESC, \"IDTerapia\" DESC")
-                             .arg(fine),
-                         {IDPaziente, escluso, oggi.toString(Qt::ISODate)}, &esito.Errore);
-    if (!t.isActive())
+    QSqlQuery t = Connessione::Lettura(db);
+    if (!Connessione::Esegui(t,
+                             QStringLiteral("SELECT \"IDTerapia\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"IDTerapia\" <> ? "
+                                            "AND (\"DaStampare\" = 1 OR \"Continuativa\" = 1 OR %1 >= ?) "
+                                            "ORDER BY \"DataInizio\" DESC, \"IDTerapia\" DESC")
+                                 .arg(fine),
+                             {IDPaziente, escluso, oggi.toString(Qt::ISODate)}, &esito.Errore))
         return fallito();
     QList<int> terapie;
     while (t.next())
         terapie << t.value(0).toInt();
     for (int id : std::as_const(terapie)) {
-        const FarmacoInEsame q = FarmacoDellaTerapia(db, id);
+        // A therapy that could not be read is no silent pass.
+        const std::optional<FarmacoInEsame> letto = FarmacoDellaTerapia(db, id, &esito.Errore);
+        if (!letto)
+            return fallito();
+        const FarmacoInEsame &q = *letto;
         if (q.Principio <= 0 || q.Principio == p)
             continue;
         const Voce *trovata = nullptr;
@@ -219,20 +226,24 @@ void DividiNote(const QString &testo, QString *nota1, QString *nota2)
     *nota2 = barra < 0 ? QString() : t.mid(barra + 1).trimmed();
 }
 
-InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle, qint64 prodotto,
-                                         int regione)
+std::optional<InfoPrescrizione> InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle,
+                                                        qint64 prodotto, int regione, QString *errore)
 {
     InfoPrescrizione info;
-    QSqlQuery n = esegui(db, QStringLiteral("SELECT t.\"Descrizione\", t.\"CodiceElemento\" FROM \"Tabelle\" t, \"Farmaci\" f "
-                                            "WHERE t.\"TipoTabella\" = '28' AND t.\"CodiceElemento\" = f.\"NotePrescrizione\" "
-                                            "AND f.\"CodiceProdotto\" = ?"),
-                         {prodotto});
+    QSqlQuery n = Connessione::Lettura(db);
+    if (!Connessione::Esegui(n, QStringLiteral("SELECT t.\"Descrizione\", t.\"CodiceElemento\" FROM \"Tabelle\" t, \"Farmaci\" f "
+                                               "WHERE t.\"TipoTabella\" = '28' AND t.\"CodiceElemento\" = f.\"NotePrescrizione\" "
+                                               "AND f.\"CodiceProdotto\" = ?"),
+                             {prodotto}, errore))
+        return std::nullopt;
     if (n.next()) {
         info.CodiceNota = n.value(1).toString().trimmed();
         DividiNote(n.value(0).toString(), &info.Nota1, &info.Nota2);
     }
-    QSqlQuery f = esegui(db, QStringLiteral("SELECT \"Classe\", \"Prescrivibilita\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"),
-                         {prodotto});
+    QSqlQuery f = Connessione::Lettura(db);
+    if (!Connessione::Esegui(f, QStringLiteral("SELECT \"Classe\", \"Prescrivibilita\" FROM \"Farmaci\" WHERE \"CodiceProdotto\" = ?"),
+                             {prodotto}, errore))
+        return std::nullopt;
     if (f.next()) {
         info.Classe = f.value(0).toString().trimmed();
         const QString prescrivibilita = f.value(1).toString().trimmed();
@@ -242,7 +253,10 @@ InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFa
     if (regione <= 0)
         return info;
     // The regional record sits under the catalogue's own key (product, region, two blanks).
-    const QString dr = CatalogoFarmaci::TestoDR(db, prodotto, regione);
+    const std::optional<QString> letto = CatalogoFarmaci::TestoDR(db, prodotto, regione, errore);
+    if (!letto)
+        return std::nullopt;
+    const QString dr = *letto;
     if (dr.isEmpty())
         return info;
     auto at = [&dr](int da, int lunghezza) { return dr.mid(da - 1, lunghezza); };
@@ -253,12 +267,6 @@ InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFa
     if (at(20, 1) == QLatin1String("S"))
         info.Nota1 = DescrizioneDaTabella(tabelle, at(21, 3).trimmed(), 3);
     return info;
-}
-
-int RegioneMedico(const QSqlDatabase &db, int IDMedico)
-{
-    QSqlQuery q = esegui(db, QStringLiteral("SELECT \"IDRegioneConvenzionato\" FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico});
-    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool NotaRichiedeClasse(const QString &testo)

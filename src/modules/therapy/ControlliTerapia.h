@@ -4,10 +4,14 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 class TabelleFarmadati;
 
 // The two safety checks of a prescription (allergies, interactions) and the
 // prescribing information of a product, without widgets: data in, results out.
+// A read answers nothing (std::nullopt, false) when it failed, with the reason in
+// errore.
 
 // The drug under test: a product, or an active principle alone (Prodotto 0).
 struct FarmacoInEsame
@@ -18,10 +22,12 @@ struct FarmacoInEsame
 };
 // A product with its principle and ATC code; with no product, the principle alone,
 // with the ATC code its products share (none when they differ).
-FarmacoInEsame LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio);
+std::optional<FarmacoInEsame> LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio,
+                                                  QString *errore = nullptr);
 // The drug of a prescription, found by its key: the product for modes 0 and 2, the
-// principle for mode 1 (and whenever the product names no principle).
-FarmacoInEsame FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia);
+// principle for mode 1 (and whenever the product names no principle). No drug for
+// a key that is not there.
+std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia, QString *errore = nullptr);
 
 // One allergy of the patient as the check needs it.
 struct AllergiaPaziente
@@ -79,10 +85,8 @@ struct InfoPrescrizione
 };
 // The product's notes, class and pieces, overridden by the regional record of the
 // region (0: none).
-InfoPrescrizione InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle, qint64 prodotto,
-                                         int regione);
-// The region of a doctor's contract (0 when none).
-int RegioneMedico(const QSqlDatabase &db, int IDMedico);
+std::optional<InfoPrescrizione> InfoPrescrizioneFarmaco(const QSqlDatabase &db, const TabelleFarmadati &tabelle,
+                                                        qint64 prodotto, int regione, QString *errore = nullptr);
 
 // A note file requires the class choice when its text, without spaces and in
 // capitals, says the drug is charged to the health service.

@@ -1,14 +1,14 @@
 #include "modules/therapy/UAnamnesiAllergologica.h"
 
 #include "core/UGlobal.h"
-#include "data/CatalogoFarmaci.h"
 #include "modules/therapy/Allergeni.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
+#include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCartella(parent)
@@ -31,8 +31,13 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
         a.Allergene = r.value(QStringLiteral("IDAllergene")).toLongLong();
         a.ClasseATC = r.value(QStringLiteral("ClasseATC")).toString();
         a.Chiusa = !r.value(QStringLiteral("DataFine")).toString().trimmed().isEmpty();
-        if (a.Categoria == 1)
-            a.PrincipioAllergene = LeggiFarmacoInEsame(DBCartella(), a.Allergene, 0).Principio;
+        if (a.Categoria == 1) {
+            const std::optional<FarmacoInEsame> allergene = LeggiFarmacoInEsame(DBCartella(), a.Allergene, 0);
+            // An allergy whose drug could not be read stays in sight.
+            if (!allergene)
+                return QVariant(!a.Chiusa);
+            a.PrincipioAllergene = allergene->Principio;
+        }
         return QVariant(AllergicoAlFarmaco(a, m_farmaco));
     });
     AggiungiDescrizioneLista(rs, QStringLiteral("Categoria"), QStringLiteral("IDCategoria"), QStringLiteral("ListaCategorieAllergie"));
@@ -55,7 +60,10 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
 
 void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(qint64 prodotto)
 {
-    ImpostaModalitaVerifica(LeggiFarmacoInEsame(DBCartella(), prodotto, 0));
+    QString errore;
+    const std::optional<FarmacoInEsame> farmaco = LeggiFarmacoInEsame(DBCartella(), prodotto, 0, &errore);
+    if (LetturaRiuscita(farmaco.has_value(), QStringLiteral("il farmaco da verificare"), errore))
+        ImpostaModalitaVerifica(*farmaco);
 }
 
 void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(const FarmacoInEsame &farmaco)

@@ -2,6 +2,7 @@
 
 #include "data/UDatiStile.h"
 #include "modules/therapy/Allergeni.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 
@@ -106,12 +106,11 @@ void TfrmModificaAnamnesiAllergologica::mostraAllergene()
     m_allergeni->clear();
     if (testo)
         return;
-    QSqlQuery q(DBLookups());
-    q.prepare(QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaAllergeni\" WHERE \"IDCategoria\" = ? ORDER BY \"Descrizione\""));
-    q.addBindValue(categoria);
-    if (q.exec())
-        while (q.next())
-            m_allergeni->addItem(q.value(1).toString(), q.value(0));
+    QString errore;
+    const auto allergeni = DatiTerapie::Allergeni(DBLookups(), categoria, &errore);
+    if (LetturaRiuscita(allergeni.has_value(), QStringLiteral("gli allergeni della categoria"), errore))
+        for (const auto &[id, nome] : *allergeni)
+            m_allergeni->addItem(nome, id);
     m_allergeni->setCurrentIndex(m_allergeni->findData(Tabella()->value(QStringLiteral("IDAllergene"))));
 }
 

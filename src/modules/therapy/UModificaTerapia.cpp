@@ -4,6 +4,7 @@
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
 #include "data/UDatiStile.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "modules/therapy/UVisNoteCuf.h"
 #include "ui/CampiCollegati.h"
@@ -22,8 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,11 +134,11 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     m_posologia->setCurrentIndex(-1);
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
     m_esenzione->addItem(QStringLiteral("Nessuna Esenzione"), -1);
-    RiempiElenco(m_esenzione, DBCartella(),
-                 QStringLiteral("SELECT e.\"IDEsenzione\", COALESCE(e.\"CodiceAssegnato\", '') || ' - ' || l.\"Descrizione\" "
-                                "FROM \"Esenzioni\" e JOIN \"ListaEsenzioni\" l ON l.\"IDEsenzione\" = e.\"IDEsenzione\" "
-                                "WHERE e.\"IDPaziente\" = ? ORDER BY e.\"CodiceAssegnato\""),
-                 {paziente});
+    QString errore;
+    const auto esenzioni = DatiTerapie::Esenzioni(DBCartella(), paziente, &errore);
+    if (LetturaRiuscita(esenzioni.has_value(), QStringLiteral("le esenzioni del paziente"), errore))
+        for (const auto &[id, testo] : *esenzioni)
+            m_esenzione->addItem(testo, id);
 
     if (Nuovo()) {
         Tabella()->setValue(QStringLiteral("IDPaziente"), paziente);
@@ -175,19 +174,10 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
 
 void TfrmModificaTerapia::copiaDa(int origine)
 {
-    // A repeat: the old prescription's contents, dated today and pending again; the
-    // income exemption is not carried over.
-    QSqlQuery q(DBCartella());
-    q.prepare(QStringLiteral("SELECT * FROM \"Terapie\" WHERE \"IDTerapia\" = ?"));
-    q.addBindValue(origine);
-    if (!q.exec() || !q.next())
-        return;
-    for (const char *campo : {"NConfezioni", "nGiorni", "Posologia", "IDEsenzione", "RicettarioSSN", "TipoRicetta",
-                              "TipologiaPrescrizione", "Continuativa", "Diagnosi", "TestoAggiuntivo", "ClasseSelezionata",
-                              "IndiceNota", "CodicePA", "ModalitaPrescrizione", "IDFarmaco", "IDCodiceCIM"}) {
-        const QString c = QString::fromLatin1(campo);
-        Tabella()->setValue(c, q.record().value(c));
-    }
+    // A repeat: the old prescription's contents, dated today and pending again.
+    QString errore;
+    LetturaRiuscita(DatiTerapie::CopiaPerReplica(Tabella(), DBCartella(), origine, &errore),
+                    QStringLiteral("la prescrizione da replicare"), errore);
 }
 
 void TfrmModificaTerapia::CaricaCampi()
@@ -199,10 +189,16 @@ void TfrmModificaTerapia::CaricaCampi()
     m_problemaID = t->value(QStringLiteral("IDCodiceCIM")).toInt();
     m_indiceNota = IndiceNotaValido(t->value(QStringLiteral("IndiceNota")).toInt());
     m_classeScelta = t->value(QStringLiteral("ClasseSelezionata")).toString().trimmed();
-    const FarmacoInEsame f = LeggiFarmacoInEsame(DBCartella(), m_prodotto, 0);
-    m_farmaco->setText(m_prodotto > 0 ? f.Nome : QString());
+    QString errore;
+    const std::optional<FarmacoInEsame> farmaco = m_prodotto > 0 ? LeggiFarmacoInEsame(DBCartella(), m_prodotto, 0, &errore)
+                                                                 : FarmacoInEsame();
+    std::optional<FarmacoInEsame> principio = FarmacoInEsame();
+    if (farmaco && m_codicePA > 0)
+        principio = LeggiFarmacoInEsame(DBCartella(), 0, m_codicePA, &errore);
+    LetturaRiuscita(farmaco && principio, QStringLiteral("il farmaco della prescrizione"), errore);
+    m_farmaco->setText(farmaco ? farmaco->Nome : QString());
     m_farmaco->setReadOnly(m_prodotto > 0);
-    m_principio->setText(m_codicePA > 0 ? LeggiFarmacoInEsame(DBCartella(), 0, m_codicePA).NomePrincipio : QString());
+    m_principio->setText(principio ? principio->NomePrincipio : QString());
     m_principio->setReadOnly(true);
     QString testo, codice, descrizione;
     if (TServiziDiagnosi *diagnosi = Servizi::Diagnosi())
@@ -233,9 +229,15 @@ void TfrmModificaTerapia::mostraInfo(qint64 prodotto)
 {
     m_info = InfoPrescrizione();
     if (prodotto > 0) {
+        const QSqlDatabase db = DBCartella();
         TabelleFarmadati tabelle;
-        tabelle.Carica(DBCartella());
-        m_info = InfoPrescrizioneFarmaco(DBCartella(), tabelle, prodotto, RegioneMedico(DBCartella(), IDMedicoCorrente));
+        QString errore;
+        std::optional<int> regione;
+        std::optional<InfoPrescrizione> info;
+        if (tabelle.Carica(db, &errore) && (regione = CatalogoFarmaci::RegioneMedico(db, IDMedicoCorrente, &errore)))
+            info = InfoPrescrizioneFarmaco(db, tabelle, prodotto, *regione, &errore);
+        if (LetturaRiuscita(info.has_value(), QStringLiteral("le note e la classe del farmaco"), errore))
+            m_info = *info;
     }
     mostraNota();
     m_massimo->setText(prodotto > 0 ? QStringLiteral("Max Pezzi per ric.: %1").arg(m_info.MassimoPezzi) : QString());
@@ -370,9 +372,7 @@ int ApriModificaTerapia(int IDTerapia, int origine, const QString &didascalia, b
 {
     RecordSet terapia;
     terapia.setTable(QStringLiteral("Terapie"), QStringLiteral("IDTerapia"));
-    if (!LetturaRiuscita(terapia.open(DBCartella(), QStringLiteral("SELECT * FROM \"Terapie\" WHERE \"IDTerapia\" = ?"),
-                                      {IDTerapia}),
-                         &terapia))
+    if (!LetturaRiuscita(DatiTerapie::ApriTerapia(&terapia, DBCartella(), IDTerapia), &terapia))
         return 0;
     if (IDTerapia > 0 && terapia.isEmpty())
         return 0;

@@ -3,12 +3,11 @@
 #include "core/Orologio.h"
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
-#include "data/Connessione.h"
-#include "data/DiarioClinico.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
 #include "modules/record/CampiCartella.h"
 #include "modules/therapy/ControlliTerapia.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/therapy/UModificaTerapia.h"
@@ -29,22 +28,11 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 int paziente() { return InfoPaziente ? InfoPaziente->IDPaziente : 0; }
-
-// The select of both lists: the product's and the principle's names.
-QString selezione()
-{
-    return QStringLiteral("SELECT t.*, COALESCE(f.\"Descrizione\", p.\"Descrizione\") AS \"Farmaco\", "
-                          "p.\"Descrizione\" AS \"PrincipioAttivo\" FROM \"Terapie\" t "
-                          "LEFT JOIN \"Farmaci\" f ON t.\"IDFarmaco\" = f.\"CodiceProdotto\" "
-                          "LEFT JOIN \"Principi Attivi\" p ON t.\"CodicePA\" = p.\"Codice\" WHERE t.\"IDPaziente\" = ? ");
-}
 
 QVariant FarmacoFormattato(const RecordSet::Row &r)
 {
@@ -157,32 +145,18 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
 void TfrmTerapie::Aggiorna()
 {
     const QSqlDatabase db = DBCartella();
-    LetturaRiuscita(m_daStampare->open(db, selezione() + QStringLiteral("AND t.\"DaStampare\" = 1 ORDER BY t.\"DataInizio\" DESC, "
-                                                                       "t.\"IDTerapia\" DESC"),
-                                       QVariantList{paziente()}),
-                    m_daStampare);
+    LetturaRiuscita(DatiTerapie::ApriDaStampare(m_daStampare, db, paziente()), m_daStampare);
     // Every archived therapy, or those still running today.
-    const QString oggi = m_soloInCorso->isChecked() ? Orologio::Oggi().toString(Qt::ISODate) : QStringLiteral("0000-00-00");
-    LetturaRiuscita(m_prescritte->open(db,
-                                       selezione()
-                                           + QStringLiteral("AND t.\"DaStampare\" = 0 AND (t.\"Continuativa\" = 1 OR %1 >= ?) "
-                                                            "ORDER BY t.\"DataInizio\" DESC, t.\"IDTerapia\" DESC")
-                                                 .arg(Connessione::DataPiuGiorni(db, QStringLiteral("t.\"DataInizio\""),
-                                                                    QStringLiteral("COALESCE(t.\"nGiorni\", 0)"))),
-                                       QVariantList{paziente(), oggi}),
+    LetturaRiuscita(DatiTerapie::ApriPrescritte(m_prescritte, db, paziente(),
+                                                m_soloInCorso->isChecked() ? Orologio::Oggi() : QDate()),
                     m_prescritte);
 }
 
-bool TfrmTerapie::esegui(const QString &sql, const QVariantList &valori)
+bool TfrmTerapie::scritto(bool riuscito, const QString &errore)
 {
-    QSqlQuery q(DBCartella());
-    q.prepare(sql);
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (q.exec())
-        return true;
-    MessaggioDialogo(RecordSet::errorText(q.lastError()), mtErrore, mbOK);
-    return false;
+    if (!riuscito)
+        MessaggioDialogo(errore, mtErrore, mbOK);
+    return riuscito;
 }
 
 void TfrmTerapie::Nuovo()
@@ -231,7 +205,9 @@ void TfrmTerapie::EliminaDaStampare()
     if (!m_daStampare->hasCurrent()
         || MessaggioDialogo(QStringLiteral("Vuoi eliminare la prescrizione selezionata ?"), mtConferma, mbYesNo) != mrYes)
         return;
-    esegui(QStringLiteral("DELETE FROM \"Terapie\" WHERE \"IDTerapia\" = ?"), {m_daStampare->value(QStringLiteral("IDTerapia"))});
+    QString errore;
+    scritto(DatiTerapie::Elimina(DBCartella(), paziente(), m_daStampare->value(QStringLiteral("IDTerapia")).toInt(), &errore),
+            errore);
     Aggiorna();
 }
 
@@ -240,13 +216,10 @@ void TfrmTerapie::EliminaPrescritta()
     if (!m_prescritte->hasCurrent()
         || MessaggioDialogo(QStringLiteral("Vuoi eliminare la terapia selezionata ?"), mtConferma, mbYesNo) != mrYes)
         return;
-    const int id = m_prescritte->value(QStringLiteral("IDTerapia")).toInt();
     QString errore;
-    if (!EliminaVoceDiario(DBCartella(), paziente(), id, ceTerapia, &errore) && !errore.isEmpty()) {
-        MessaggioDialogo(errore, mtErrore, mbOK);
+    if (!scritto(DatiTerapie::Elimina(DBCartella(), paziente(), m_prescritte->value(QStringLiteral("IDTerapia")).toInt(), &errore),
+                 errore))
         return;
-    }
-    esegui(QStringLiteral("DELETE FROM \"Terapie\" WHERE \"IDTerapia\" = ?"), {id});
     Aggiorna();
     RicaricaDiarioClinico();
 }
@@ -256,10 +229,13 @@ void TfrmTerapie::Archivia()
     if (!m_daStampare->hasCurrent()
         || MessaggioDialogo(QStringLiteral("Vuoi archiviare la prescrizione selezionata ?"), mtConferma, mbYesNo) != mrYes)
         return;
-    esegui(QStringLiteral("UPDATE \"Terapie\" SET \"DaStampare\" = 0 WHERE \"IDTerapia\" = ?"),
-           {m_daStampare->value(QStringLiteral("IDTerapia"))});
+    QString errore;
+    const bool archiviata =
+        scritto(DatiTerapie::Archivia(DBCartella(), paziente(), m_daStampare->value(QStringLiteral("IDTerapia")).toInt(), &errore),
+                errore);
     Aggiorna();
-    aggiornaDiario();
+    if (archiviata)
+        RicaricaDiarioClinico();
 }
 
 void TfrmTerapie::Termina()
@@ -271,33 +247,35 @@ void TfrmTerapie::Termina()
         return;
     }
     const qint64 giorni = m_prescritte->valueDate(QStringLiteral("DataInizio")).daysTo(Orologio::Oggi());
-    esegui(QStringLiteral("UPDATE \"Terapie\" SET \"Continuativa\" = 0, \"nGiorni\" = ? WHERE \"IDTerapia\" = ?"),
-           {giorni, m_prescritte->value(QStringLiteral("IDTerapia"))});
+    QString errore;
+    scritto(DatiTerapie::Termina(DBCartella(), paziente(), m_prescritte->value(QStringLiteral("IDTerapia")).toInt(), giorni, &errore),
+            errore);
     Aggiorna();
 }
 
 void TfrmTerapie::CercaInterazioni_Allergie(int IDTerapia)
 {
     const QSqlDatabase db = DBCartella();
-    const FarmacoInEsame f = FarmacoDellaTerapia(db, IDTerapia);
+    QString errore;
+    const std::optional<FarmacoInEsame> letto = FarmacoDellaTerapia(db, IDTerapia, &errore);
+    if (!LetturaRiuscita(letto.has_value(), QStringLiteral("il farmaco della prescrizione"), errore))
+        return;
+    const FarmacoInEsame &f = *letto;
     const QString nomePaziente = InfoPaziente ? InfoPaziente->Nominativo : QString();
     const EsitoInterazioni e = CercaInterazioni(db, paziente(), f, Orologio::Oggi(), IDTerapia);
-    if (!e.Letto)
-        MessaggioDialogo(e.Errore, mtErrore, mbOK);
-    else if (!e.Disponibile && !m_avvisoInterazioni) {
-        // Said once a session of the list: a check that cannot run is never a silent pass.
-        m_avvisoInterazioni = true;
-        MessaggioDialogo(MotivoInterazioniNonDisponibili(), mtAttenzione, mbOK);
-    } else if (!e.Righe.isEmpty()) {
-        TfrmAlertInterazioni(f, nomePaziente, e.Righe, this).exec();
+    if (LetturaRiuscita(e.Letto, QStringLiteral("le interazioni con le terapie del paziente"), e.Errore)) {
+        if (!e.Disponibile && !m_avvisoInterazioni) {
+            // Said once a session of the list: a check that cannot run is never a silent pass.
+            m_avvisoInterazioni = true;
+            MessaggioDialogo(MotivoInterazioniNonDisponibili(), mtAttenzione, mbOK);
+        } else if (!e.Righe.isEmpty()) {
+            TfrmAlertInterazioni(f, nomePaziente, e.Righe, this).exec();
+        }
     }
 
     QList<AllergiaPaziente> allergie;
-    QString errore;
-    if (!AllergiePaziente(db, paziente(), &allergie, &errore)) {
-        MessaggioDialogo(errore, mtErrore, mbOK);
+    if (!LetturaRiuscita(AllergiePaziente(db, paziente(), &allergie, &errore), QStringLiteral("le allergie del paziente"), errore))
         return;
-    }
     if (AllergieCorrispondenti(allergie, f).isEmpty())
         return;
     // The doctor acknowledges the warning, then sees the allergies that match.
@@ -321,16 +299,9 @@ void TfrmTerapie::ApriTerapia(int IDTerapia)
 
 bool TfrmTerapie::aggiornaDiario()
 {
-    // The history as shown (all of it) gives the diary entries of the therapies.
-    RecordSet tutte;
     QString errore;
-    const QSqlDatabase db = DBCartella();
-    if (!tutte.open(db, selezione() + QStringLiteral("AND t.\"DaStampare\" = 0"), QVariantList{paziente()})
-        || !AggiornaDiarioClinico(db, paziente(), tutte, QStringLiteral("IDTerapia"), QStringLiteral("DataInizio"), false,
-                                  ceTerapia, {}, nullptr, &errore)) {
-        MessaggioDialogo(errore.isEmpty() ? tutte.lastError() : errore, mtErrore, mbOK);
+    if (!scritto(DatiTerapie::AggiornaDiario(DBCartella(), paziente(), &errore), errore))
         return false;
-    }
     RicaricaDiarioClinico();
     return true;
 }

@@ -40,7 +40,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    bool esegui(const QString &sql, const QVariantList &valori);
+    // A write that failed is said; answers riuscito.
+    bool scritto(bool riuscito, const QString &errore);
     bool aggiornaDiario();
     QTableView *m_grDaStampare, *m_grPrescritte;
     QCheckBox *m_soloInCorso;

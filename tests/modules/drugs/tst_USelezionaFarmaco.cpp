@@ -1,3 +1,4 @@
+#include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/UDettaglioFarmaco.h"
 #include "modules/drugs/USelezionaFarmaco.h"
@@ -11,7 +12,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -148,6 +151,41 @@ private slots:
         // A product with an AIFA note shows it.
         TfrmDettaglioFarmaco n(farmaci(), 28740013, 1);
         QVERIFY(n.Campo("Nota AIFA").startsWith("04"));
+    }
+
+    // A page whose read failed is said and stays in sight: a hidden page would tell the
+    // doctor the product has no such data (no interactions).
+    void dettaglioNonLetto_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("pagina");
+        QTest::newRow("interazioni") << "Interazioni" << "Impossibile leggere le interazioni del farmaco: " << "Interazioni";
+        QTest::newRow("monografia") << "Monografie Foglietti" << "Impossibile leggere la monografia del farmaco: "
+                                    << "Monografia";
+        QTest::newRow("note") << "Note Generiche" << "Impossibile leggere la nota generica del farmaco: " << "Dati regionali";
+    }
+    void dettaglioNonLetto()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, pagina);
+        auto rinomina = [](const QString &da, const QString &a) {
+            QSqlQuery q(farmaci());
+            return q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                              .arg(Connessione::Identificatore(da), Connessione::Identificatore(a)));
+        };
+        m_archivio->risposte().azzera();
+        QVERIFY(rinomina(tabella, "Fuori uso"));
+        auto d = std::make_unique<TfrmDettaglioFarmaco>(farmaci(), 44155024, 1);
+        QVERIFY(rinomina("Fuori uso", tabella));
+        QVERIFY(m_archivio->risposte().mostrato(messaggio));
+        QVERIFY(d->PaginaVisibile(pagina));
+        // The rest of the sheet is read as usual, and one message says it all.
+        QCOMPARE(d->Campo("Principio Attivo"), QStringLiteral("Acarbosio"));
+        QCOMPARE(m_archivio->risposte().mostrati().size(), 1);
+        if (tabella == "Interazioni")
+            QVERIFY(d->findChild<QTextBrowser *>("mmInterazione")->toPlainText().startsWith(messaggio));
     }
 };
 

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM \"Monografie Foglietti\""), 3);
         QCOMPARE(valore("SELECT count(*) FROM \"Monografie Sezioni\""), 2);
         // The leaflet shows on the detail: one paragraph per section, the hyphen joined.
-        const QString html = CatalogoFarmaci::Monografia(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false), 44155024);
+        const QString html = CatalogoFarmaci::Monografia(QSqlDatabase::database(TfrmDatiStile::cnFarmaci, false), 44155024).value();
         QVERIFY2(html.contains("esercizio fisico."), qPrintable(html));
         QVERIFY(html.contains("<b>Indicazioni</b>"));
         QVERIFY(valore("SELECT count(*) FROM \"Farmaci\"") > 8000);   // the rest of the catalogue is kept

@@ -110,7 +110,7 @@ private slots:
         const int id = a().valore("SELECT max(\"ID\") FROM \"AnamnesiAllergologica\"").toInt();
         // The prescription just saved, found by its key.
         const int terapia = this->terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
-        const FarmacoInEsame f = FarmacoDellaTerapia(a().clinica(), terapia);
+        const FarmacoInEsame f = FarmacoDellaTerapia(a().clinica(), terapia).value();
         QList<AllergiaPaziente> allergie;
         QString errore;
         QVERIFY2(AllergiePaziente(a().clinica(), m_paziente, &allergie, &errore), qPrintable(errore));
@@ -164,7 +164,7 @@ private slots:
                 continuativa, giorniFa, nGiorni);
         const int nuova = terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
         const EsitoInterazioni e =
-            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova), Orologio::Oggi(), nuova);
+            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova).value(), Orologio::Oggi(), nuova);
         QVERIFY2(e.Letto, qPrintable(e.Errore));
         QVERIFY(e.Disponibile);
         QStringList righe;
@@ -179,10 +179,30 @@ private slots:
         terapia(m_paziente, COUMADIN, 0, 0, false, true, 10, 0);
         const int nuova = terapia(m_paziente, AMOXIL, 0, 0, true, false, 0, 1);
         const EsitoInterazioni e =
-            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova), Orologio::Oggi(), nuova);
+            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova).value(), Orologio::Oggi(), nuova);
         QVERIFY(e.Letto);
         QVERIFY(!e.Disponibile);
         QVERIFY(MotivoInterazioniNonDisponibili().startsWith("Controllo interazioni non disponibile: "));
+    }
+
+    void interazioniNonLette()
+    {
+        // A running therapy whose drug cannot be read is no silent pass of the check.
+        QVERIFY(a().esegui("INSERT INTO \"Interazioni\" (\"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\") VALUES "
+                           "(?, ?, 'Effetto anticoagulante aumentato')",
+                           {pWARFARIN, pAMOXICILLINA}));
+        terapia(m_paziente, COUMADIN, 0, 0, false, true, 10, 0);
+        const int nuova = terapia(m_paziente, AMOXIL, 0, 0, true, false, 0, 1);
+        const FarmacoInEsame f = FarmacoDellaTerapia(a().clinica(), nuova).value();
+        QVERIFY(a().esegui("ALTER TABLE \"Farmaci\".\"Farmaci\" RENAME TO \"Fuori uso\""));
+        const EsitoInterazioni e = CercaInterazioni(a().clinica(), m_paziente, f, Orologio::Oggi(), nuova);
+        QString errore;
+        const bool letto = FarmacoDellaTerapia(a().clinica(), nuova, &errore).has_value();
+        QVERIFY(a().esegui("ALTER TABLE \"Farmaci\".\"Fuori uso\" RENAME TO \"Farmaci\""));
+        QVERIFY(!e.Letto);
+        QVERIFY2(e.Errore.contains("Farmaci"), qPrintable(e.Errore));
+        QVERIFY(!letto);
+        QVERIFY(!errore.isEmpty());
     }
 
     void massimoPezzi_data()
@@ -239,18 +259,18 @@ private slots:
                             "20240101N    SY0   N   "}));
         TabelleFarmadati t;
         QVERIFY(t.Carica(a().clinica()));
-        InfoPrescrizione i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 0);
+        InfoPrescrizione i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 0).value();
         QCOMPARE(i.CodiceNota, "901");
         QCOMPARE(i.Nota1, "Nota 1");
         QCOMPARE(i.Nota2, "48");
         QCOMPARE(i.Classe, "A");
         QCOMPARE(i.MassimoPezzi, 6);
-        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 5);
+        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 5).value();
         QCOMPARE(i.Classe, "C");
         QCOMPARE(i.MassimoPezzi, 3);
         QCOMPARE(i.Nota1, "79");
         QCOMPARE(i.Nota2, "48");
-        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 6);
+        i = InfoPrescrizioneFarmaco(a().clinica(), t, NOTA, 6).value();
         QCOMPARE(i.Classe, "A");
         QCOMPARE(i.MassimoPezzi, 2);
         QCOMPARE(i.Nota1, "Nota 1");

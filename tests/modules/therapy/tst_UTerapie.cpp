@@ -1,9 +1,11 @@
 #include "app/UPrincipale.h"
 #include "core/UGlobal.h"
+#include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/therapy/UModificaTerapia.h"
 #include "modules/therapy/UTerapie.h"
 #include "support/CartellaTest.h"
+#include "support/DatiProva.h"
 #include "support/Modale.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
@@ -297,6 +299,40 @@ private slots:
         QCOMPARE(a().valore("SELECT \"nGiorni\" FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DataInizio\" > '2020-01-01' AND \"Continuativa\" = 0", {paziente}).toInt(), 10);
         Premi(lista, "SBTermina");
         QVERIFY(a().risposte().mostrato("E' possibile terminare solo una terapia continuativa."));
+    }
+
+    void eliminaRifiutata()
+    {
+        // A therapy whose delete the archive refuses keeps its diary row too, and the
+        // doctor is told.
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Paola", "1970-03-04");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, ?, 44155024, 0, 1, 0, 0)",
+                           {paziente, QDate::currentDate().addDays(-10).toString(Qt::ISODate)}));
+        QString errore;
+        QVERIFY2(DatiTerapie::AggiornaDiario(a().clinica(), paziente, &errore), qPrintable(errore));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        auto diario = [&] {
+            return a().valore("SELECT COUNT(*) FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"CodiceEvento\" = 2",
+                              {paziente})
+                .toInt();
+        };
+        QCOMPARE(diario(), 1);
+        QVERIFY(DatiProva::RifiutaScrittura(a().clinica(), "rifiuto", "Terapie", "DELETE", {}, "scrittura rifiutata"));
+        a().risposte().rispondi("Vuoi eliminare la terapia selezionata ?", mrYes);
+        Premi(lista, "SBEliminaTerapia");
+        QVERIFY(DatiProva::TogliRifiuto(a().clinica(), "rifiuto", "Terapie"));
+        QVERIFY(a().risposte().mostrato("scrittura rifiutata"));
+        QCOMPARE(m_cartella->conta("Terapie"), 1);
+        QCOMPARE(diario(), 1);
+        // Allowed, both go.
+        Premi(lista, "SBEliminaTerapia");
+        QCOMPARE(m_cartella->conta("Terapie"), 0);
+        QCOMPARE(diario(), 0);
     }
 };
 
