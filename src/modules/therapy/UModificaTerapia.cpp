@@ -137,11 +137,14 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     m_posologia->setCurrentIndex(-1);
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
     m_esenzione->addItem(QStringLiteral("Nessuna Esenzione"), -1);
-    RiempiElenco(m_esenzione, DBCartella(),
-                 QStringLiteral("SELECT e.\"IDEsenzione\", COALESCE(e.\"CodiceAssegnato\", '') || ' - ' || l.\"Descrizione\" "
-                                "FROM \"Esenzioni\" e JOIN \"ListaEsenzioni\" l ON l.\"IDEsenzione\" = e.\"IDEsenzione\" "
-                                "WHERE e.\"IDPaziente\" = ? ORDER BY e.\"CodiceAssegnato\""),
-                 {paziente});
+    QString errore;
+    RiempiElenco(m_esenzione,
+                 LeggiElenco(DBCartella(),
+                             QStringLiteral("SELECT e.\"IDEsenzione\", COALESCE(e.\"CodiceAssegnato\", '') || ' - ' || l.\"Descrizione\" "
+                                            "FROM \"Esenzioni\" e JOIN \"ListaEsenzioni\" l ON l.\"IDEsenzione\" = e.\"IDEsenzione\" "
+                                            "WHERE e.\"IDPaziente\" = ? ORDER BY e.\"CodiceAssegnato\""),
+                             {paziente}, &errore),
+                 QStringLiteral("le esenzioni del paziente"), errore);
 
     if (Nuovo()) {
         Tabella()->setValue(QStringLiteral("IDPaziente"), paziente);
