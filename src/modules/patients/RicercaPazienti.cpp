@@ -321,10 +321,13 @@ bool CreaIndici(QSqlDatabase &db, QString *errore)
          {std::pair{QStringLiteral("Anagrafica_Nominativo_Piegato"), ChiaveNominativo + filtri},
           std::pair{QStringLiteral("Anagrafica_CodiceFiscale_Piegato"),
                     ChiaveCodiceFiscale + QStringLiteral(", ") + ChiaveNominativo + filtri}}) {
-        if (!Connessione::Esegui(q, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Anagrafica\"(%2)")
-                                        .arg(Connessione::Identificatore(nome), colonne),
-                                 {}, errore))
+        // Definitions are not statements the server prepares: they run as they are.
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Anagrafica\"(%2)")
+                        .arg(Connessione::Identificatore(nome), colonne))) {
+            if (errore)
+                *errore = q.lastError().text();
             return false;
+        }
     }
     return true;
 }
@@ -337,7 +340,13 @@ namespace {
 Struttura::EsitoPasso chiaviInColonne(QSqlDatabase &db, QString *errore)
 {
     QSqlQuery q(db);
-    auto esegui = [&](const QString &sql, const QVariantList &valori = {}) { return Connessione::Esegui(q, sql, valori, errore); };
+    // Definitions are not statements the server prepares: they run as they are.
+    auto esegui = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        *errore = q.lastError().text();
+        return false;
+    };
     for (const char *indice : {"Anagrafica_Nominativo_Piegato", "Anagrafica_CodiceFiscale_Piegato"})
         if (!esegui(QStringLiteral("DROP INDEX IF EXISTS ") + Connessione::Identificatore(QLatin1String(indice))))
             return Struttura::EsitoPasso::Fallito;
@@ -347,7 +356,8 @@ Struttura::EsitoPasso chiaviInColonne(QSqlDatabase &db, QString *errore)
             && !esegui(QStringLiteral("ALTER TABLE \"Anagrafica\" ADD COLUMN %1 %2")
                            .arg(Connessione::Identificatore(colonna), QLatin1String(tipo))))
             return Struttura::EsitoPasso::Fallito;
-    if (!esegui(QStringLiteral("SELECT \"IDPaziente\", \"Cognome\", \"Nome\", \"ASL_codice_fiscale\" FROM \"Anagrafica\"")))
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDPaziente\", \"Cognome\", \"Nome\", \"ASL_codice_fiscale\" FROM \"Anagrafica\""),
+                             {}, errore))
         return Struttura::EsitoPasso::Fallito;
     QList<QVariantList> righe;
     while (q.next())

@@ -118,10 +118,12 @@ Struttura::EsitoPasso dosiVaccini(QSqlDatabase &db, QString *errore)
     if (Struttura::TipoColonna(db, QStringLiteral("ListaVaccini"), QStringLiteral("NumeroDosi"), QStringLiteral("Lookups")))
         return Struttura::EsitoPasso::NonNecessario;
     QSqlQuery q(db);
-    if (!Connessione::Esegui(
-            q, Connessione::Ddl(db, QStringLiteral("ALTER TABLE \"Lookups\".\"ListaVaccini\" ADD COLUMN \"NumeroDosi\" INTEGER")),
-            {}, errore))
+    // A definition is not a statement the server prepares: it runs as it is.
+    if (!q.exec(Connessione::Ddl(db, QStringLiteral("ALTER TABLE \"Lookups\".\"ListaVaccini\" ADD COLUMN \"NumeroDosi\" INTEGER")))) {
+        if (errore)
+            *errore = Connessione::TestoErrore(q.lastError());
         return Struttura::EsitoPasso::Fallito;
+    }
     for (const auto &v : dosiIniziali)
         if (!Connessione::Esegui(
                 q, QStringLiteral("UPDATE \"Lookups\".\"ListaVaccini\" SET \"NumeroDosi\" = ? WHERE \"IDVaccino\" = ? AND \"Nome\" = ?"),
