@@ -8,6 +8,7 @@
 #include "ui/Servizi.h"
 #include "ui/Aiuto.h"
 #include "ui/BarraNavigazione.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "app/Moduli.h"
 #include "app/UAbout.h"
@@ -558,9 +559,13 @@ void TfrmPrincipale::mostraPaziente()
     const QDate nascita = trovato ? DaISO(a.value(QStringLiteral("Data_nascita")).toString()) : QDate();
     m_pannelli[1]->setText(QStringLiteral(" Anni : ")
                            + (nascita.isValid() ? QString::number(EtaInAnni(nascita, Orologio::Oggi())) : QString()));
-    if (EdizioneOrlanda())
-        m_pannelli[2]->setText(QStringLiteral(" Azienda : ")
-                               + frmDatiStile->RagioneSocialeAzienda(trovato ? a.value(QStringLiteral("IDAzienda")) : QVariant(0)));
+    if (EdizioneOrlanda()) {
+        QString errore;
+        const std::optional<QString> azienda =
+            frmDatiStile->RagioneSocialeAzienda(trovato ? a.value(QStringLiteral("IDAzienda")) : QVariant(0), &errore);
+        LetturaRiuscita(azienda.has_value(), QStringLiteral("l'azienda del paziente"), errore);
+        m_pannelli[2]->setText(QStringLiteral(" Azienda : ") + azienda.value_or(QString()));
+    }
     caricaDiarioClinico();
     caricaProblemi();
 }
@@ -572,7 +577,10 @@ void TfrmPrincipale::caricaDiarioClinico()
     if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
         return;
     QSqlQuery &q = frmDatiStile->qDiarioClinico;
-    if (!q.isActive() || !q.first())
+    // A diary that could not be read is not an empty diary.
+    if (!LetturaRiuscita(frmDatiStile->ErroreDiarioClinico().isEmpty(), QStringLiteral("il diario clinico"),
+                         frmDatiStile->ErroreDiarioClinico())
+        || !q.isActive() || !q.first())
         return;
     QTreeWidgetItem *data = nullptr;
     QString dataCorrente;
@@ -596,7 +604,11 @@ void TfrmPrincipale::caricaProblemi()
     m_tvProblemi->clear();
     if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
         return;
-    for (const TProblemaAperto &p : frmDatiStile->ProblemiCorrenti(InfoPaziente->IDPaziente))
+    QString errore;
+    const auto problemi = frmDatiStile->ProblemiCorrenti(InfoPaziente->IDPaziente, &errore);
+    if (!LetturaRiuscita(problemi.has_value(), QStringLiteral("i problemi correnti"), errore))
+        return;
+    for (const TProblemaAperto &p : *problemi)
         nodo(nullptr, m_tvProblemi, QStringLiteral(" (") + p.CodiceCIM + QStringLiteral(") ") + p.Descrizione, 0,
              p.IDProblemaCorrente);
 }

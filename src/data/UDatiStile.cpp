@@ -32,25 +32,17 @@ namespace {
 
 QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
 
-// Runs the query and reads it to the end, so that SQLite holds no read transaction
-// open behind a dataset that stays open; then back to the first row.
-bool eseguiEPosiziona(QSqlQuery &q)
+// Opens a dataset that stays open: the statement runs and is read to the end, so that
+// SQLite holds no read transaction open behind it; then back to the first row.
+bool prepara(QSqlQuery &q, const QString &nomeConnessione, const QString &sql, const QVariantList &parametri,
+             QString *errore = nullptr)
 {
-    if (!q.exec())
+    q = QSqlQuery(connessione(nomeConnessione));
+    if (!Connessione::Esegui(q, sql, parametri, errore))
         return false;
     if (q.last())
         q.first();
     return true;
-}
-
-bool prepara(QSqlQuery &q, const QString &nomeConnessione, const QString &sql, const QVariantList &parametri)
-{
-    q = QSqlQuery(connessione(nomeConnessione));
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &p : parametri)
-        q.addBindValue(p);
-    return eseguiEPosiziona(q);
 }
 
 const char *const schemiCollegati[][2] = {
@@ -174,10 +166,8 @@ bool TfrmDatiStile::ApriConnessioni()
     // tables unqualified (names the files share, such as "Regioni", need the schema).
     QSqlQuery q(connessione(cnCartellaClinica));
     for (const auto &s : schemiCollegati) {
-        q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(QLatin1String(s[0])));
-        q.addBindValue(m_cartella + QLatin1Char('/') + QLatin1String(s[1]));
-        if (!q.exec()) {
-            m_errore = q.lastError().text();
+        if (!Connessione::Esegui(q, QStringLiteral("ATTACH DATABASE ? AS ") + Connessione::Identificatore(QLatin1String(s[0])),
+                                 {m_cartella + QLatin1Char('/') + QLatin1String(s[1])}, &m_errore)) {
             q = QSqlQuery();
             ChiudiConnessioni();
             return false;
@@ -213,11 +203,10 @@ bool TfrmDatiStile::caricaComuni()
     TabComuni.clear();
     QSqlQuery q(connessione(cnStandards));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT \"IDComune\", \"Descrizione\", \"IDProvincia\", \"CodiceCF\" FROM \"Comuni\" "
-                               "ORDER BY \"IDComune\""))) {
-        m_errore = q.lastError().text();
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDComune\", \"Descrizione\", \"IDProvincia\", \"CodiceCF\" "
+                                               "FROM \"Comuni\" ORDER BY \"IDComune\""),
+                             {}, &m_errore))
         return false;
-    }
     while (q.next()) {
         const QString nome = q.value(1).toString();
         TabComuni.append({q.value(0).toInt(), nome, q.value(2).toInt(), q.value(3).toString(), Connessione::Piega(nome)});
@@ -316,28 +305,42 @@ bool TfrmDatiStile::RipristinaCopiaSicurezza(const QString &copia, QString *acca
     return ApriConnessioni();
 }
 
-bool TfrmDatiStile::ApriPaziente(int IDPaziente)
+bool TfrmDatiStile::ApriPaziente(int IDPaziente, QString *errore)
 {
-    return prepara(qAnagrafica, cnCartellaClinica, QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"),
-                   {IDPaziente})
-           && prepara(qDiarioClinico, cnCartellaClinica,
-                      QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? ORDER BY \"Data\" DESC"),
-                      {IDPaziente});
+    // The diary is read even when the row could not be: the two fail for reasons of their own.
+    const bool letto = prepara(qAnagrafica, cnCartellaClinica,
+                               QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"), {IDPaziente}, errore);
+    m_erroreDiario.clear();
+    if (!prepara(qDiarioClinico, cnCartellaClinica,
+                 QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? ORDER BY \"Data\" DESC"),
+                 {IDPaziente}, &m_erroreDiario)) {
+        qDiarioClinico = QSqlQuery();
+        if (m_erroreDiario.isEmpty())
+            m_erroreDiario = QStringLiteral("errore sconosciuto");
+    }
+    if (!letto)
+        qAnagrafica = QSqlQuery();
+    return letto;
 }
 
-bool TfrmDatiStile::SelezionaMedico(int IDMedico)
+bool TfrmDatiStile::PazienteTrovato() const { return qAnagrafica.isActive() && qAnagrafica.isValid(); }
+
+QVariant TfrmDatiStile::CampoPaziente(const QString &campo) const
+{
+    return PazienteTrovato() ? qAnagrafica.value(campo) : QVariant();
+}
+
+bool TfrmDatiStile::SelezionaMedico(int IDMedico, QString *errore)
 {
     qSpecMedico = QSqlQuery();
     qMedici = QSqlQuery();
-    return prepara(qMedici, cnCartellaClinica, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico})
+    return prepara(qMedici, cnCartellaClinica, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico},
+                   errore)
            && prepara(qSpecMedico, cnCartellaClinica,
-                      QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"), {IDMedico});
+                      QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"), {IDMedico}, errore);
 }
 
-bool TfrmDatiStile::ISMaschio() const
-{
-    return qAnagrafica.isActive() && qAnagrafica.isValid() && qAnagrafica.value(QStringLiteral("Maschio")).toBool();
-}
+bool TfrmDatiStile::ISMaschio() const { return CampoPaziente(QStringLiteral("Maschio")).toBool(); }
 
 bool TfrmDatiStile::ApriAvvisiAppuntamenti()
 {
@@ -377,27 +380,32 @@ bool TfrmDatiStile::ApriFarmaco(const QString &codiceProdotto)
                    {codiceProdotto});
 }
 
-QVariant TfrmDatiStile::valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione) const
+std::optional<QVariant> TfrmDatiStile::valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione,
+                                              QString *errore) const
 {
     QSqlQuery q(connessione(nomeConnessione));
     q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(parametro);
-    return q.exec() && q.next() ? q.value(0) : QVariant();
+    if (!Connessione::Esegui(q, sql, {parametro}, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0) : QVariant();
 }
 
-bool TfrmDatiStile::InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla)
+bool TfrmDatiStile::InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla, QString *errore)
 {
     // Outer joins: a municipality whose province (or region) is missing still has its name.
+    if (errore)
+        errore->clear();
     QSqlQuery q(connessione(cnStandards));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT \"Comuni\".\"Descrizione\", \"Provincie\".\"SiglaProvincia\", \"Regioni\".\"Regione\" "
-        "FROM (\"Comuni\" LEFT JOIN \"Provincie\" ON \"Comuni\".\"IDProvincia\" = \"Provincie\".\"IdProvincia\") "
-        "LEFT JOIN \"Regioni\" ON \"Provincie\".\"IdRegione\" = \"Regioni\".\"IDRegione\" "
-        "WHERE \"Comuni\".\"IDComune\" = ?"));
-    q.addBindValue(IDComune);
-    if (!q.exec() || !q.next())
+    if (!Connessione::Esegui(
+            q,
+            QStringLiteral(
+                "SELECT \"Comuni\".\"Descrizione\", \"Provincie\".\"SiglaProvincia\", \"Regioni\".\"Regione\" "
+                "FROM (\"Comuni\" LEFT JOIN \"Provincie\" ON \"Comuni\".\"IDProvincia\" = \"Provincie\".\"IdProvincia\") "
+                "LEFT JOIN \"Regioni\" ON \"Provincie\".\"IdRegione\" = \"Regioni\".\"IDRegione\" "
+                "WHERE \"Comuni\".\"IDComune\" = ?"),
+            {IDComune}, errore)
+        || !q.next())
         return false;
     nome = q.value(0).toString();
     sigla = q.value(1).toString();
@@ -405,20 +413,25 @@ bool TfrmDatiStile::InfoComune(int IDComune, QString &nome, QString &regione, QS
     return true;
 }
 
-QString TfrmDatiStile::InfoRegione(int IDRegione)
+std::optional<QString> TfrmDatiStile::InfoRegione(int IDRegione, QString *errore)
 {
-    return valore(QStringLiteral("SELECT \"Regione\" FROM \"Regioni\" WHERE \"IDRegione\" = ?"), IDRegione).toString();
+    const auto v = valore(QStringLiteral("SELECT \"Regione\" FROM \"Regioni\" WHERE \"IDRegione\" = ?"), IDRegione,
+                          cnStandards, errore);
+    return v ? std::optional<QString>(v->toString()) : std::nullopt;
 }
 
-int TfrmDatiStile::Provincia2Regione(int IDProvincia)
+std::optional<int> TfrmDatiStile::Provincia2Regione(int IDProvincia, QString *errore)
 {
-    return valore(QStringLiteral("SELECT \"IdRegione\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"), IDProvincia).toInt();
+    const auto v = valore(QStringLiteral("SELECT \"IdRegione\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"),
+                          IDProvincia, cnStandards, errore);
+    return v ? std::optional<int>(v->toInt()) : std::nullopt;
 }
 
-QString TfrmDatiStile::IDProvincia2Sigla(int IDProvincia)
+std::optional<QString> TfrmDatiStile::IDProvincia2Sigla(int IDProvincia, QString *errore)
 {
-    return valore(QStringLiteral("SELECT \"SiglaProvincia\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"), IDProvincia)
-        .toString();
+    const auto v = valore(QStringLiteral("SELECT \"SiglaProvincia\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"),
+                          IDProvincia, cnStandards, errore);
+    return v ? std::optional<QString>(v->toString()) : std::nullopt;
 }
 
 const TComune *TfrmDatiStile::TrovaComune(const QString &nome) const
@@ -430,70 +443,82 @@ const TComune *TfrmDatiStile::TrovaComune(const QString &nome) const
     return nullptr;
 }
 
-QString TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome)
+std::optional<QString> TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome, QString *errore)
 {
     const TComune *c = TrovaComune(nome);
-    return c ? IDProvincia2Sigla(c->IDProvincia) : QString();
+    return c ? IDProvincia2Sigla(c->IDProvincia, errore) : QString();
 }
 
-QList<TProblemaAperto> TfrmDatiStile::ProblemiCorrenti(int IDPaziente)
+std::optional<QList<TProblemaAperto>> TfrmDatiStile::ProblemiCorrenti(int IDPaziente, QString *errore)
 {
-    QList<TProblemaAperto> problemi;
     QSqlQuery q(connessione(cnCartellaClinica));
-    q.prepare(QStringLiteral("SELECT p.\"IDProblemaCorrente\", c.\"Cod_CIM\", c.\"Descrizione\" "
-                             "FROM \"Problemi Correnti\" p JOIN \"PatologieCIM\" c ON c.\"ID\" = p.\"IDCodiceCIM\" "
-                             "WHERE p.\"IDPaziente\" = ? ORDER BY p.\"IDProblemaCorrente\""));
-    q.addBindValue(IDPaziente);
-    if (q.exec())
-        while (q.next())
-            problemi.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT p.\"IDProblemaCorrente\", c.\"Cod_CIM\", c.\"Descrizione\" "
+                                            "FROM \"Problemi Correnti\" p JOIN \"PatologieCIM\" c ON c.\"ID\" = p.\"IDCodiceCIM\" "
+                                            "WHERE p.\"IDPaziente\" = ? ORDER BY p.\"IDProblemaCorrente\""),
+                             {IDPaziente}, errore))
+        return std::nullopt;
+    QList<TProblemaAperto> problemi;
+    while (q.next())
+        problemi.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return problemi;
 }
 
-int TfrmDatiStile::NumeroEsenzioni(int IDPaziente)
+std::optional<int> TfrmDatiStile::NumeroEsenzioni(int IDPaziente, QString *errore)
 {
-    return valore(QStringLiteral("SELECT count(*) FROM \"Esenzioni\" WHERE \"IDPaziente\" = ?"), IDPaziente,
-                  cnCartellaClinica)
-        .toInt();
+    const auto v = valore(QStringLiteral("SELECT count(*) FROM \"Esenzioni\" WHERE \"IDPaziente\" = ?"), IDPaziente,
+                          cnCartellaClinica, errore);
+    return v ? std::optional<int>(v->toInt()) : std::nullopt;
 }
 
-QString TfrmDatiStile::RagioneSocialeAzienda(const QVariant &IDAzienda)
+std::optional<QString> TfrmDatiStile::RagioneSocialeAzienda(const QVariant &IDAzienda, QString *errore)
 {
-    return valore(QStringLiteral("SELECT \"RagioneSociale\" FROM \"Aziende\" WHERE \"IDAzienda\" = ?"), IDAzienda,
-                  cnCartellaClinica)
-        .toString();
+    const auto v = valore(QStringLiteral("SELECT \"RagioneSociale\" FROM \"Aziende\" WHERE \"IDAzienda\" = ?"), IDAzienda,
+                          cnCartellaClinica, errore);
+    return v ? std::optional<QString>(v->toString()) : std::nullopt;
 }
 
-int TfrmDatiStile::ScadenzaDaSegnalare(int IDPaziente, const QDate &limite)
+std::optional<int> TfrmDatiStile::ScadenzaDaSegnalare(int IDPaziente, const QDate &limite, QString *errore)
 {
     QSqlQuery q(connessione(cnCartellaClinica));
-    q.prepare(QStringLiteral("SELECT \"IDScadenza\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? AND \"Rispettata\" = 0 "
-                             "AND ? >= \"Data\" AND \"Segnala\" <> 0 ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"));
-    q.addBindValue(IDPaziente);
-    q.addBindValue(DataISO(limite));
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT \"IDScadenza\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
+                                            "AND \"Rispettata\" = 0 AND ? >= \"Data\" AND \"Segnala\" <> 0 "
+                                            "ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"),
+                             {IDPaziente, DataISO(limite)}, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
-bool TfrmDatiStile::ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data)
+bool TfrmDatiStile::ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data, QString *errore)
 {
+    if (errore)
+        errore->clear();
     QSqlQuery q(connessione(cnCartellaClinica));
-    q.prepare(QStringLiteral("SELECT \"Descrizione\", \"Data\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
-                             "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"));
-    q.addBindValue(IDPaziente);
-    q.addBindValue(DataISO(oggi));
-    if (!q.exec() || !q.next())
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT \"Descrizione\", \"Data\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
+                                            "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"),
+                             {IDPaziente, DataISO(oggi)}, errore)
+        || !q.next())
         return false;
     *descrizione = q.value(0).toString();
     *data = DaISO(q.value(1).toString());
     return true;
 }
 
-QString TfrmDatiStile::AggiungiComune(int IDComune)
+QString TfrmDatiStile::AggiungiComune(int IDComune, QString *errore)
 {
+    if (errore)
+        errore->clear();
     QSqlQuery q(connessione(cnStandards));
-    q.prepare(QStringLiteral("SELECT \"Descrizione\", \"IDProvincia\", \"CodiceCF\" FROM \"Comuni\" WHERE \"IDComune\" = ?"));
-    q.addBindValue(IDComune);
-    if (!q.exec() || !q.next())
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(
+            q, QStringLiteral("SELECT \"Descrizione\", \"IDProvincia\", \"CodiceCF\" FROM \"Comuni\" WHERE \"IDComune\" = ?"),
+            {IDComune}, errore)
+        || !q.next())
         return {};
     const QString nome = q.value(0).toString();
     TabComuni.append({IDComune, nome, q.value(1).toInt(), q.value(2).toString(), Connessione::Piega(nome)});

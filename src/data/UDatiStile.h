@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 
 // One municipality of the reference table, kept in memory for the name lookups.
@@ -101,8 +102,16 @@ public:
     QSqlQuery qFarmaci;             // one drug's description
     QList<TComune> TabComuni;       // every municipality, loaded at opening
 
-    bool ApriPaziente(int IDPaziente);
-    bool SelezionaMedico(int IDMedico);
+    // Opens qAnagrafica on the patient's row and qDiarioClinico on the patient's diary.
+    // False when the row could not be read (errore says why). A diary that could not be
+    // read leaves qDiarioClinico closed and ErroreDiarioClinico saying why (empty once read).
+    bool ApriPaziente(int IDPaziente, QString *errore = nullptr);
+    QString ErroreDiarioClinico() const { return m_erroreDiario; }
+    // The current patient's row: whether one is open, and a column of it (invalid when none).
+    bool PazienteTrovato() const;
+    QVariant CampoPaziente(const QString &campo) const;
+    // qMedici and qSpecMedico on the user's rows; false (errore says why) when unread.
+    bool SelezionaMedico(int IDMedico, QString *errore = nullptr);
     bool ISMaschio() const;
     bool ApriAvvisiAppuntamenti();
     // The reminder's due text: "Scaduto il dd/mm/yyyy alle hh:mm:ss" once the start has
@@ -110,38 +119,46 @@ public:
     static QString Scadenza(const QDateTime &inizio, const QDateTime &adesso);
     bool ApriPatologiaCIM(int IDCodiceCim);
 
-    // What the main window shows of the current patient.
-    QList<TProblemaAperto> ProblemiCorrenti(int IDPaziente);
-    int NumeroEsenzioni(int IDPaziente);
-    QString RagioneSocialeAzienda(const QVariant &IDAzienda);
+    // What the main window shows of the current patient. Each reader answers nothing
+    // (or false with errore filled) when it could not read.
+    std::optional<QList<TProblemaAperto>> ProblemiCorrenti(int IDPaziente, QString *errore = nullptr);
+    std::optional<int> NumeroEsenzioni(int IDPaziente, QString *errore = nullptr);
+    std::optional<QString> RagioneSocialeAzienda(const QVariant &IDAzienda, QString *errore = nullptr);
     // The first deadline to flag (not kept, flagged, due by limite): its key, 0 when none.
-    int ScadenzaDaSegnalare(int IDPaziente, const QDate &limite);
-    // The next deadline not kept from oggi on; false when there is none.
-    bool ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data);
+    std::optional<int> ScadenzaDaSegnalare(int IDPaziente, const QDate &limite, QString *errore = nullptr);
+    // The next deadline not kept from oggi on; false when there is none, or (errore not
+    // empty) when the deadlines could not be read.
+    bool ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data, QString *errore = nullptr);
     bool ApriFarmaco(const QString &codiceProdotto);
 
-    // Municipality lookups. Names compare without case and accents.
-    bool InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla);
-    QString InfoRegione(int IDRegione);
-    int Provincia2Regione(int IDProvincia);
-    QString IDProvincia2Sigla(int IDProvincia);
-    QString NomeComune2SiglaProvincia(const QString &nome);
+    // Municipality lookups. Names compare without case and accents. A lookup that could
+    // not read answers nothing, or false with errore filled (empty for "not there").
+    bool InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla, QString *errore = nullptr);
+    std::optional<QString> InfoRegione(int IDRegione, QString *errore = nullptr);
+    std::optional<int> Provincia2Regione(int IDProvincia, QString *errore = nullptr);
+    std::optional<QString> IDProvincia2Sigla(int IDProvincia, QString *errore = nullptr);
+    std::optional<QString> NomeComune2SiglaProvincia(const QString &nome, QString *errore = nullptr);
     const TComune *TrovaComune(const QString &nome) const;
     // A municipality just saved in the reference table joins the lookups and the
-    // suggestions; answers its name (empty when the row is not there).
-    QString AggiungiComune(int IDComune);
+    // suggestions; answers its name (empty when the row is not there or, with errore
+    // filled, could not be read).
+    QString AggiungiComune(int IDComune, QString *errore = nullptr);
 
 private:
     bool apriServer();
     bool controlla(const QString &file);
     bool caricaComuni();
     void chiudiQuery();
-    QVariant valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione = cnStandards) const;
+    // The first column of the first row (invalid when there is none); nothing when the
+    // statement failed.
+    std::optional<QVariant> valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione,
+                                   QString *errore) const;
 
     QString m_cartella;
     QString m_errore;
     QString m_fileDifettoso;
     QString m_erroreAggiornamento;
+    QString m_erroreDiario;
 };
 
 extern TfrmDatiStile *frmDatiStile;

@@ -1,5 +1,7 @@
 #include "ui/Archivio.h"
 
+#include "ui/CampiCollegati.h"
+
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "ui/MessaggioDialogo.h"
@@ -135,8 +137,9 @@ bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune)
     if (const TComune *c = frmDatiStile->TrovaComune(testo)) {
         IDComune = c->IDComune;
         if (target) {
-            QString nome, regione, sigla;
-            frmDatiStile->InfoComune(c->IDComune, nome, regione, sigla);
+            QString nome, regione, sigla, errore;
+            const bool letto = frmDatiStile->InfoComune(c->IDComune, nome, regione, sigla, &errore) || errore.isEmpty();
+            LetturaRiuscita(letto, QStringLiteral("la provincia del comune"), errore);
             target->setProperty("text", sigla);
         }
         return true;
@@ -157,7 +160,9 @@ bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune)
     if (nuovo <= 0)
         return false;
     // The form has saved the row: the lookups and the suggestions learn it.
-    const QString nome = frmDatiStile->AggiungiComune(nuovo);
+    QString errore;
+    const QString nome = frmDatiStile->AggiungiComune(nuovo, &errore);
+    LetturaRiuscita(errore.isEmpty(), QStringLiteral("il nuovo comune"), errore);
     IDComune = nuovo;
     edit->setText(nome.isEmpty() ? testo : nome);
     return true;

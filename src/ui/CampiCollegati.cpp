@@ -100,13 +100,22 @@ bool LetturaRiuscita(bool letto, const QString &cosa, const QString &errore)
     return letto;
 }
 
+bool RiempiElenco(QComboBox *combo, const std::optional<Elenco> &voci, const QString &cosa, const QString &errore)
+{
+    if (!LetturaRiuscita(voci.has_value(), cosa, errore))
+        return false;
+    for (const VoceElenco &v : *voci)
+        combo->addItem(v.testo, v.chiave);
+    return true;
+}
+
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota)
 {
     combo->clear();
     if (voceVuota)
         combo->addItem(QString(), QVariant());
-    if (!RiempiElenco(combo, DBLookups(), QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"%1\" ORDER BY \"ID\"").arg(tabella)))
-        MessaggioDialogo(QStringLiteral("Impossibile leggere la lista \"%1\".").arg(tabella), mtErrore, mbOK);
+    QString errore;
+    RiempiElenco(combo, ListaFissa(tabella, &errore), QStringLiteral("la lista \"%1\"").arg(tabella), errore);
 }
 
 void ImpostaLista(QComboBox *combo, const QVariant &id)
@@ -127,6 +136,31 @@ QVariant ValoreLista(const QComboBox *combo)
 {
     const QVariant v = combo->currentIndex() >= 0 ? combo->currentData() : QVariant();
     return v.isNull() ? QVariant() : QVariant(v.toInt());
+}
+
+QString SiglaProvinciaComune(const QString &nome)
+{
+    if (!frmDatiStile)
+        return {};
+    QString errore;
+    const std::optional<QString> sigla = frmDatiStile->NomeComune2SiglaProvincia(nome, &errore);
+    LetturaRiuscita(sigla.has_value(), QStringLiteral("la provincia del comune"), errore);
+    return sigla.value_or(QString());
+}
+
+bool MostraComune(int IDComune, QLineEdit *edit, QWidget *provincia)
+{
+    QString nome, regione, sigla, errore;
+    if (IDComune <= 0 || !frmDatiStile)
+        return false;
+    if (!frmDatiStile->InfoComune(IDComune, nome, regione, sigla, &errore)) {
+        LetturaRiuscita(errore.isEmpty(), QStringLiteral("il comune"), errore);
+        return false;
+    }
+    edit->setText(nome);
+    if (provincia)
+        provincia->setProperty("text", sigla);
+    return true;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #pragma once
 // The controls of a form bound to the columns of a record set's current row, and the
 // drop-downs over the fixed lists.
+#include "data/Elenchi.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 class CampoData;
 class QComboBox;
@@ -32,6 +36,10 @@ bool LetturaRiuscita(bool letto, const RecordSet *rs);
 // ("Impossibile leggere <cosa>: <errore>"); answers letto.
 bool LetturaRiuscita(bool letto, const QString &cosa, const QString &errore);
 
+// Adds one item per entry (its key as the item's data). A list that could not be read
+// tells the user what could not be read and why (LetturaRiuscita) and answers false.
+bool RiempiElenco(QComboBox *combo, const std::optional<Elenco> &voci, const QString &cosa, const QString &errore);
+
 // Drop-downs over a fixed list of the lookups database (ID, Descrizione); the key is
 // each entry's data; voceVuota puts an empty entry first.
 void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota);
@@ -40,6 +48,13 @@ void RiempiLista(QComboBox *combo, const QString &tabella, bool voceVuota);
 void ImpostaLista(QComboBox *combo, const QVariant &id);
 QVariant ValoreLista(const QComboBox *combo);   // null for no entry or an entry without key
 
+// The province's initials of a municipality typed by name (empty for an unknown name);
+// a failed read tells the user.
+QString SiglaProvinciaComune(const QString &nome);
+// A stored municipality shown: its name in edit, its province's initials in provincia
+// (a label or a box, may be null). A municipality that could not be read tells the
+// user; false when nothing was shown.
+bool MostraComune(int IDComune, QLineEdit *edit, QWidget *provincia);
 // Completion of municipality names from the run's list.
 void ImpostaCompletamentoComuni(QLineEdit *edit);
 // The municipality typed in edit resolved through CheckComune (provincia shows its

@@ -14,17 +14,7 @@
 
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave)
 {
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    rs->setTable(tabella, chiave);
-    rs->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
-    return LetturaRiuscita(
-        rs->open(DBCartella(), QStringLiteral("SELECT * FROM \"%1\" WHERE \"IDPaziente\" = ?").arg(tabella), {paziente}), rs);
-}
-
-void AggiungiDescrizioneLista(RecordSet *rs, const QString &nome, const QString &campoChiave, const QString &tabella)
-{
-    rs->addLookupField(nome, campoChiave, DBLookups(),
-                       QStringLiteral("SELECT \"Descrizione\" FROM \"%1\" WHERE \"ID\" = ?").arg(tabella));
+    return LetturaRiuscita(ApriTabellaPaziente(rs, tabella, InfoPaziente ? InfoPaziente->IDPaziente : 0, chiave), rs);
 }
 
 ListaCartella::ListaCartella(QWidget *parent) : FormLista(parent) {}

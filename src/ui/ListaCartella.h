@@ -11,9 +11,6 @@ class QTableView;
 // patient; on failure the user is told why.
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave = QStringLiteral("ID"));
 
-// Looked-up column of the lists: the description of a fixed list's key.
-void AggiungiDescrizioneLista(RecordSet *rs, const QString &nome, const QString &campoChiave, const QString &tabella);
-
 // A list of the current patient's rows in the clinical record: the grid, "Nuovo",
 // "Apri" (and double-click) and "Elimina" over the list's record set, the edit form
 // per row, and the main window's diary and problem trees reloaded after a write.

@@ -8,6 +8,7 @@
 #include "data/DiarioClinico.h"
 #include "data/UDatiStile.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/Servizi.h"
 #include "print/Stampa.h"
@@ -18,7 +19,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
-#include <QSqlQuery>
 
 TPazienteCorrente *TPazienteCorrente::Istanza()
 {
@@ -43,18 +43,18 @@ bool ImpostaPazienteCorrente(int IDPaziente)
         return false;
     }
     InfoPaziente->IDPaziente = IDPaziente;
-    frmDatiStile->ApriPaziente(IDPaziente);
-    const QSqlQuery &a = frmDatiStile->qAnagrafica;
-    const bool trovato = a.isActive() && a.isValid();
-    InfoPaziente->Maschio = trovato && a.value(QStringLiteral("Maschio")).toBool();
-    InfoPaziente->Nominativo = trovato ? a.value(QStringLiteral("Nome")).toString() + QLatin1Char(' ')
-                                             + a.value(QStringLiteral("Cognome")).toString()
+    QString errore;
+    LetturaRiuscita(frmDatiStile->ApriPaziente(IDPaziente, &errore), QStringLiteral("i dati del paziente"), errore);
+    const bool trovato = frmDatiStile->PazienteTrovato();
+    InfoPaziente->Maschio = frmDatiStile->CampoPaziente(QStringLiteral("Maschio")).toBool();
+    InfoPaziente->Nominativo = trovato ? frmDatiStile->CampoPaziente(QStringLiteral("Nome")).toString() + QLatin1Char(' ')
+                                             + frmDatiStile->CampoPaziente(QStringLiteral("Cognome")).toString()
                                        : QString();
     emit corrente->pazienteCambiato();
     // The panel follows the patient at once; the alarm waits for the deadline check.
     AggiornaPannelloScadenze();
 
-    if (trovato && a.value(QStringLiteral("TDP")).toInt() == 0
+    if (trovato && frmDatiStile->CampoPaziente(QStringLiteral("TDP")).toInt() == 0
         && MessaggioDialogo(QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. "
                                            "Stampare il modulo per il consenso ? "),
                             mtConferma, mbYesNo)
@@ -152,7 +152,10 @@ void AggiornaNumeroEsenzioni()
     if (EdizioneOrlanda())
         return;
     const int id = TPazienteCorrente::Istanza()->IDPaziente();
-    emit TPazienteCorrente::Istanza()->esenzioniContate(id != 0 && frmDatiStile ? frmDatiStile->NumeroEsenzioni(id) : 0);
+    QString errore;
+    const std::optional<int> numero = id != 0 && frmDatiStile ? frmDatiStile->NumeroEsenzioni(id, &errore) : 0;
+    LetturaRiuscita(numero.has_value(), QStringLiteral("le esenzioni del paziente"), errore);
+    emit TPazienteCorrente::Istanza()->esenzioniContate(numero.value_or(0));
 }
 
 void ControllaScadenze()
@@ -163,10 +166,12 @@ void ControllaScadenze()
     // The panel first: the alarm below waits in a modal form.
     AggiornaPannelloScadenze();
     const QDate oggi = Orologio::Oggi();
-    const int daSegnalare = frmDatiStile->ScadenzaDaSegnalare(id, oggi.addDays(Config->SegnalaScadenzeGiorniPrima));
-    if (daSegnalare != 0)
+    QString errore;
+    const std::optional<int> daSegnalare =
+        frmDatiStile->ScadenzaDaSegnalare(id, oggi.addDays(Config->SegnalaScadenzeGiorniPrima), &errore);
+    if (LetturaRiuscita(daSegnalare.has_value(), QStringLiteral("le scadenze del paziente"), errore) && *daSegnalare != 0)
         if (TServiziScadenze *scadenze = Servizi::Scadenze())
-            scadenze->ApriScadenza(daSegnalare);
+            scadenze->ApriScadenza(*daSegnalare);
 }
 
 void AggiornaPannelloScadenze()
@@ -177,10 +182,12 @@ void AggiornaPannelloScadenze()
         emit TPazienteCorrente::Istanza()->scadenzeControllate(QString(), false);
         return;
     }
-    QString descrizione;
+    QString descrizione, errore;
     QDate data;
-    if (frmDatiStile->ProssimaScadenza(id, Orologio::Oggi(), &descrizione, &data))
+    if (frmDatiStile->ProssimaScadenza(id, Orologio::Oggi(), &descrizione, &data, &errore))
         emit TPazienteCorrente::Istanza()->scadenzeControllate(TestoProssimaScadenza(descrizione, FormattaData(data)), true);
+    else if (!LetturaRiuscita(errore.isEmpty(), QStringLiteral("le scadenze del paziente"), errore))
+        emit TPazienteCorrente::Istanza()->scadenzeControllate(QString(), false);
     else
         emit TPazienteCorrente::Istanza()->scadenzeControllate(QStringLiteral(" Nessuna scadenza"), false);
 }
@@ -190,6 +197,7 @@ void RicaricaDiarioClinico()
     const int id = TPazienteCorrente::Istanza()->IDPaziente();
     if (!frmDatiStile || id == 0)
         return;
-    frmDatiStile->ApriPaziente(id);
+    QString errore;
+    LetturaRiuscita(frmDatiStile->ApriPaziente(id, &errore), QStringLiteral("i dati del paziente"), errore);
     emit TPazienteCorrente::Istanza()->diarioCambiato();
 }

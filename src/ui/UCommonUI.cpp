@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -97,21 +96,6 @@ void ElencoStampanti(QComboBox *combo, const QString &nome)
 }
 
 // ---- Data and forms ----
-
-bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (!q.exec())
-        return false;
-    while (q.next())
-        combo->addItem(q.value(1).toString(), q.value(0));
-    return true;
-}
 
 bool FormAperto(const QWidget *form)
 {

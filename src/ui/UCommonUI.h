@@ -12,7 +12,6 @@ class CampoData;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
-class QSqlDatabase;
 class QWidget;
 
 // ---- Desktop ----
@@ -28,9 +27,6 @@ bool ScegliFileExcel(QString &percorso);
 void ElencoStampanti(QComboBox *combo, const QString &nome);
 
 // ---- Data and forms ----
-// Adds one item per row of the query (values bound in order): its text from the second
-// column, its key (the item's data) from the first. False when the query fails.
-bool RiempiElenco(QComboBox *combo, const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {});
 bool FormAperto(const QWidget *form);
 // A control of a form laid out in code, under the name the tests and the bound
 // columns know it by.

@@ -215,6 +215,33 @@ private slots:
         QCOMPARE(aperti, (QList<QPair<int, int>>{{1, 10}}));
     }
 
+    // A tree whose rows could not be read says so: an empty diary is not a diary that
+    // failed to load.
+    void alberoNonLettoLoDice_data()
+    {
+        QTest::addColumn<QString>("tabella");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("diario") << "Diario Clinico" << "Impossibile leggere il diario clinico: ";
+        QTest::newRow("problemi") << "Problemi Correnti" << "Impossibile leggere i problemi correnti: ";
+    }
+    void alberoNonLettoLoDice()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(QString, messaggio);
+        ArchivioTemporaneo a(1);
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale p;
+        p.show();
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", 1}});
+        QVERIFY(a.esegui(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"Altrove\"").arg(tabella)));
+        QVERIFY(ImpostaPazienteCorrente(id));
+        QStringList mostrati;
+        for (const QString &t : a.risposte().testi())
+            if (t.startsWith(messaggio))
+                mostrati << t;
+        QVERIFY2(mostrati.size() == 1, qPrintable(a.risposte().testi().join(" | ")));
+    }
+
     void clessidraSoloMentreSiApre()
     {
         ArchivioTemporaneo a(1);

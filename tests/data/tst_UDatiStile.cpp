@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 // An archive of the old layout: every table, but numeric doctor codes and none of the
@@ -87,6 +90,8 @@ bool guastaPagina(const QString &file, int pagina, int dimensionePagina)
            && f.write(QByteArray(64, char(0xFF))) == 64;
 }
 }
+
+Q_DECLARE_METATYPE(std::function<bool(TfrmDatiStile *, QString *)>)
 
 class TestUDatiStile : public QObject
 {
@@ -623,14 +628,64 @@ private slots:
     void ricercheProvinciaERegione()
     {
         QVERIFY(dati->ApriConnessioni());
-        QCOMPARE(dati->InfoRegione(12), QStringLiteral("Lazio"));
-        QCOMPARE(dati->InfoRegione(99), QString());
-        QCOMPARE(dati->Provincia2Regione(40), 8);
-        QCOMPARE(dati->Provincia2Regione(999), 0);
-        QCOMPARE(dati->IDProvincia2Sigla(58), QStringLiteral("RM"));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("ROMA"), QStringLiteral("RM"));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("forli"), QStringLiteral("FC"));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("Atlantide"), QString());
+        using Testo = std::optional<QString>;
+        QCOMPARE(dati->InfoRegione(12), Testo(QStringLiteral("Lazio")));
+        QCOMPARE(dati->InfoRegione(99), Testo(QString()));
+        QCOMPARE(dati->Provincia2Regione(40), std::optional<int>(8));
+        QCOMPARE(dati->Provincia2Regione(999), std::optional<int>(0));
+        QCOMPARE(dati->IDProvincia2Sigla(58), Testo(QStringLiteral("RM")));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("ROMA"), Testo(QStringLiteral("RM")));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("forli"), Testo(QStringLiteral("FC")));
+        QCOMPARE(dati->NomeComune2SiglaProvincia("Atlantide"), Testo(QString()));
+    }
+
+    // A reader whose table cannot be read answers "not read" with the reason, never the
+    // empty answer of a row that is not there.
+    void letturaFallitaNonSembraVuota_data()
+    {
+        QTest::addColumn<QString>("tabella");   // made unreadable
+        QTest::addColumn<std::function<bool(TfrmDatiStile *, QString *)>>("letto");
+        using L = std::function<bool(TfrmDatiStile *, QString *)>;
+        QTest::newRow("regione") << "Regioni" << L([](TfrmDatiStile *d, QString *e) { return d->InfoRegione(12, e).has_value(); });
+        QTest::newRow("sigla della provincia") << "Provincie" << L([](TfrmDatiStile *d, QString *e) {
+            return d->NomeComune2SiglaProvincia(QStringLiteral("Roma"), e).has_value();
+        });
+        QTest::newRow("comune") << "Comuni" << L([](TfrmDatiStile *d, QString *e) {
+            QString n, r, s;
+            return d->InfoComune(d->TrovaComune(QStringLiteral("Roma"))->IDComune, n, r, s, e) || e->isEmpty();
+        });
+        QTest::newRow("esenzioni") << "Esenzioni" << L([](TfrmDatiStile *d, QString *e) { return d->NumeroEsenzioni(1, e).has_value(); });
+        QTest::newRow("problemi correnti")
+            << "Problemi Correnti" << L([](TfrmDatiStile *d, QString *e) { return d->ProblemiCorrenti(1, e).has_value(); });
+        QTest::newRow("scadenza da segnalare") << "Scadenze" << L([](TfrmDatiStile *d, QString *e) {
+            return d->ScadenzaDaSegnalare(1, QDate(2030, 1, 1), e).has_value();
+        });
+        QTest::newRow("prossima scadenza") << "Scadenze" << L([](TfrmDatiStile *d, QString *e) {
+            QString descrizione;
+            QDate data;
+            return d->ProssimaScadenza(1, QDate(2020, 1, 1), &descrizione, &data, e) || e->isEmpty();
+        });
+        QTest::newRow("paziente") << "Anagrafica" << L([](TfrmDatiStile *d, QString *e) { return d->ApriPaziente(1, e); });
+        QTest::newRow("diario clinico") << "Diario Clinico" << L([](TfrmDatiStile *d, QString *e) {
+            d->ApriPaziente(1);
+            *e = d->ErroreDiarioClinico();
+            return d->qDiarioClinico.isActive();
+        });
+    }
+    void letturaFallitaNonSembraVuota()
+    {
+        QFETCH(QString, tabella);
+        QFETCH(std::function<bool(TfrmDatiStile *, QString *)>, letto);
+        QVERIFY(dati->ApriConnessioni());
+        const QString connessione = tabella == QLatin1String("Regioni") || tabella == QLatin1String("Provincie")
+                                            || tabella == QLatin1String("Comuni")
+                                        ? TfrmDatiStile::cnStandards
+                                        : TfrmDatiStile::cnCartellaClinica;
+        QSqlQuery q(QSqlDatabase::database(connessione, false));
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"Altrove\"").arg(tabella)), qPrintable(q.lastError().text()));
+        QString errore;
+        QVERIFY(!letto(dati, &errore));
+        QVERIFY(!errore.isEmpty());
     }
 
     void checkComune_data()

@@ -3,6 +3,7 @@
 #include "data/Connessione.h"
 
 #include "core/UCommon.h"
+#include "data/RecordSet.h"
 #include "data/UDatiStile.h"
 
 #include <QDir>
@@ -59,44 +60,40 @@ QString FileFotoPaziente(const QString &cartella, int IDPaziente, const QString 
 }
 
 namespace {
-TStato leggiStato(QSqlQuery &q)
-{
-    if (!q.exec() || !q.next())
-        return {};
-    return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
-}
-}
-
-TStato TrovaStato(const QSqlDatabase &standards, const QString &nome)
+std::optional<TStato> leggiStato(const QSqlDatabase &standards, const QString &sql, const QVariant &valore, QString *errore)
 {
     QSqlQuery q(standards);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" "
-                             "WHERE piega(\"Descrizione\") = piega(?) ORDER BY \"Cessato\", \"ID\""));
-    q.addBindValue(nome.trimmed());
-    return leggiStato(q);
+    if (!Connessione::Esegui(q, sql, {valore}, errore))
+        return std::nullopt;
+    if (!q.next())
+        return TStato{};
+    return TStato{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+}
 }
 
-TStato StatoDaID(const QSqlDatabase &standards, int ID)
+std::optional<TStato> TrovaStato(const QSqlDatabase &standards, const QString &nome, QString *errore)
 {
-    QSqlQuery q(standards);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" WHERE \"ID\" = ?"));
-    q.addBindValue(ID);
-    return leggiStato(q);
+    return leggiStato(standards,
+                      QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" "
+                                     "WHERE piega(\"Descrizione\") = piega(?) ORDER BY \"Cessato\", \"ID\""),
+                      nome.trimmed(), errore);
+}
+
+std::optional<TStato> StatoDaID(const QSqlDatabase &standards, int ID, QString *errore)
+{
+    return leggiStato(standards, QStringLiteral("SELECT \"ID\", \"Descrizione\", \"CodiceCF\" FROM \"Stati\" WHERE \"ID\" = ?"),
+                      ID, errore);
 }
 
 int AggiungiStato(const QSqlDatabase &standards, const QString &nome, QString *errore)
 {
     QSqlQuery q(standards);
-    q.prepare(QStringLiteral("INSERT INTO \"Stati\" (\"Descrizione\") VALUES (?)")
-              + Connessione::RestituisciChiave(standards, QStringLiteral("ID")));
-    q.addBindValue(nome.trimmed());
-    if (!q.exec()) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("INSERT INTO \"Stati\" (\"Descrizione\") VALUES (?)")
+                                 + Connessione::RestituisciChiave(standards, QStringLiteral("ID")),
+                             {nome.trimmed()}, errore))
         return 0;
-    }
     return Connessione::ChiaveInserita(q).toInt();
 }
 
@@ -107,7 +104,11 @@ QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, c
         // Born abroad: the country stands in for the municipality with its Z code.
         if (stato.trimmed().isEmpty())
             return QStringLiteral("Non è stato inserito il comune di nascita paziente.");
-        const TStato s = TrovaStato(standards, stato);
+        QString errore;
+        const std::optional<TStato> trovato = TrovaStato(standards, stato, &errore);
+        if (!trovato)
+            return QStringLiteral("Impossibile leggere gli stati esteri: ") + errore;
+        const TStato &s = *trovato;
         if (s.ID == 0)
             return QStringLiteral("Lo stato di nascita non esiste.");
         if (s.CodiceCF.trimmed().isEmpty())
@@ -124,4 +125,79 @@ QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, c
     luogo = c->Descrizione;
     codice = c->CodiceCF.trimmed();
     return {};
+}
+
+bool ApriRigaAnagrafica(RecordSet *anagrafica, int IDPaziente)
+{
+    anagrafica->setTable(QStringLiteral("Anagrafica"), QStringLiteral("IDPaziente"));
+    return anagrafica->open(DBCartella(), QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"),
+                            {IDPaziente});
+}
+
+bool ApriTelefoni(RecordSet *telefoni, int IDPaziente)
+{
+    telefoni->setTable(QStringLiteral("AnagraficaTelefono"), QStringLiteral("ID"));
+    if (!telefoni->open(DBCartella(),
+                        QStringLiteral("SELECT * FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ? ORDER BY \"ID\""),
+                        {IDPaziente}))
+        return false;
+    telefoni->addLookupField(QStringLiteral("Tipo"), QStringLiteral("IDTipo"), DBLookups(),
+                             QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDescrizioniTelefono\" WHERE \"IdTipo\" = ?"));
+    return true;
+}
+
+std::optional<QStringList> NomiStati(QString *errore)
+{
+    return LeggiTesti(DBStandards(), QStringLiteral("SELECT DISTINCT \"Descrizione\" FROM \"Stati\" ORDER BY \"Descrizione\""),
+                      {}, errore);
+}
+
+std::optional<Elenco> GradiIstruzione(QString *errore)
+{
+    return LeggiElenco(DBLookups(), QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaGradoIstruzione\" ORDER BY \"ID\""),
+                       {}, errore);
+}
+
+std::optional<Elenco> TipologieAssistenza(QString *errore)
+{
+    return LeggiElenco(DBLookups(),
+                       QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaTipologiaAssistenza\" ORDER BY \"ID\""), {},
+                       errore);
+}
+
+std::optional<Elenco> TipiTelefono(QString *errore)
+{
+    return LeggiElenco(DBLookups(),
+                       QStringLiteral("SELECT \"IdTipo\", \"Descrizione\" FROM \"ListaDescrizioniTelefono\" ORDER BY \"Descrizione\""),
+                       {}, errore);
+}
+
+std::optional<Elenco> ProvinceRegione(int IDRegione, QString *errore)
+{
+    return LeggiElenco(DBStandards(),
+                       QStringLiteral("SELECT \"IdProvincia\", \"Provincia\" FROM \"Provincie\" WHERE \"IdRegione\" = ? "
+                                      "ORDER BY \"Provincia\""),
+                       {IDRegione}, errore);
+}
+
+std::optional<bool> ComuneEsistente(const QString &nome, QString *errore)
+{
+    QSqlQuery q(DBStandards());
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDComune\" FROM \"Comuni\" WHERE piega(\"Descrizione\") = piega(?)"),
+                             {nome}, errore))
+        return std::nullopt;
+    return q.next();
+}
+
+int InserisciComune(const QString &nome, int IDProvincia, QString *errore)
+{
+    const QSqlDatabase standards = DBStandards();
+    QSqlQuery q(standards);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("INSERT INTO \"Comuni\" (\"Descrizione\", \"IDProvincia\") VALUES (?, ?)")
+                                 + Connessione::RestituisciChiave(standards, QStringLiteral("IDComune")),
+                             {nome, IDProvincia}, errore))
+        return 0;
+    return Connessione::ChiaveInserita(q).toInt();
 }

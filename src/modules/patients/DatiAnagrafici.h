@@ -1,7 +1,14 @@
 #pragma once
+#include "data/Elenchi.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class RecordSet;
 
 // What the demographics work out without a form: the age shown, the postcode
 // check, the photo file, countries of birth and the birthplace of a tax code.
@@ -26,9 +33,10 @@ struct TStato
     QString Descrizione;
     QString CodiceCF;           // cadastral Z code
 };
-// By name, case and accents ignored; a state that still exists comes first.
-TStato TrovaStato(const QSqlDatabase &standards, const QString &nome);
-TStato StatoDaID(const QSqlDatabase &standards, int ID);
+// By name, case and accents ignored; a state that still exists comes first. ID 0 when
+// there is none; nothing when the table could not be read (errore says why).
+std::optional<TStato> TrovaStato(const QSqlDatabase &standards, const QString &nome, QString *errore = nullptr);
+std::optional<TStato> StatoDaID(const QSqlDatabase &standards, int ID, QString *errore = nullptr);
 // Appends a country typed by the user; answers its ID, 0 on failure (errore says why).
 int AggiungiStato(const QSqlDatabase &standards, const QString &nome, QString *errore);
 
@@ -37,3 +45,22 @@ int AggiungiStato(const QSqlDatabase &standards, const QString &nome, QString *e
 // computation, or an empty text with luogo and codice filled.
 QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, const QSqlDatabase &standards,
                                   QString &luogo, QString &codice);
+
+// The demographics row of a patient (no row for 0, a patient not saved yet); false
+// with the record set's error when it could not be read.
+[[nodiscard]] bool ApriRigaAnagrafica(RecordSet *anagrafica, int IDPaziente);
+// The patient's phones, with the looked-up type "Tipo".
+[[nodiscard]] bool ApriTelefoni(RecordSet *telefoni, int IDPaziente);
+
+// What the demographics' boxes offer; nothing when it could not be read (errore says why).
+std::optional<QStringList> NomiStati(QString *errore = nullptr);
+std::optional<Elenco> GradiIstruzione(QString *errore = nullptr);
+std::optional<Elenco> TipologieAssistenza(QString *errore = nullptr);
+std::optional<Elenco> TipiTelefono(QString *errore = nullptr);
+
+// The new municipality: the provinces of a region (key, name), whether the name is
+// already there (case and accents ignored), and the row added, answering its key
+// (0 on failure, errore says why).
+std::optional<Elenco> ProvinceRegione(int IDRegione, QString *errore = nullptr);
+std::optional<bool> ComuneEsistente(const QString &nome, QString *errore = nullptr);
+int InserisciComune(const QString &nome, int IDProvincia, QString *errore = nullptr);

@@ -21,8 +21,8 @@ const QString ColonnaNominativo = QStringLiteral("NominativoPiegato");
 const QString ColonnaCodiceFiscale = QStringLiteral("CodiceFiscalePiegato");
 
 namespace {
-const QString ChiaveNominativo = QLatin1Char('"') + ColonnaNominativo + QLatin1Char('"');
-const QString ChiaveCodiceFiscale = QLatin1Char('"') + ColonnaCodiceFiscale + QLatin1Char('"');
+const QString ChiaveNominativo = Connessione::Identificatore(ColonnaNominativo);
+const QString ChiaveCodiceFiscale = Connessione::Identificatore(ColonnaCodiceFiscale);
 
 // The grid's columns; the printout adds the address.
 const QString parteSelect = QStringLiteral(
@@ -162,24 +162,12 @@ QString Eta(const QString &dataNascitaISO, const QDate &oggi)
     return nascita.isValid() ? QString::number(DifferenzaAnni(nascita, oggi)) : QString();
 }
 
-namespace {
-bool prepara(QSqlQuery &q, const QString &sql, const QVariantList &valori, QString *errore)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        if (errore)
-            *errore = q.lastError().text();
-        return false;
-    }
-    return Connessione::Esegui(q, valori, errore);
-}
-}
-
 bool Leggi(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, std::vector<Riga> &righe,
            QString *errore)
 {
     QSqlQuery q(db);
-    if (!prepara(q, sql, valori, errore))
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, sql, valori, errore))
         return false;
     const bool indirizzo = q.record().count() > 4;
     while (q.next())
@@ -246,16 +234,17 @@ int ModelloPazienti::RigaDi(int IDPaziente)
     // Not read yet: its place is the number of listed patients sorting before it.
     const QString condizione = m_filtro.condizione.isEmpty() ? QString() : QStringLiteral(" AND (") + m_filtro.condizione + QLatin1Char(')');
     QSqlQuery q(m_db);
-    if (!prepara(q, QStringLiteral("SELECT ") + ChiaveNominativo + QStringLiteral(" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?") + condizione,
-                 QVariantList{IDPaziente} + m_filtro.valori, nullptr)
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT ") + ChiaveNominativo + QStringLiteral(" FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?") + condizione,
+                             QVariantList{IDPaziente} + m_filtro.valori)
         || !q.next())
         return -1;
     const QVariant chiave = q.value(0);
     q.finish();
     const QString prima = ChiaveNominativo + QStringLiteral(" <= ? AND (") + ChiaveNominativo
                           + QStringLiteral(" < ? OR \"IDPaziente\" < ?)");
-    if (!prepara(q, QStringLiteral("SELECT COUNT(*) FROM \"Anagrafica\" WHERE ") + prima + condizione,
-                 QVariantList{chiave, chiave, IDPaziente} + m_filtro.valori, nullptr)
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT COUNT(*) FROM \"Anagrafica\" WHERE ") + prima + condizione,
+                             QVariantList{chiave, chiave, IDPaziente} + m_filtro.valori)
         || !q.next())
         return -1;
     const int posizione = q.value(0).toInt();
@@ -333,7 +322,9 @@ bool CreaIndici(QSqlDatabase &db, QString *errore)
          {std::pair{QStringLiteral("Anagrafica_Nominativo_Piegato"), ChiaveNominativo + filtri},
           std::pair{QStringLiteral("Anagrafica_CodiceFiscale_Piegato"),
                     ChiaveCodiceFiscale + QStringLiteral(", ") + ChiaveNominativo + filtri}}) {
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"Anagrafica\"(%2)").arg(nome, colonne))) {
+        // Definitions are not statements the server prepares: they run as they are.
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON \"Anagrafica\"(%2)")
+                        .arg(Connessione::Identificatore(nome), colonne))) {
             if (errore)
                 *errore = q.lastError().text();
             return false;
@@ -350,33 +341,38 @@ namespace {
 Struttura::EsitoPasso chiaviInColonne(QSqlDatabase &db, QString *errore)
 {
     QSqlQuery q(db);
-    auto fallisci = [&] {
+    // Definitions are not statements the server prepares: they run as they are.
+    auto esegui = [&](const QString &sql) {
+        if (q.exec(sql))
+            return true;
         *errore = q.lastError().text();
-        return Struttura::EsitoPasso::Fallito;
+        return false;
     };
     for (const char *indice : {"Anagrafica_Nominativo_Piegato", "Anagrafica_CodiceFiscale_Piegato"})
-        if (!q.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(indice))))
-            return fallisci();
+        if (!esegui(QStringLiteral("DROP INDEX IF EXISTS ") + Connessione::Identificatore(QLatin1String(indice))))
+            return Struttura::EsitoPasso::Fallito;
     for (const auto &[colonna, tipo] : {std::pair{ColonnaNominativo, "VARCHAR(255) COLLATE BINARY"},
                                          std::pair{ColonnaCodiceFiscale, "VARCHAR(50) COLLATE BINARY"}})
         if (!Struttura::TipoColonna(db, QStringLiteral("Anagrafica"), colonna)
-            && !q.exec(QStringLiteral("ALTER TABLE \"Anagrafica\" ADD COLUMN \"%1\" %2").arg(colonna, QLatin1String(tipo))))
-            return fallisci();
-    if (!q.exec(QStringLiteral("SELECT \"IDPaziente\", \"Cognome\", \"Nome\", \"ASL_codice_fiscale\" FROM \"Anagrafica\"")))
-        return fallisci();
+            && !esegui(QStringLiteral("ALTER TABLE \"Anagrafica\" ADD COLUMN %1 %2")
+                           .arg(Connessione::Identificatore(colonna), QLatin1String(tipo))))
+            return Struttura::EsitoPasso::Fallito;
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDPaziente\", \"Cognome\", \"Nome\", \"ASL_codice_fiscale\" FROM \"Anagrafica\""),
+                             {}, errore))
+        return Struttura::EsitoPasso::Fallito;
     QList<QVariantList> righe;
     while (q.next())
         righe.append({NominativoPiegato(q.value(1), q.value(2)), CodiceFiscalePiegato(q.value(3)), q.value(0)});
     q.finish();
-    if (!q.prepare(QStringLiteral("UPDATE \"Anagrafica\" SET %1 = ?, %2 = ? WHERE \"IDPaziente\" = ?")
-                       .arg(ChiaveNominativo, ChiaveCodiceFiscale)))
-        return fallisci();
-    for (const QVariantList &r : std::as_const(righe)) {
-        for (const QVariant &v : r)
-            q.addBindValue(v);
-        if (!q.exec())
-            return fallisci();
+    const QString aggiorna = QStringLiteral("UPDATE \"Anagrafica\" SET %1 = ?, %2 = ? WHERE \"IDPaziente\" = ?")
+                                 .arg(ChiaveNominativo, ChiaveCodiceFiscale);
+    if (!q.prepare(aggiorna)) {
+        *errore = Connessione::TestoErrore(q.lastError());
+        return Struttura::EsitoPasso::Fallito;
     }
+    for (const QVariantList &r : std::as_const(righe))
+        if (!Connessione::Esegui(q, r, errore))
+            return Struttura::EsitoPasso::Fallito;
     return CreaIndici(db, errore) ? Struttura::EsitoPasso::Eseguito : Struttura::EsitoPasso::Fallito;
 }
 }
@@ -391,14 +387,9 @@ EsitoEliminazione EliminaPaziente(QSqlDatabase db, int IDPaziente)
     }
     QSqlQuery q(db);
     for (const char *sql : {"DELETE FROM \"Appuntamenti\" WHERE \"IDPaziente\" = ?",
-                            "DELETE FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"}) {
-        q.prepare(QString::fromLatin1(sql));
-        q.addBindValue(IDPaziente);
-        if (!q.exec()) {
-            esito.errore = q.lastError().text();
+                            "DELETE FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"})
+        if (!Connessione::Esegui(q, QString::fromLatin1(sql), {IDPaziente}, &esito.errore))
             return esito;
-        }
-    }
     if (!transazione.commit()) {
         esito.errore = transazione.errore();
         return esito;

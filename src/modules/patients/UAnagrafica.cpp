@@ -27,15 +27,13 @@
 #include <QCompleter>
 #include <tuple>
 #include <QImageReader>
-#include <QSqlQuery>
 #include <QStringListModel>
 
 std::function<void(const QString &, QWidget *)> TfrmAnagrafica::ModificaFoto;
 std::function<void(const QString &, QWidget *)> TfrmAnagrafica::AcquisisciFoto;
 
 namespace {
-QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
-QSqlDatabase standards() { return connessione(TfrmDatiStile::cnStandards); }
+QSqlDatabase standards() { return DBStandards(); }
 }
 
 TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
@@ -49,13 +47,7 @@ TfrmAnagrafica::TfrmAnagrafica(int IDPaziente, QWidget *parent)
     Aiuto::ImpostaArgomento(this, 4);
 
     m_telefoni->setObjectName(QStringLiteral("TabTelefono"));
-    m_telefoni->setTable(QStringLiteral("AnagraficaTelefono"), QStringLiteral("ID"));
-    LetturaRiuscita(m_telefoni->open(connessione(TfrmDatiStile::cnCartellaClinica),
-                                     QStringLiteral("SELECT * FROM \"AnagraficaTelefono\" WHERE \"IDPaziente\" = ? ORDER BY \"ID\""),
-                                     {qMax(IDPaziente, 0)}),
-                    m_telefoni);
-    m_telefoni->addLookupField(QStringLiteral("Tipo"), QStringLiteral("IDTipo"), connessione(TfrmDatiStile::cnLookups),
-                               QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDescrizioniTelefono\" WHERE \"IdTipo\" = ?"));
+    LetturaRiuscita(ApriTelefoni(m_telefoni, qMax(IDPaziente, 0)), m_telefoni);
     // The phones of a new patient take its key when both are written.
     m_telefoni->setMasterLink(Tabella(), QStringLiteral("IDPaziente"));
     m_modelloTelefoni->addColumn(QStringLiteral("Tipo"), QStringLiteral("Tipo"));
@@ -80,9 +72,7 @@ RecordSet *TfrmAnagrafica::apriTabella(int IDPaziente)
 {
     auto *t = new RecordSet;
     t->setObjectName(QStringLiteral("Tabanagrafica"));
-    t->setTable(QStringLiteral("Anagrafica"), QStringLiteral("IDPaziente"));
-    if (!t->open(connessione(TfrmDatiStile::cnCartellaClinica),
-                 QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"), {IDPaziente}))
+    if (!ApriRigaAnagrafica(t, IDPaziente))
         return t;
     if (IDPaziente == 0) {
         const QList<QPair<const char *, QVariant>> iniziali = {
@@ -106,26 +96,18 @@ void TfrmAnagrafica::riempiElenchi()
 {
     for (QLineEdit *e : {ui->edComuneNascita, ui->edComuneResidenza, ui->edComuneDecesso})
         ImpostaCompletamentoComuni(e);
-    QStringList stati;
-    QSqlQuery q(standards());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT DISTINCT \"Descrizione\" FROM \"Stati\" ORDER BY \"Descrizione\"")))
-        while (q.next())
-            stati << q.value(0).toString();
-    m_stati->setStringList(stati);
+    QString errore;
+    const std::optional<QStringList> stati = NomiStati(&errore);
+    LetturaRiuscita(stati.has_value(), QStringLiteral("gli stati esteri"), errore);
+    m_stati->setStringList(stati.value_or(QStringList()));
     auto *c = new QCompleter(m_stati, ui->edStatoNascita);
     c->setCaseSensitivity(Qt::CaseInsensitive);
     ui->edStatoNascita->setCompleter(c);
 
-    RiempiElenco(ui->cbProvASL, standards(),
-           QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\""));
-    RiempiElenco(ui->cbGradoIstruzione, connessione(TfrmDatiStile::cnLookups),
-           QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaGradoIstruzione\" ORDER BY \"ID\""));
-    RiempiElenco(ui->cbTipoAssistenza, connessione(TfrmDatiStile::cnLookups),
-           QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"ListaTipologiaAssistenza\" ORDER BY \"ID\""));
-    RiempiElenco(ui->cbMedico, connessione(TfrmDatiStile::cnCartellaClinica),
-           QStringLiteral("SELECT \"IDMedico\", COALESCE(\"Cognome\", '') || ' ' || COALESCE(\"Nome\", '') AS \"Medico\" "
-                          "FROM \"Medici\" ORDER BY \"Medico\""));
+    RiempiElenco(ui->cbProvASL, ElencoProvince(&errore), QStringLiteral("le province"), errore);
+    RiempiElenco(ui->cbGradoIstruzione, GradiIstruzione(&errore), QStringLiteral("i gradi di istruzione"), errore);
+    RiempiElenco(ui->cbTipoAssistenza, TipologieAssistenza(&errore), QStringLiteral("le tipologie di assistenza"), errore);
+    RiempiElenco(ui->cbMedico, ElencoMedici(&errore), QStringLiteral("i medici"), errore);
 }
 
 void TfrmAnagrafica::collega()
@@ -141,7 +123,7 @@ void TfrmAnagrafica::collega()
                 return;
             *cambiato = true;
             if (provincia && frmDatiStile)
-                provincia->setText(frmDatiStile->NomeComune2SiglaProvincia(nome));
+                provincia->setText(SiglaProvinciaComune(nome));
         });
     };
     comune(ui->edComuneNascita, ui->lbProvNascita, &m_cambiatoNascita);
@@ -173,18 +155,20 @@ void TfrmAnagrafica::CaricaCampi()
     (t->valueBool(QStringLiteral("Maschio")) ? ui->rbMaschio : ui->rbFemmina)->setChecked(true);
     aggiornaEta();
     const int stato = t->value(QStringLiteral("ID_Stato_Nascita")).toInt();
-    ui->edStatoNascita->setText(stato > 0 ? StatoDaID(standards(), stato).Descrizione : QString());
+    if (stato > 0) {
+        QString errore;
+        const std::optional<TStato> s = StatoDaID(standards(), stato, &errore);
+        LetturaRiuscita(s.has_value(), QStringLiteral("lo stato di nascita"), errore);
+        ui->edStatoNascita->setText(s ? s->Descrizione : QString());
+    } else {
+        ui->edStatoNascita->clear();
+    }
     const QList<std::tuple<const char *, QLineEdit *, QLabel *>> comuni = {
         {"ID_Citta_Nascita", ui->edComuneNascita, ui->lbProvNascita},
         {"Residenza_ID_Citta", ui->edComuneResidenza, ui->lbProvResidenza},
         {"ID_Citta_Decesso", ui->edComuneDecesso, ui->lbProvDecesso}};
     for (const auto &[colonna, edit, provincia] : comuni) {
-        const int id = t->value(QString::fromLatin1(colonna)).toInt();
-        QString nome, regione, sigla;
-        if (id > 0 && frmDatiStile && frmDatiStile->InfoComune(id, nome, regione, sigla)) {
-            edit->setText(nome);
-            provincia->setText(sigla);
-        }
+        MostraComune(t->value(QString::fromLatin1(colonna)).toInt(), edit, provincia);
     }
     const int consenso = t->value(QStringLiteral("TDP")).toInt();
     (consenso == 1 ? ui->rbTDPConcesso : consenso == 2 ? ui->rbTDPNonConcesso : ui->rbTDPNonRegistrato)->setChecked(true);
@@ -232,19 +216,23 @@ bool TfrmAnagrafica::validaStato()
     const QString nome = ui->edStatoNascita->text().trimmed();
     int id = 0;
     if (!nome.isEmpty()) {
-        id = TrovaStato(standards(), nome).ID;
+        auto fallisci = [this] {
+            ui->pcAnagrafica->setCurrentIndex(DatiPrincipali);
+            ui->edStatoNascita->setFocus();
+            return false;
+        };
+        // A state that could not be looked up is not a new one: nothing is added twice.
+        QString errore;
+        const std::optional<TStato> trovato = TrovaStato(standards(), nome, &errore);
+        if (!LetturaRiuscita(trovato.has_value(), QStringLiteral("gli stati esteri"), errore))
+            return fallisci();
+        id = trovato->ID;
         if (id == 0) {
-            auto fallisci = [this] {
-                ui->pcAnagrafica->setCurrentIndex(DatiPrincipali);
-                ui->edStatoNascita->setFocus();
-                return false;
-            };
             if (MessaggioDialogo(QStringLiteral("Lo stato di nascita inserito non è presente nell'archivio si vuole "
                                                 "procedere con l'inserimento ?"),
                                  mtConferma, mbYesNo)
                 != mrYes)
                 return fallisci();
-            QString errore;
             id = AggiungiStato(standards(), nome, &errore);
             if (id == 0) {
                 MessaggioDialogo(QStringLiteral("Impossibile salvare lo stato di nascita: ") + errore, mtErrore, mbOK);
@@ -309,8 +297,11 @@ bool TfrmAnagrafica::Salva()
     // The patient's row and phones: all written, or nothing and everything still here.
     if (!ScriviTabelle({Tabella(), m_telefoni}))
         return false;
-    if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0)
-        frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
+    if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0) {
+        QString errore;
+        LetturaRiuscita(frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente, &errore), QStringLiteral("i dati del paziente"),
+                        errore);
+    }
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "modules/patients/UNuovoComune.h"
 
-#include "data/Connessione.h"
 #include "ui_UNuovoComune.h"
+
+#include "modules/patients/DatiAnagrafici.h"
+#include "ui/CampiCollegati.h"
 
 #include "ui/LimiteColonna.h"
 #include "ui/MessaggioDialogo.h"
@@ -10,8 +12,6 @@
 #include "data/UDatiStile.h"
 
 #include <QApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 QSqlDatabase standards() { return QSqlDatabase::database(TfrmDatiStile::cnStandards, false); }
@@ -23,7 +23,8 @@ TfrmNuovoComune::TfrmNuovoComune(const QString &nome, QWidget *parent) : QDialog
     setObjectName(QStringLiteral("frmNuovoComune"));
     ui->edNome->setText(nome);
     LimitaAllaColonna(ui->edNome, standards(), QStringLiteral("Comuni"), QStringLiteral("Descrizione"));
-    RiempiElenco(ui->cbRegione, standards(), QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Regioni\" ORDER BY \"Regione\""));
+    QString errore;
+    RiempiElenco(ui->cbRegione, ElencoRegioni(&errore), QStringLiteral("le regioni"), errore);
     ui->cbRegione->addItem(QStringLiteral("Altro"), 0);
     elencaProvince();
     connect(ui->cbRegione, &QComboBox::currentIndexChanged, this, &TfrmNuovoComune::elencaProvince);
@@ -40,21 +41,20 @@ TfrmNuovoComune::~TfrmNuovoComune() { delete ui; }
 void TfrmNuovoComune::elencaProvince()
 {
     ui->cbProvincia->clear();
-    RiempiElenco(ui->cbProvincia, standards(),
-                 QStringLiteral("SELECT \"IdProvincia\", \"Provincia\" FROM \"Provincie\" WHERE \"IdRegione\" = ? "
-                                "ORDER BY \"Provincia\""),
-                 {ui->cbRegione->currentData().toInt()});
+    QString errore;
+    RiempiElenco(ui->cbProvincia, ProvinceRegione(ui->cbRegione->currentData().toInt(), &errore),
+                 QStringLiteral("le province"), errore);
     ui->cbProvincia->setCurrentIndex(ui->cbProvincia->count() > 0 ? 0 : -1);
 }
 
 bool TfrmNuovoComune::Conferma()
 {
     const QString nome = ui->edNome->text().trimmed();
-    QSqlQuery q(standards());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT \"IDComune\" FROM \"Comuni\" WHERE piega(\"Descrizione\") = piega(?)"));
-    q.addBindValue(nome);
-    if (q.exec() && q.next()) {
+    QString errore;
+    const std::optional<bool> esiste = ComuneEsistente(nome, &errore);
+    if (!LetturaRiuscita(esiste.has_value(), QStringLiteral("i comuni"), errore))
+        return false;
+    if (*esiste) {
         MessaggioDialogo(QStringLiteral("Il Comune esiste già nell'archivio"), mtPersonalizzato, mbOK);
         return false;
     }
@@ -63,17 +63,12 @@ bool TfrmNuovoComune::Conferma()
         return false;
     }
     const int provincia = ui->cbProvincia->currentIndex() >= 0 ? ui->cbProvincia->currentData().toInt() : 0;
-    QSqlQuery inserimento(standards());
-    inserimento.prepare(QStringLiteral("INSERT INTO \"Comuni\" (\"Descrizione\", \"IDProvincia\") VALUES (?, ?)")
-                        + Connessione::RestituisciChiave(standards(), QStringLiteral("IDComune")));
-    inserimento.addBindValue(nome);
-    inserimento.addBindValue(provincia);
-    if (!inserimento.exec()) {
-        MessaggioDialogo(QStringLiteral("Impossibile salvare il nuovo Comune: ") + inserimento.lastError().text(), mtErrore,
-                         mbOK);
+    const int id = InserisciComune(nome, provincia, &errore);
+    if (id == 0) {
+        MessaggioDialogo(QStringLiteral("Impossibile salvare il nuovo Comune: ") + errore, mtErrore, mbOK);
         return false;
     }
-    m_IDComune = Connessione::ChiaveInserita(inserimento).toInt();
+    m_IDComune = id;
     m_provincia = provincia > 0 ? ui->cbProvincia->currentText() : QString();
     m_nome = nome;
     return true;

@@ -1,6 +1,8 @@
 #include "modules/patients/UTelefono.h"
 #include "ui_UTelefono.h"
 
+#include "modules/patients/DatiAnagrafici.h"
+#include "ui/CampiCollegati.h"
 #include "core/UCommon.h"
 #include "ui/UCommonUI.h"
 #include "data/UDatiStile.h"
@@ -11,8 +13,8 @@ TfrmTelefono::TfrmTelefono(const QString &numero, const QString &tipo, const QSt
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmTelefono"));
-    RiempiElenco(ui->cbTipo, QSqlDatabase::database(TfrmDatiStile::cnLookups, false),
-                 QStringLiteral("SELECT \"IdTipo\", \"Descrizione\" FROM \"ListaDescrizioniTelefono\" ORDER BY \"Descrizione\""));
+    QString errore;
+    RiempiElenco(ui->cbTipo, TipiTelefono(&errore), QStringLiteral("i tipi di telefono"), errore);
     // The box offers only the list's types, so the type stored is always one of them.
     const int i = ui->cbTipo->findText(tipo, Qt::MatchFixedString);
     ui->cbTipo->setCurrentIndex(i >= 0 ? i : 0);

@@ -23,13 +23,6 @@ QVariant ModelloCartella::data(const QModelIndex &index, int role) const
     return RecordSetModel::data(index, role);
 }
 
-void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave)
-{
-    rs->addLookupField(QStringLiteral("Problema"), campoChiave, DBStandards(),
-                       QStringLiteral("SELECT ' (' || \"Cod_CIM\" || ') ' || \"Descrizione\" FROM \"PatologieCIM\" "
-                                      "WHERE \"ID\" = ?"));
-}
-
 // --- Drop-downs ----------------------------------------------------------------------------
 
 // --- ICD-9-CM code box ------------------------------------------------------------------------
@@ -43,7 +36,9 @@ CampoCodiceCIM::CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstract
 
 void CampoCodiceCIM::Carica()
 {
-    const auto voce = CatalogoCIM::Voce(DBStandards(), m_form->Tabella()->value(m_campo).toInt());
+    QString errore;
+    const auto voce = CatalogoCIM::Voce(DBStandards(), m_form->Tabella()->value(m_campo).toInt(), &errore);
+    LetturaRiuscita(errore.isEmpty(), QStringLiteral("il catalogo ICD-9-CM"), errore);
     m_casella->setText(voce ? voce->Problema() : QString());
     m_daControllare = m_form->Nuovo();
 }
@@ -60,7 +55,13 @@ bool CampoCodiceCIM::Controlla()
         m_casella->setFocus();
         return false;
     }
-    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), codice);
+    QString errore;
+    const auto voce = CatalogoCIM::CercaCodice(DBStandards(), codice, &errore);
+    // A catalogue that could not be read says so and keeps what was typed.
+    if (!LetturaRiuscita(errore.isEmpty(), QStringLiteral("il catalogo ICD-9-CM"), errore)) {
+        m_casella->setFocus();
+        return false;
+    }
     if (!voce) {
         m_casella->clear();
         m_casella->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 // The clinical record's pieces on the list pattern: the grid coloured by a problem's
 // state, the problem's catalogue text, the ICD-9-CM code box.
+#include "modules/record/DatiCartella.h"
 #include "ui/ListaCartella.h"
 
 class QAbstractButton;
@@ -18,9 +19,6 @@ public:
 private:
     QString m_campoStato;
 };
-
-// The catalogue text " (code) description" of a problem, as a looked-up column.
-void AggiungiProblemaCIM(RecordSet *rs, const QString &campoChiave);
 
 // The ICD-9-CM code box of an edit form with its ellipsis button: it shows
 // "(code) description", a typed code is checked against the diagnoses of the

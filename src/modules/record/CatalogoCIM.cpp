@@ -36,18 +36,15 @@ VoceCIM leggi(const QSqlQuery &q)
     return v;
 }
 
-QList<VoceCIM> elenco(const QSqlDatabase &db, const QString &sql, const QVariantList &valori)
+QList<VoceCIM> elenco(const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore)
 {
+    if (errore)
+        errore->clear();
     QList<VoceCIM> voci;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : valori)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning("Catalogo ICD-9-CM: %s", qPrintable(q.lastError().text()));
+    if (!Connessione::Esegui(q, sql, valori, errore))
         return voci;
-    }
     while (q.next())
         voci.append(leggi(q));
     return voci;
@@ -63,18 +60,20 @@ std::optional<VoceCIM> prima(const QList<VoceCIM> &voci)
 
 namespace CatalogoCIM {
 
-std::optional<VoceCIM> Voce(const QSqlDatabase &db, int ID)
+std::optional<VoceCIM> Voce(const QSqlDatabase &db, int ID, QString *errore)
 {
-    return prima(elenco(db, select("WHERE \"ID\" = ?"), {ID}));
+    return prima(elenco(db, select("WHERE \"ID\" = ?"), {ID}, errore));
 }
 
-QList<VoceCIM> Capitoli(const QSqlDatabase &db)
+QList<VoceCIM> Capitoli(const QSqlDatabase &db, QString *errore)
 {
-    return elenco(db, select("WHERE \"Liv1\" = 0 ORDER BY \"ID\""), {});
+    return elenco(db, select("WHERE \"Liv1\" = 0 ORDER BY \"ID\""), {}, errore);
 }
 
-QList<VoceCIM> Figli(const QSqlDatabase &db, const VoceCIM &padre)
+QList<VoceCIM> Figli(const QSqlDatabase &db, const VoceCIM &padre, QString *errore)
 {
+    if (errore)
+        errore->clear();
     // The children carry the parent's ancestors and the parent itself at its level.
     QVariantList livelli;
     switch (padre.Livello()) {
@@ -90,7 +89,7 @@ QList<VoceCIM> Figli(const QSqlDatabase &db, const VoceCIM &padre)
     default:
         return {};
     }
-    return elenco(db, select("WHERE \"Liv1\" = ? AND \"Liv2\" = ? AND \"Liv3\" = ? ORDER BY \"ID\""), livelli);
+    return elenco(db, select("WHERE \"Liv1\" = ? AND \"Liv2\" = ? AND \"Liv3\" = ? ORDER BY \"ID\""), livelli, errore);
 }
 
 QList<int> Percorso(const VoceCIM &voce)
@@ -103,12 +102,14 @@ QList<int> Percorso(const VoceCIM &voce)
     return percorso;
 }
 
-std::optional<VoceCIM> CercaCodice(const QSqlDatabase &db, const QString &codice)
+std::optional<VoceCIM> CercaCodice(const QSqlDatabase &db, const QString &codice, QString *errore)
 {
+    if (errore)
+        errore->clear();
     if (codice.trimmed().isEmpty())
         return std::nullopt;
     return prima(elenco(db, select("WHERE \"Liv1\" > 0 AND \"Liv2\" > 0 AND upper(\"Cod_CIM\") = upper(?) ORDER BY \"ID\""),
-                        {codice.trimmed()}));
+                        {codice.trimmed()}, errore));
 }
 
 QString TestoNodo(const VoceCIM &voce)
@@ -150,11 +151,8 @@ bool RicercaCIM::Carica(const QSqlDatabase &db, QString *errore)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(select("WHERE \"Liv2\" <> 0 ORDER BY \"Descrizione\", \"ID\""))) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!Connessione::Esegui(q, select("WHERE \"Liv2\" <> 0 ORDER BY \"Descrizione\", \"ID\""), {}, errore))
         return false;
-    }
     m_voci.clear();
     m_codici.clear();
     m_descrizioni.clear();

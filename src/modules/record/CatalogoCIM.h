@@ -33,15 +33,16 @@ struct VoceCIM
 namespace CatalogoCIM {
 
 // Reads of the catalogue table through the given connection (the standards file,
-// or the clinical connection that attaches it).
-std::optional<VoceCIM> Voce(const QSqlDatabase &db, int ID);
-QList<VoceCIM> Capitoli(const QSqlDatabase &db);
+// or the clinical connection that attaches it). A read that failed answers nothing
+// (or no rows) with errore saying why; errore stays empty when the read succeeded.
+std::optional<VoceCIM> Voce(const QSqlDatabase &db, int ID, QString *errore = nullptr);
+QList<VoceCIM> Capitoli(const QSqlDatabase &db, QString *errore = nullptr);
 // The rows one level below, in table order.
-QList<VoceCIM> Figli(const QSqlDatabase &db, const VoceCIM &padre);
+QList<VoceCIM> Figli(const QSqlDatabase &db, const VoceCIM &padre, QString *errore = nullptr);
 // The keys from the chapter down to the row itself.
 QList<int> Percorso(const VoceCIM &voce);
 // The diagnosis with this code, ignoring case; headings never match.
-std::optional<VoceCIM> CercaCodice(const QSqlDatabase &db, const QString &codice);
+std::optional<VoceCIM> CercaCodice(const QSqlDatabase &db, const QString &codice, QString *errore = nullptr);
 
 // Text of a node in the tree: the description, with " (" + code + ")" for a diagnosis.
 QString TestoNodo(const VoceCIM &voce);

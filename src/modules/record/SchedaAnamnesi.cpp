@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
 #include <QTabWidget>
 
 void AggiungiRiga(QGridLayout *griglia, int riga, const QString &etichetta, QWidget *controllo, int colonna)
@@ -181,11 +180,12 @@ void SchedaAnamnesi::riempiScelte(const Scelte &s)
     m_caricamento = true;
     s.lista->clear();
     const qint64 valore = m_scheda && m_scheda->hasCurrent() ? m_scheda->value(s.campo).toLongLong() : 0;
-    QSqlQuery q(DBLookups());
-    if (q.exec(QStringLiteral("SELECT \"ID\", \"Descrizione\" FROM \"%1\" ORDER BY \"ID\"").arg(s.tabella))) {
-        while (q.next()) {
-            const int id = q.value(0).toInt();
-            auto *voce = new QListWidgetItem(q.value(1).toString(), s.lista);
+    QString errore;
+    const std::optional<Elenco> voci = ListaFissa(s.tabella, &errore);
+    if (LetturaRiuscita(voci.has_value(), QStringLiteral("la lista \"%1\"").arg(s.tabella), errore)) {
+        for (const VoceElenco &v : *voci) {
+            const int id = v.chiave.toInt();
+            auto *voce = new QListWidgetItem(v.testo, s.lista);
             voce->setData(Qt::UserRole, id);
             if (InsiemeBit::Rappresentabile(id)) {
                 voce->setFlags(voce->flags() | Qt::ItemIsUserCheckable);
@@ -195,8 +195,6 @@ void SchedaAnamnesi::riempiScelte(const Scelte &s)
                 voce->setToolTip(QStringLiteral("Questa voce non può essere scelta: la tabella ha troppe voci."));
             }
         }
-    } else {
-        MessaggioDialogo(QStringLiteral("Impossibile leggere la lista \"%1\".").arg(s.tabella), mtErrore, mbOK);
     }
     m_caricamento = prima;
 }

@@ -1,5 +1,7 @@
 #include "modules/record/UAnamnesiAbitudinivita.h"
 
+#include "modules/record/DatiCartella.h"
+
 #include "core/UGlobal.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
@@ -100,17 +102,9 @@ TfrmAnamnesiAbitudinivita::TfrmAnamnesiAbitudinivita(QWidget *parent)
 
     // Page "Stupefacenti": the drugs of this record, written with it.
     m_stupefacenti->setObjectName(QStringLiteral("TABStupefacenti"));
-    m_stupefacenti->setTable(QStringLiteral("AnamnesiAbitudinidiVitaStupefacenti"), QStringLiteral("ID"));
-    const QVariant idScheda = scheda->value(QStringLiteral("ID"));
-    LetturaRiuscita(m_stupefacenti->open(DBCartella(),
-                                         QStringLiteral("SELECT * FROM \"AnamnesiAbitudinidiVitaStupefacenti\" WHERE \"IDAnamnesi\" = ?"),
-                                         {idScheda}),
-                    m_stupefacenti);
-    m_stupefacenti->setDefaultValue(QStringLiteral("IDAnamnesi"), idScheda);
+    LetturaRiuscita(DatiCartella::ApriStupefacenti(m_stupefacenti, scheda->value(QStringLiteral("ID"))), m_stupefacenti);
     // A record not written yet gets its key with the same write.
     m_stupefacenti->setMasterLink(scheda, QStringLiteral("IDAnamnesi"));
-    m_stupefacenti->addLookupField(QStringLiteral("Stupefacente"), QStringLiteral("IDStupefacente"), DBLookups(),
-                                   QStringLiteral("SELECT \"Descrizione\" FROM \"ListaStupefacenti\" WHERE \"ID\" = ?"));
     m_stupefacenti->setSort(QStringLiteral("Stupefacente"));
     auto *modello = new RecordSetModel(m_stupefacenti, this);
     modello->setReadOnly(true);

@@ -1,5 +1,7 @@
 #include "modules/record/UAnamnesiFamiliare.h"
 
+#include "modules/record/DatiCartella.h"
+
 #include "core/UGlobal.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
@@ -23,7 +25,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -89,16 +90,8 @@ TfrmAnamnesiFamiliare::TfrmAnamnesiFamiliare(QWidget *parent)
 
     // The diseases: one row per entry of the list, the patient's ticks by relative.
     m_patologie->setObjectName(QStringLiteral("TABPatologie"));
-    m_patologie->setTable(QStringLiteral("AnamnesiFamiliarePatologie"), QStringLiteral("ID"));
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    m_patologie->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
-    LetturaRiuscita(m_patologie->open(DBCartella(),
-                                      QStringLiteral("SELECT * FROM \"AnamnesiFamiliarePatologie\" WHERE \"IDPaziente\" = ? "
-                                                     "ORDER BY \"IDPatologia\""),
-                                      {paziente}),
+    LetturaRiuscita(DatiCartella::ApriPatologieFamiliari(m_patologie, InfoPaziente ? InfoPaziente->IDPaziente : 0),
                     m_patologie);
-    m_patologie->addLookupField(QStringLiteral("Descrizione"), QStringLiteral("IDPatologia"), DBLookups(),
-                                QStringLiteral("SELECT \"Descrizione\" FROM \"ListaPatologieAnamnesiFamiliare\" WHERE \"ID\" = ?"));
     aggiungiPatologieMancanti();
     // Rows of diseases deleted from the list are kept but not shown.
     m_patologie->setFilter([](const RecordSet::Row &r) { return !r.value(QStringLiteral("Descrizione")).toString().isEmpty(); });
@@ -157,16 +150,14 @@ TfrmAnamnesiFamiliare::TfrmAnamnesiFamiliare(QWidget *parent)
 
 void TfrmAnamnesiFamiliare::aggiungiPatologieMancanti()
 {
-    QSqlQuery q(DBLookups());
-    if (!q.exec(QStringLiteral("SELECT \"ID\" FROM \"ListaPatologieAnamnesiFamiliare\" ORDER BY \"ID\""))) {
-        MessaggioDialogo(QStringLiteral("Impossibile leggere la lista \"ListaPatologieAnamnesiFamiliare\"."), mtErrore, mbOK);
+    QString errore;
+    const std::optional<QList<int>> patologie = DatiCartella::PatologieFamiliari(&errore);
+    if (!LetturaRiuscita(patologie.has_value(), QStringLiteral("la lista \"ListaPatologieAnamnesiFamiliare\""), errore))
         return;
-    }
     QList<int> presenti;
     for (int i = 0; i < m_patologie->count(); ++i)
         presenti << m_patologie->rowAt(i).value(QStringLiteral("IDPatologia")).toInt();
-    while (q.next()) {
-        const int id = q.value(0).toInt();
+    for (const int id : *patologie) {
         if (presenti.contains(id))
             continue;
         m_patologie->append();

@@ -13,8 +13,7 @@ TfrmEsenzioni::TfrmEsenzioni(QWidget *parent) : ListaCartella(parent)
     RecordSet *rs = CreaStandard(QStringLiteral("frmEsenzioni"), QStringLiteral("Gestione Esenzioni"), 26,
                                  QStringLiteral("Esenzioni"), QStringLiteral("qEsenzioni"), QStringLiteral("IDRecord"));
     rs->setDefaultValue(QStringLiteral("Limitata"), 0);
-    rs->addLookupField(QStringLiteral("Descrizione"), QStringLiteral("IDEsenzione"), DBCartella(),
-                       QStringLiteral("SELECT \"Descrizione\" FROM \"ListaEsenzioni\" WHERE \"IDEsenzione\" = ?"));
+    DatiCartella::AggiungiDescrizioneEsenzione(rs, QStringLiteral("IDEsenzione"));
     AggiungiProblemaCIM(rs, QStringLiteral("IDCodiceCIM"));
     auto *modello = new RecordSetModel(rs, this);
     modello->addColumn(QStringLiteral("CodiceAssegnato"), QStringLiteral("Codice"));

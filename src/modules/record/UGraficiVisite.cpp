@@ -1,5 +1,7 @@
 #include "modules/record/UGraficiVisite.h"
 
+#include "modules/record/DatiCartella.h"
+
 #include "core/UGlobal.h"
 #include "data/RecordSet.h"
 #include "data/UDatiStile.h"
@@ -50,12 +52,7 @@ std::unique_ptr<RecordSet> visiteDalArchivio()
 {
     auto rs = std::make_unique<RecordSet>();
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    LetturaRiuscita(rs->open(DBCartella(),
-                             QStringLiteral("SELECT \"DataVisita\", \"FrequenzaCardiaca\", \"PressioneArteriosaMax\", "
-                                            "\"PressioneArteriosaMin\", \"Peso\", \"Altezza\", \"IDPosizionePressione\", "
-                                            "\"IDBraccio\" FROM \"Visite\" WHERE \"IDPaziente\" = ? ORDER BY \"DataVisita\""),
-                             {paziente}),
-                    rs.get());
+    LetturaRiuscita(DatiCartella::ApriVisiteGrafici(rs.get(), paziente), rs.get());
     return rs;
 }
 

@@ -21,7 +21,7 @@ TfrmModificaAnamnesiRemota::TfrmModificaAnamnesiRemota(RecordSet *remota, bool n
     connect(ui->DBEta_insorgenza_MM, &QLineEdit::editingFinished, this, &TfrmModificaAnamnesiRemota::limitaMesi);
     connect(ui->edComune, &QLineEdit::textEdited, this, [this] { m_comuneDaControllare = true; });
     connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
-        ui->lbProvComune->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
+        ui->lbProvComune->setText(SiglaProvinciaComune(nome));
     });
     Prepara();
     for (QWidget *w : {static_cast<QWidget *>(ui->edCodiceCIM), static_cast<QWidget *>(ui->edDataIngresso),
@@ -36,12 +36,7 @@ void TfrmModificaAnamnesiRemota::CaricaCampi()
 {
     m_codice->Carica();
     FormModifica::CaricaCampi();
-    const int comune = Tabella()->value(QStringLiteral("ID_Comune")).toInt();
-    QString nome, regione, sigla;
-    if (comune > 0 && frmDatiStile && frmDatiStile->InfoComune(comune, nome, regione, sigla)) {
-        ui->edComune->setText(nome);
-        ui->lbProvComune->setText(sigla);
-    }
+    MostraComune(Tabella()->value(QStringLiteral("ID_Comune")).toInt(), ui->edComune, ui->lbProvComune);
 }
 
 void TfrmModificaAnamnesiRemota::limitaMesi()

@@ -1,5 +1,7 @@
 #include "modules/record/UModificaEsenzione.h"
 
+#include "modules/record/DatiCartella.h"
+
 #include "data/UDatiStile.h"
 #include "modules/record/Esenzioni.h"
 #include "modules/record/UPatologieCIM.h"
@@ -15,7 +17,6 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TfrmModificaEsenzione::TfrmModificaEsenzione(RecordSet *esenzioni, bool nuovo, QWidget *parent)
@@ -77,10 +78,10 @@ void TfrmModificaEsenzione::CaricaCampi()
     FormModifica::CaricaCampi();
     m_idEsenzione = Tabella()->value(QStringLiteral("IDEsenzione")).toInt();
     m_idProblema = Tabella()->value(QStringLiteral("IDCodiceCIM")).toInt();
-    QSqlQuery q(DBCartella());
-    q.prepare(QStringLiteral("SELECT \"Descrizione\" FROM \"ListaEsenzioni\" WHERE \"IDEsenzione\" = ?"));
-    q.addBindValue(m_idEsenzione);
-    m_esenzione->setText(q.exec() && q.next() ? q.value(0).toString().trimmed() : QString());
+    QString errore;
+    const std::optional<QString> esenzione = DatiCartella::DescrizioneEsenzione(m_idEsenzione, &errore);
+    LetturaRiuscita(esenzione.has_value(), QStringLiteral("l'esenzione"), errore);
+    m_esenzione->setText(esenzione.value_or(QString()).trimmed());
     QString testo, codice, descrizione;
     DescrizioneCodiceCIM(m_idProblema, testo, codice, descrizione);
     m_problema->setText(testo.trimmed());

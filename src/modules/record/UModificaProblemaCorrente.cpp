@@ -56,9 +56,8 @@ bool TfrmModificaProblemaCorrente::Salva()
 {
     if (!m_sposta)
         return FormModifica::Salva();
-    const bool paziente = frmDatiStile && frmDatiStile->qAnagrafica.isValid();
-    const QDate nascita = paziente ? DaISO(frmDatiStile->qAnagrafica.value(QStringLiteral("Data_nascita")).toString())
-                                   : QDate();
+    const bool paziente = frmDatiStile && frmDatiStile->PazienteTrovato();
+    const QDate nascita = paziente ? DaISO(frmDatiStile->CampoPaziente(QStringLiteral("Data_nascita")).toString()) : QDate();
     QString errore;
     if (!SpostaInAnamnesiRemota(*Tabella(), *m_remota, InfoPaziente->IDPaziente, nascita, &errore)) {
         MessaggioDialogo(QStringLiteral("Impossibile spostare il problema nell'anamnesi remota: ") + errore, mtErrore, mbOK);

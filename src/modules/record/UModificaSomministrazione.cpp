@@ -1,4 +1,6 @@
 #include "modules/record/UModificaSomministrazione.h"
+
+#include "modules/record/DatiCartella.h"
 #include "ui_UModificaSomministrazione.h"
 
 #include "core/Orologio.h"
@@ -20,14 +22,12 @@ TfrmModificaSomministrazione::TfrmModificaSomministrazione(RecordSet *somministr
         somministrazioni->setBool(QStringLiteral("InserisciInScadenze"), false);
     }
     // The lists with an empty entry first: no dose chosen yet, no reaction.
-    for (auto [combo, sql] : {std::pair{ui->cbDose, "SELECT \"IDNumeroDoseVaccinazione\", \"Descrizione\" FROM "
-                                                    "\"ListaDosiVaccinazione\" ORDER BY \"IDNumeroDoseVaccinazione\""},
-                              std::pair{ui->cbReazione, "SELECT \"IDReazioneVaccinazione\", \"Descrizione\" FROM "
-                                                        "\"ListaReazioniVaccinazione\" ORDER BY \"IDReazioneVaccinazione\""}}) {
-        combo->addItem(QString(), QVariant());
-        if (!RiempiElenco(combo, DBLookups(), QString::fromLatin1(sql)))
-            MessaggioDialogo(QStringLiteral("Impossibile leggere le liste delle vaccinazioni."), mtErrore, mbOK);
-    }
+    QString errore;
+    ui->cbDose->addItem(QString(), QVariant());
+    RiempiElenco(ui->cbDose, DatiCartella::DosiVaccinazione(&errore), QStringLiteral("le dosi delle vaccinazioni"), errore);
+    ui->cbReazione->addItem(QString(), QVariant());
+    RiempiElenco(ui->cbReazione, DatiCartella::ReazioniVaccinazione(&errore),
+                 QStringLiteral("le reazioni alle vaccinazioni"), errore);
     Prepara();
     for (CampoData *d : {ui->edDataSomministrazione, ui->edDataPreparazione, ui->edDataScadenza,
                          ui->edDataSuccessivaSomministrazione})

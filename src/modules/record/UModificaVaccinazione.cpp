@@ -30,19 +30,7 @@ TfrmModificaVaccinazione::TfrmModificaVaccinazione(RecordSet *vaccinazioni, cons
     // The administrations of this vaccination, pending until "Conferma".
     const QVariant vaccinazione = vaccinazioni->value(QStringLiteral("IDVaccinazione"));
     m_somministrazioni->setObjectName(QStringLiteral("TABSomministrazioni"));
-    m_somministrazioni->setTable(QStringLiteral("Somministrazioni Vaccinazioni"), QStringLiteral("IDSomministrazione"));
-    m_somministrazioni->setDefaultValue(QStringLiteral("IDVaccinazione"), vaccinazione);
-    LetturaRiuscita(m_somministrazioni->open(DBCartella(),
-                                             QStringLiteral("SELECT * FROM \"Somministrazioni Vaccinazioni\" "
-                                                            "WHERE \"IDVaccinazione\" = ?"),
-                                             {vaccinazione}),
-                    m_somministrazioni);
-    m_somministrazioni->addLookupField(QStringLiteral("Dose"), QStringLiteral("IDNumeroDose"), DBLookups(),
-                                       QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDosiVaccinazione\" "
-                                                      "WHERE \"IDNumeroDoseVaccinazione\" = ?"));
-    m_somministrazioni->addLookupField(QStringLiteral("Reazione"), QStringLiteral("IDReazioneVaccinazione"), DBLookups(),
-                                       QStringLiteral("SELECT \"Descrizione\" FROM \"ListaReazioniVaccinazione\" "
-                                                      "WHERE \"IDReazioneVaccinazione\" = ?"));
+    LetturaRiuscita(ApriSomministrazioni(m_somministrazioni, vaccinazione), m_somministrazioni);
 
     auto *modello = new RecordSetModel(m_somministrazioni, this);
     modello->setReadOnly(true);

@@ -207,7 +207,9 @@ void TfrmModificaVisita::CaricaCampi()
 void TfrmModificaVisita::mostraProblema()
 {
     const int id = Tabella()->value(QStringLiteral("IDCodiceCIM")).toInt();
-    const auto voce = id > 0 ? CatalogoCIM::Voce(DBStandards(), id) : std::nullopt;
+    QString errore;
+    const auto voce = id > 0 ? CatalogoCIM::Voce(DBStandards(), id, &errore) : std::nullopt;
+    LetturaRiuscita(errore.isEmpty(), QStringLiteral("il catalogo ICD-9-CM"), errore);
     m_problema->setText(voce ? voce->Problema() : QString());
 }
 

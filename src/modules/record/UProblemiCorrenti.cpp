@@ -20,8 +20,7 @@ TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
     AggiungiDescrizioneLista(m_problemi, QStringLiteral("Stato"), QStringLiteral("IDStato"), QStringLiteral("ListaStatoPatologia"));
     // Resolved problems become rows of the remote history, written with the list.
     m_remota->setObjectName(QStringLiteral("TABAnamnesiRemota"));
-    m_remota->setTable(QStringLiteral("AnamnesiRemota"), QStringLiteral("ID"));
-    m_remota->open(DBCartella(), QStringLiteral("SELECT * FROM \"AnamnesiRemota\" WHERE 1 = 0"));
+    LetturaRiuscita(DatiCartella::ApriAnamnesiRemotaVuota(m_remota), m_remota);
     ImpostaTabelle({m_problemi, m_remota});
 
     auto *modello = new ModelloCartella(m_problemi, QStringLiteral("Stato"), this);

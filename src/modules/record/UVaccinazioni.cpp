@@ -15,7 +15,6 @@
 #include "ui/UCommonUI.h"
 
 #include <QColor>
-#include <QSqlQuery>
 
 using namespace Vaccinazioni;
 
@@ -45,22 +44,15 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent)
     setObjectName(QStringLiteral("frmVaccinazioni"));
     Aiuto::ImpostaArgomento(this, 66);
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    if (frmDatiStile && frmDatiStile->qAnagrafica.isActive() && frmDatiStile->qAnagrafica.isValid())
-        m_nascita = DaISO(frmDatiStile->qAnagrafica.value(QStringLiteral("Data_nascita")).toString());
+    if (frmDatiStile && frmDatiStile->PazienteTrovato())
+        m_nascita = DaISO(frmDatiStile->CampoPaziente(QStringLiteral("Data_nascita")).toString());
 
     // A vaccine added to the list reaches every patient the next time the list opens.
     if (QString errore; !AggiungiMancanti(DBCartella(), paziente, nullptr, &errore))
         MessaggioDialogo(QStringLiteral("Impossibile aggiungere le vaccinazioni mancanti: ") + errore, mtErrore, mbOK);
 
     m_vaccinazioni->setObjectName(QStringLiteral("TABVaccinazioni"));
-    m_vaccinazioni->setTable(QStringLiteral("Vaccinazioni"), QStringLiteral("IDVaccinazione"));
-    LetturaRiuscita(m_vaccinazioni->open(DBCartella(),
-                                         QStringLiteral("SELECT v.*, l.\"Nome\" AS \"Vaccinazione\", l.\"Obbligatorio\" AS "
-                                                        "\"Obbligatorio\", l.\"NumeroDosi\" AS \"NumeroDosi\" "
-                                                        "FROM \"Vaccinazioni\" v JOIN \"ListaVaccini\" l "
-                                                        "ON l.\"IDVaccino\" = v.\"IDVaccino\" WHERE v.\"IDPaziente\" = ?"),
-                                         {paziente}),
-                    m_vaccinazioni);
+    LetturaRiuscita(ApriElencoVaccinazioni(m_vaccinazioni, paziente), m_vaccinazioni);
     m_vaccinazioni->addCalculatedField(QStringLiteral("StatoStr"), [](const RecordSet::Row &r) {
         return QVariant(TestoStato(r.value(QStringLiteral("Stato")).toInt()));
     });
@@ -69,9 +61,6 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent)
         const QDate d = r.date(QStringLiteral("DataEffettuata"));
         return QVariant(d.isValid() && nascita.isValid() ? TestoEta(nascita, d) : QString());
     });
-    m_vaccinazioni->addLookupField(QStringLiteral("Somministrate"), QStringLiteral("IDVaccinazione"), DBCartella(),
-                                   QStringLiteral("SELECT count(*) FROM \"Somministrazioni Vaccinazioni\" "
-                                                  "WHERE \"IDVaccinazione\" = ?"));
     // The doses given against those of the plan's course.
     m_vaccinazioni->addCalculatedField(QStringLiteral("Dosi"), [](const RecordSet::Row &r) {
         const int date = r.value(QStringLiteral("Somministrate")).toInt();
@@ -117,13 +106,10 @@ void TfrmVaccinazioni::modifica(qint64 IDSomministrazione)
 bool TfrmVaccinazioni::ApriSomministrazione(qint64 IDSomministrazione)
 {
     const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    QSqlQuery q(DBCartella());
-    q.prepare(QStringLiteral("SELECT s.\"IDVaccinazione\" FROM \"Somministrazioni Vaccinazioni\" s JOIN \"Vaccinazioni\" v "
-                             "ON v.\"IDVaccinazione\" = s.\"IDVaccinazione\" WHERE s.\"IDSomministrazione\" = ? "
-                             "AND v.\"IDPaziente\" = ?"));
-    q.addBindValue(IDSomministrazione);
-    q.addBindValue(paziente);
-    if (!q.exec() || !q.next() || !m_vaccinazioni->locate(QStringLiteral("IDVaccinazione"), q.value(0)))
+    QString errore;
+    const std::optional<QVariant> vaccinazione = VaccinazioneDiSomministrazione(IDSomministrazione, paziente, &errore);
+    if (!LetturaRiuscita(vaccinazione.has_value(), QStringLiteral("la somministrazione"), errore) || !vaccinazione->isValid()
+        || !m_vaccinazioni->locate(QStringLiteral("IDVaccinazione"), *vaccinazione))
         return false;
     modifica(IDSomministrazione);
     return true;

@@ -33,9 +33,7 @@ TfrmVisite::TfrmVisite(QWidget *parent) : ListaCartella(parent)
     rs->setSort(QStringLiteral("DataVisita DESC"));
     rs->first();
     // The problem as the list shows it: description first.
-    rs->addLookupField(QStringLiteral("Problema"), QStringLiteral("IDCodiceCIM"), DBStandards(),
-                       QStringLiteral("SELECT \"Descrizione\" || ' (' || \"Cod_CIM\" || ')' FROM \"PatologieCIM\" "
-                                      "WHERE \"ID\" = ?"));
+    DatiCartella::AggiungiProblemaVisita(rs, QStringLiteral("IDCodiceCIM"));
     auto *modello = new ModelloVisite(rs, QString(), this);
     modello->addColumn(QStringLiteral("DataVisita"), QStringLiteral("Data"), RecordSetModel::Kind::Date);
     modello->addColumn(QStringLiteral("Problema"), QStringLiteral("Problema"));

@@ -4,6 +4,7 @@
 #include "data/Connessione.h"
 #include "data/DiarioClinico.h"
 #include "data/Scadenze.h"
+#include "data/UDatiStile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,25 +49,17 @@ EsitoStato RegolaStato(const QList<Somministrazione> &somministrazioni, int stat
 
 QString DescrizioneScadenza(const QString &nomeVaccino) { return QStringLiteral("Vaccinazione ") + nomeVaccino; }
 
-namespace {
-bool fallito(const QSqlQuery &q, QString *errore)
-{
-    if (errore)
-        *errore = RecordSet::errorText(q.lastError());
-    return false;
-}
-}
 
 bool AggiungiMancanti(const QSqlDatabase &db, int IDPaziente, int *aggiunte, QString *errore)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO \"Vaccinazioni\" (\"IDPaziente\", \"IDVaccino\", \"Stato\") "
-                             "SELECT CAST(? AS INTEGER), l.\"IDVaccino\", 0 FROM \"ListaVaccini\" l WHERE NOT EXISTS "
-                             "(SELECT 1 FROM \"Vaccinazioni\" v WHERE v.\"IDPaziente\" = ? AND v.\"IDVaccino\" = l.\"IDVaccino\")"));
-    q.addBindValue(IDPaziente);
-    q.addBindValue(IDPaziente);
-    if (!q.exec())
-        return fallito(q, errore);
+    if (!Connessione::Esegui(
+            q,
+            QStringLiteral("INSERT INTO \"Vaccinazioni\" (\"IDPaziente\", \"IDVaccino\", \"Stato\") "
+                           "SELECT CAST(? AS INTEGER), l.\"IDVaccino\", 0 FROM \"ListaVaccini\" l WHERE NOT EXISTS "
+                           "(SELECT 1 FROM \"Vaccinazioni\" v WHERE v.\"IDPaziente\" = ? AND v.\"IDVaccino\" = l.\"IDVaccino\")"),
+            {IDPaziente, IDPaziente}, errore))
+        return false;
     if (aggiunte)
         *aggiunte = qMax(0, q.numRowsAffected());
     return true;
@@ -125,22 +118,61 @@ Struttura::EsitoPasso dosiVaccini(QSqlDatabase &db, QString *errore)
     if (Struttura::TipoColonna(db, QStringLiteral("ListaVaccini"), QStringLiteral("NumeroDosi"), QStringLiteral("Lookups")))
         return Struttura::EsitoPasso::NonNecessario;
     QSqlQuery q(db);
+    // A definition is not a statement the server prepares: it runs as it is.
     if (!q.exec(Connessione::Ddl(db, QStringLiteral("ALTER TABLE \"Lookups\".\"ListaVaccini\" ADD COLUMN \"NumeroDosi\" INTEGER")))) {
-        fallito(q, errore);
+        if (errore)
+            *errore = Connessione::TestoErrore(q.lastError());
         return Struttura::EsitoPasso::Fallito;
     }
-    q.prepare(QStringLiteral("UPDATE \"Lookups\".\"ListaVaccini\" SET \"NumeroDosi\" = ? WHERE \"IDVaccino\" = ? AND \"Nome\" = ?"));
-    for (const auto &v : dosiIniziali) {
-        q.addBindValue(v.dosi);
-        q.addBindValue(v.id);
-        q.addBindValue(QString::fromUtf8(v.nome));
-        if (!q.exec()) {
-            fallito(q, errore);
+    for (const auto &v : dosiIniziali)
+        if (!Connessione::Esegui(
+                q, QStringLiteral("UPDATE \"Lookups\".\"ListaVaccini\" SET \"NumeroDosi\" = ? WHERE \"IDVaccino\" = ? AND \"Nome\" = ?"),
+                {v.dosi, v.id, QString::fromUtf8(v.nome)}, errore))
             return Struttura::EsitoPasso::Fallito;
-        }
-    }
     return Struttura::EsitoPasso::Eseguito;
 }
+}
+
+bool ApriElencoVaccinazioni(RecordSet *rs, int IDPaziente)
+{
+    rs->setTable(QStringLiteral("Vaccinazioni"), QStringLiteral("IDVaccinazione"));
+    const bool letto = rs->open(DBCartella(),
+                                QStringLiteral("SELECT v.*, l.\"Nome\" AS \"Vaccinazione\", l.\"Obbligatorio\" AS "
+                                               "\"Obbligatorio\", l.\"NumeroDosi\" AS \"NumeroDosi\" "
+                                               "FROM \"Vaccinazioni\" v JOIN \"ListaVaccini\" l "
+                                               "ON l.\"IDVaccino\" = v.\"IDVaccino\" WHERE v.\"IDPaziente\" = ?"),
+                                {IDPaziente});
+    rs->addLookupField(QStringLiteral("Somministrate"), QStringLiteral("IDVaccinazione"), DBCartella(),
+                       QStringLiteral("SELECT count(*) FROM \"Somministrazioni Vaccinazioni\" WHERE \"IDVaccinazione\" = ?"));
+    return letto;
+}
+
+bool ApriSomministrazioni(RecordSet *rs, const QVariant &IDVaccinazione)
+{
+    rs->setTable(QStringLiteral("Somministrazioni Vaccinazioni"), QStringLiteral("IDSomministrazione"));
+    rs->setDefaultValue(QStringLiteral("IDVaccinazione"), IDVaccinazione);
+    const bool letto = rs->open(DBCartella(),
+                                QStringLiteral("SELECT * FROM \"Somministrazioni Vaccinazioni\" WHERE \"IDVaccinazione\" = ?"),
+                                {IDVaccinazione});
+    rs->addLookupField(QStringLiteral("Dose"), QStringLiteral("IDNumeroDose"), DBLookups(),
+                       QStringLiteral("SELECT \"Descrizione\" FROM \"ListaDosiVaccinazione\" WHERE \"IDNumeroDoseVaccinazione\" = ?"));
+    rs->addLookupField(QStringLiteral("Reazione"), QStringLiteral("IDReazioneVaccinazione"), DBLookups(),
+                       QStringLiteral("SELECT \"Descrizione\" FROM \"ListaReazioniVaccinazione\" "
+                                      "WHERE \"IDReazioneVaccinazione\" = ?"));
+    return letto;
+}
+
+std::optional<QVariant> VaccinazioneDiSomministrazione(qint64 IDSomministrazione, int IDPaziente, QString *errore)
+{
+    QSqlQuery q(DBCartella());
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT s.\"IDVaccinazione\" FROM \"Somministrazioni Vaccinazioni\" s "
+                                            "JOIN \"Vaccinazioni\" v ON v.\"IDVaccinazione\" = s.\"IDVaccinazione\" "
+                                            "WHERE s.\"IDSomministrazione\" = ? AND v.\"IDPaziente\" = ?"),
+                             {IDSomministrazione, IDPaziente}, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0) : QVariant();
 }
 
 void RegistraPassiStruttura() { Struttura::RegistraPasso({5, dosiVaccini}); }

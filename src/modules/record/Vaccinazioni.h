@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 // Rules of the vaccination record that need no widget.
 namespace Vaccinazioni {
 
@@ -50,6 +52,16 @@ bool ScriviScadenze(const QSqlDatabase &db, int IDPaziente, const QString &nomeV
 // The patient's administrations in the clinical diary (event 6), rebuilt from the
 // table: "Somm. 2º dose Vacc. Anti-tetanica".
 bool AggiornaDiario(const QSqlDatabase &db, int IDPaziente, QString *errore);
+
+// The patient's vaccinations with their vaccine's "Vaccinazione", "Obbligatorio" and
+// "NumeroDosi", and the looked-up count of administrations "Somministrate".
+[[nodiscard]] bool ApriElencoVaccinazioni(RecordSet *rs, int IDPaziente);
+// One vaccination's administrations, with the looked-up "Dose" and "Reazione".
+[[nodiscard]] bool ApriSomministrazioni(RecordSet *rs, const QVariant &IDVaccinazione);
+// The vaccination of one of the patient's administrations; an invalid value when the
+// administration is not the patient's, nothing when it could not be read.
+std::optional<QVariant> VaccinazioneDiSomministrazione(qint64 IDSomministrazione, int IDPaziente,
+                                                       QString *errore = nullptr);
 
 // The step of layout 5: ListaVaccini gains NumeroDosi, filled for the vaccines of the
 // starting list that the practice has kept as they were.

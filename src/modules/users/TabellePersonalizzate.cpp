@@ -1,6 +1,8 @@
 #include "modules/users/TabellePersonalizzate.h"
 
 #include "data/Connessione.h"
+#include "data/RecordSet.h"
+#include "data/UDatiStile.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,7 +30,8 @@ TInfoCampo descrizione(const QString &didascalia) { return campo(QStringLiteral(
 // A count of the rows of a clinical table whose column names the entry.
 TRiferimento colonna(const QString &tabella, const QString &col, const QString &condizione = {})
 {
-    QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?").arg(tabella, col);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                      .arg(Connessione::Identificatore(tabella), Connessione::Identificatore(col));
     if (!condizione.isEmpty())
         sql += QStringLiteral(" AND (") + condizione + QLatin1Char(')');
     return {sql, false};
@@ -37,7 +40,9 @@ TRiferimento colonna(const QString &tabella, const QString &col, const QString &
 // A bit-set column: the entry with key k is chosen when bit k-1 is set.
 TRiferimento bit(const QString &tabella, const QString &col)
 {
-    return {QStringLiteral("SELECT count(*) FROM \"%1\" WHERE (\"%2\" & ?) <> 0").arg(tabella, col), true};
+    return {QStringLiteral("SELECT count(*) FROM %1 WHERE (%2 & ?) <> 0")
+                .arg(Connessione::Identificatore(tabella), Connessione::Identificatore(col)),
+            true};
 }
 
 TInfoTabella tabella(const QString &didascalia, const QString &nome, const QList<TInfoCampo> &campi,
@@ -150,7 +155,7 @@ QList<TInfoTabella> Catalogo(bool orlanda)
         for (const char *p : {"Madre", "Padre", "Nonno_paterno", "Nonna_paterna", "Nonno_materno", "Nonna_materna",
                               "Zii_paterni", "Zie_paterni", "Zii_materni", "Zie_materni", "Fratelli", "Sorelle",
                               "Coniuge", "Figli", "Figlie"})
-            parenti << QStringLiteral("\"%1\" <> 0").arg(QString::fromLatin1(p));
+            parenti << Connessione::Identificatore(QString::fromLatin1(p)) + QStringLiteral(" <> 0");
         c << tabella(QStringLiteral("Patologie Anamnesi Familiare"), QStringLiteral("ListaPatologieAnamnesiFamiliare"),
                      {campo(QStringLiteral("Descrizione"), QStringLiteral("Patologia"), 3, 255)},
                      {colonna(QStringLiteral("AnamnesiFamiliarePatologie"), QStringLiteral("IDPatologia"),
@@ -306,16 +311,26 @@ int Utilizzi(const QSqlDatabase &cartella, const TInfoTabella &tabella, const QV
             parametro = QVariant(qint64(1) << (k - 1));
         }
         QSqlQuery q(cartella);
-        q.prepare(r.Sql);
-        q.addBindValue(parametro);
-        if (!q.exec() || !q.next()) {
+        q.setForwardOnly(true);
+        if (!Connessione::Esegui(q, r.Sql, {parametro}, errore))
+            return -1;
+        if (!q.next()) {
             if (errore)
-                *errore = q.lastError().text();
+                *errore = QStringLiteral("conteggio mancante");
             return -1;
         }
         totale += q.value(0).toInt();
     }
     return totale;
+}
+
+bool ApriValoriTabella(RecordSet *valori, const TInfoTabella &tabella)
+{
+    valori->setTable(tabella.NomeTabella, tabella.CampoChiave);
+    return valori->open(tabella.DatabaseLookups ? DBLookups() : DBCartella(),
+                        QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                            .arg(Connessione::Identificatore(tabella.NomeTabella),
+                                 Connessione::Identificatore(tabella.CampoChiave)));
 }
 
 QString MessaggioVoceInUso(int utilizzi)

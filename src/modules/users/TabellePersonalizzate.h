@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class RecordSet;
+
 // One editable column of a lookup table.
 struct TInfoCampo
 {
@@ -81,6 +83,8 @@ QString TestoImporto(const QVariant &importo);
 // with errore when a count failed).
 int Utilizzi(const QSqlDatabase &cartella, const TInfoTabella &tabella, const QVariant &chiave,
              QString *errore = nullptr);
+// Opens the record set over every entry of the table (its database, its key, by key).
+[[nodiscard]] bool ApriValoriTabella(RecordSet *valori, const TInfoTabella &tabella);
 // The refusal shown when an entry still in use is to be deleted.
 QString MessaggioVoceInUso(int utilizzi);
 }

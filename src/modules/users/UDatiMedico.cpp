@@ -24,11 +24,7 @@ TfrmDatiMedico::TfrmDatiMedico(const QSqlDatabase &db, QWidget *parent)
     ui->gbSSN->setVisible(!EdizioneOrlanda());
 
     m_specializzazioni->setObjectName(QStringLiteral("TabSpecializzazioni"));
-    m_specializzazioni->setTable(QStringLiteral("MediciSpecializzazione"));
-    LetturaRiuscita(m_specializzazioni->open(
-                        m_db, QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"),
-                        {IDMedicoCorrente}),
-                    m_specializzazioni);
+    LetturaRiuscita(Utenti::ApriSpecializzazioni(m_specializzazioni, m_db, IDMedicoCorrente), m_specializzazioni);
     m_specializzazioni->setSort(QStringLiteral("Data DESC"));
     m_specializzazioni->setDefaultValue(QStringLiteral("IDMedico"), IDMedicoCorrente);
 
@@ -45,7 +41,7 @@ TfrmDatiMedico::TfrmDatiMedico(const QSqlDatabase &db, QWidget *parent)
     connect(ui->DBFlagConvenzionatoSSN, &QCheckBox::toggled, this, &TfrmDatiMedico::abilitaSSN);
     connect(m_specializzazioni, &RecordSet::modificato, this, [this] { SegnaModificato(); });
     connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
-        ui->lbProvComune->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
+        ui->lbProvComune->setText(SiglaProvinciaComune(nome));
     });
     // A specialisation is typed in the grid itself: "Nuova" adds the row to type into.
     auto *dettaglio = new ListaDettaglio(this, m_specializzazioni,
@@ -68,22 +64,22 @@ RecordSet *TfrmDatiMedico::apriMedico(const QSqlDatabase &db)
 {
     auto *medici = new RecordSet;
     medici->setObjectName(QStringLiteral("TabMedici"));
-    medici->setTable(QStringLiteral("Medici"), QStringLiteral("IDMedico"));
-    LetturaRiuscita(medici->open(db, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedicoCorrente}),
-                    medici);
+    LetturaRiuscita(Utenti::ApriMedico(medici, db, IDMedicoCorrente), medici);
     return medici;
 }
 
 void TfrmDatiMedico::riempiProvince()
 {
+    QString errore;
+    const std::optional<Elenco> province = ElencoProvince(&errore);
     for (QComboBox *c : {ui->cbProvinciaOrdine, ui->cbProvinciaASL}) {
         c->addItem(QString(), 0);
-        RiempiElenco(c, m_db,
-                     QStringLiteral("SELECT \"IdProvincia\", \"SiglaProvincia\" FROM \"Provincie\" ORDER BY \"SiglaProvincia\""));
+        if (province)
+            RiempiElenco(c, province, {}, {});
     }
+    LetturaRiuscita(province.has_value(), QStringLiteral("le province"), errore);
     ui->cbRegione->addItem(QString(), 0);
-    RiempiElenco(ui->cbRegione, m_db,
-                 QStringLiteral("SELECT \"IDRegione\", \"Regione\" FROM \"Standards\".\"Regioni\" ORDER BY \"Regione\""));
+    RiempiElenco(ui->cbRegione, ElencoRegioni(&errore), QStringLiteral("le regioni"), errore);
 }
 
 void TfrmDatiMedico::abilitaSSN(bool convenzionato)
@@ -102,13 +98,7 @@ void TfrmDatiMedico::CaricaCampi()
     FormModifica::CaricaCampi();
     abilitaSSN(ui->DBFlagConvenzionatoSSN->isChecked());
     const int idCitta = medico->value(QStringLiteral("IDCitta")).toInt();
-    if (idCitta > 0 && frmDatiStile) {
-        QString nome, regione, sigla;
-        if (frmDatiStile->InfoComune(idCitta, nome, regione, sigla)) {
-            ui->edComune->setText(nome);
-            ui->lbProvComune->setText(sigla);
-        }
-    }
+    MostraComune(idCitta, ui->edComune, ui->lbProvComune);
     ui->lbNomeUtente->setText(medico->value(QStringLiteral("UserName")).toString() + QStringLiteral(" (")
                               + Utenti::NomeRuolo(medico->value(QStringLiteral("TipoUtente")).toInt()) + QLatin1Char(')'));
     // The stored password is a hash: the box stays empty and an empty box keeps it.
@@ -176,8 +166,10 @@ bool TfrmDatiMedico::Salva()
     // The doctor's row and the specialisations are written together or not at all.
     if (!ScriviTabelle({Tabella(), m_specializzazioni}))
         return false;
-    if (frmDatiStile)
-        frmDatiStile->SelezionaMedico(IDMedicoCorrente);
+    if (frmDatiStile) {
+        QString errore;
+        LetturaRiuscita(frmDatiStile->SelezionaMedico(IDMedicoCorrente, &errore), QStringLiteral("i dati del medico"), errore);
+    }
     return true;
 }
 

@@ -21,7 +21,7 @@ TfrmGestioneUtenti::TfrmGestioneUtenti(const QSqlDatabase &db, QWidget *parent)
 
     m_utenti->setObjectName(QStringLiteral("TABUtenti"));
     m_utenti->setTable(QStringLiteral("Medici"), QStringLiteral("IDMedico"));
-    LetturaRiuscita(m_utenti->open(db, QStringLiteral("SELECT * FROM \"Medici\" ORDER BY \"IDMedico\"")), m_utenti);
+    LetturaRiuscita(Utenti::ApriMedici(m_utenti, db), m_utenti);
     m_utenti->addCalculatedField(QStringLiteral("Tipo"), [](const RecordSet::Row &r) {
         return QVariant(Utenti::NomeRuolo(r.value(QStringLiteral("TipoUtente")).toInt()));
     });

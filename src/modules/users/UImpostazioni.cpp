@@ -58,13 +58,7 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : FormModifica(nullptr, fals
     ui->edPIVA->setText(GlobalConfig->PIVA);
     ui->edCF->setText(GlobalConfig->CF);
     ui->edTelefono->setText(GlobalConfig->Telefono);
-    if (GlobalConfig->IDComune > 0 && frmDatiStile) {
-        QString nome, regione, sigla;
-        if (frmDatiStile->InfoComune(GlobalConfig->IDComune, nome, regione, sigla)) {
-            ui->edComune->setText(nome);
-            ui->edProv->setText(sigla);
-        }
-    }
+    MostraComune(GlobalConfig->IDComune, ui->edComune, ui->edProv);
     ui->gbDatiFatturazione->setEnabled(ui->cbFatturazioneCentralizzata->isChecked());
     ui->pcPagine->setCurrentIndex(0);
 
@@ -98,7 +92,7 @@ TfrmImpostazioni::TfrmImpostazioni(QWidget *parent) : FormModifica(nullptr, fals
         m_paginaCorrente = pagina;
     });
     connect(ui->edComune, &QLineEdit::textChanged, this, [this](const QString &nome) {
-        ui->edProv->setText(frmDatiStile ? frmDatiStile->NomeComune2SiglaProvincia(nome) : QString());
+        ui->edProv->setText(SiglaProvinciaComune(nome));
     });
     Prepara(Modifiche::DalForm);
 }

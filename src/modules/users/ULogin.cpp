@@ -3,6 +3,7 @@
 
 #include "modules/users/UCambioPassword.h"
 #include "modules/users/Utenti.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"
 #include "ui/UCommonUI.h"
@@ -23,15 +24,19 @@ TfrmLogin::TfrmLogin(const QSqlDatabase &db, QWidget *parent) : QDialog(parent),
         return;
     }
     bool ok = false;
-    const QList<Utenti::Utente> utenti = Utenti::Elenco(m_db, &ok);
-    if (!ok || utenti.isEmpty()) {
+    const QList<Utenti::Utente> utenti = Utenti::Elenco(m_db, &ok, &errore);
+    if (!LetturaRiuscita(ok, QStringLiteral("gli utenti"), errore))
+        return;
+    if (utenti.isEmpty()) {
         MessaggioDialogo(QStringLiteral("Impossibile leggere gli utenti."), mtErrore, mbOK);
         return;
     }
     for (const Utenti::Utente &u : utenti)
         ui->cbUtenti->addItem(u.UserName, u.IDMedico);
-    if (Utenti::PasswordAncoraIniziale(m_db, Config->PasswordIniziale))
+    if (Utenti::PasswordAncoraIniziale(m_db, Config->PasswordIniziale, &errore))
         ui->edPassword->setText(Config->PasswordIniziale);
+    else
+        LetturaRiuscita(errore.isEmpty(), QStringLiteral("gli utenti"), errore);
     const int preselezionato = Config->IDUltimoUtente > 0 ? Config->IDUltimoUtente : utenti.first().IDMedico;
     const int indice = ui->cbUtenti->findData(preselezionato);
     ui->cbUtenti->setCurrentIndex(indice >= 0 ? indice : 0);
@@ -50,7 +55,11 @@ void TfrmLogin::accedi()
 {
     const int idMedico = ui->cbUtenti->currentData().toInt();
     int tipo = 0;
-    if (!Utenti::Accedi(m_db, idMedico, ui->edPassword->text(), &tipo)) {
+    QString errore;
+    if (!Utenti::Accedi(m_db, idMedico, ui->edPassword->text(), &tipo, &errore)) {
+        // A user that could not be read is not a wrong password.
+        if (!LetturaRiuscita(errore.isEmpty(), QStringLiteral("l'utente"), errore))
+            return;
         MessaggioDialogo(QStringLiteral("Impossibile accedere, Nome Utente o Password non validi !"), mtAttenzione, mbOK);
         ui->edPassword->setFocus();
         return;
@@ -69,7 +78,7 @@ void TfrmLogin::accedi()
     IDMedicoCorrente = idMedico;
     TipoUtente = tipo;
     if (frmDatiStile)
-        frmDatiStile->SelezionaMedico(idMedico);
+        LetturaRiuscita(frmDatiStile->SelezionaMedico(idMedico, &errore), QStringLiteral("i dati del medico"), errore);
     Config->IDUltimoUtente = idMedico;
     Config->Salva();
     accept();

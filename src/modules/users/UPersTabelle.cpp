@@ -104,10 +104,7 @@ void TfrmPersTabelle::SelezionaTabella(int indice)
     RecordSetModel *vecchioModello = m_modello;
     m_valori = new RecordSet(this);
     m_valori->setObjectName(QStringLiteral("TabValori"));
-    m_valori->setTable(t.NomeTabella, t.CampoChiave);
-    const QSqlDatabase db = t.DatabaseLookups ? DBLookups() : DBCartella();
-    LetturaRiuscita(m_valori->open(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY \"%2\"").arg(t.NomeTabella, t.CampoChiave)),
-                    m_valori);
+    LetturaRiuscita(TabellePersonalizzate::ApriValoriTabella(m_valori, t), m_valori);
     const QString campoFiltro = t.CampoFiltro();
     if (!campoFiltro.isEmpty()) {
         const QString valore = t.ValoreFiltro();

@@ -4,8 +4,8 @@
 
 #include "modules/users/Password.h"
 #include "data/AggiornaStruttura.h"
+#include "data/RecordSet.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -35,12 +35,14 @@ QString NomeRuolo(int tipoUtente)
     }
 }
 
-QList<Utente> Elenco(const QSqlDatabase &db, bool *ok)
+QList<Utente> Elenco(const QSqlDatabase &db, bool *ok, QString *errore)
 {
     QList<Utente> utenti;
     QSqlQuery q(db);
-    const bool riuscita = q.exec(QStringLiteral(
-        "SELECT \"IDMedico\", \"UserName\", \"TipoUtente\" FROM \"Medici\" ORDER BY piega(\"UserName\"), \"IDMedico\""));
+    q.setForwardOnly(true);
+    const bool riuscita = Connessione::Esegui(
+        q, QStringLiteral("SELECT \"IDMedico\", \"UserName\", \"TipoUtente\" FROM \"Medici\" ORDER BY piega(\"UserName\"), \"IDMedico\""),
+        {}, errore);
     while (riuscita && q.next())
         utenti.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
     if (ok)
@@ -51,29 +53,27 @@ QList<Utente> Elenco(const QSqlDatabase &db, bool *ok)
 bool CreaAmministratoreSeVuoto(const QSqlDatabase &db, const QString &passwordIniziale, QString *errore)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM \"Medici\"")) || !q.next()) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT count(*) FROM \"Medici\""), {}, errore))
         return false;
-    }
-    if (q.value(0).toInt() > 0)
+    if (q.next() && q.value(0).toInt() > 0)
         return true;
+    q.finish();
     const QString hash = Password::Hash(passwordIniziale);
-    q.prepare(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\") VALUES (?, ?, 0)"));
-    q.addBindValue(QStringLiteral("Amministratore"));
-    q.addBindValue(hash);
-    if (hash.isEmpty() || !q.exec()) {
+    if (hash.isEmpty()) {
         if (errore)
-            *errore = q.lastError().text();
+            *errore = QStringLiteral("Impossibile proteggere la password");
         return false;
     }
-    return true;
+    return Connessione::Esegui(
+        q, QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"Password\", \"TipoUtente\") VALUES (?, ?, 0)"),
+        {QStringLiteral("Amministratore"), hash}, errore);
 }
 
-bool PasswordAncoraIniziale(const QSqlDatabase &db, const QString &passwordIniziale)
+bool PasswordAncoraIniziale(const QSqlDatabase &db, const QString &passwordIniziale, QString *errore)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT \"Password\" FROM \"Medici\"")))
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"Password\" FROM \"Medici\""), {}, errore))
         return false;
     QStringList hash;
     while (q.next())
@@ -81,18 +81,39 @@ bool PasswordAncoraIniziale(const QSqlDatabase &db, const QString &passwordInizi
     return hash.size() == 1 && Password::Verifica(hash.first(), passwordIniziale);
 }
 
-bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *tipoUtente)
+bool Accedi(const QSqlDatabase &db, int idMedico, const QString &password, int *tipoUtente, QString *errore)
 {
+    if (errore)
+        errore->clear();
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT \"Password\", \"TipoUtente\" FROM \"Medici\" WHERE \"IDMedico\" = ?"));
-    q.addBindValue(idMedico);
-    if (!q.exec() || !q.next())
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"Password\", \"TipoUtente\" FROM \"Medici\" WHERE \"IDMedico\" = ?"),
+                             {idMedico}, errore)
+        || !q.next())
         return false;
     if (!Password::Verifica(q.value(0).toString(), password))
         return false;
     if (tipoUtente)
         *tipoUtente = q.value(1).toInt();
     return true;
+}
+
+bool ApriMedico(RecordSet *medici, const QSqlDatabase &db, int IDMedico)
+{
+    medici->setTable(QStringLiteral("Medici"), QStringLiteral("IDMedico"));
+    return medici->open(db, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico});
+}
+
+bool ApriSpecializzazioni(RecordSet *specializzazioni, const QSqlDatabase &db, int IDMedico)
+{
+    specializzazioni->setTable(QStringLiteral("MediciSpecializzazione"));
+    return specializzazioni->open(db, QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"),
+                                  {IDMedico});
+}
+
+bool ApriMedici(RecordSet *medici, const QSqlDatabase &db)
+{
+    return medici->open(db, QStringLiteral("SELECT * FROM \"Medici\" ORDER BY \"IDMedico\""));
 }
 
 QString ControllaNuovoUtente(const QString &nome, const QString &password, const QString &ripeti,
@@ -129,16 +150,16 @@ bool CambiaPassword(const QSqlDatabase &db, int idMedico, const QString &passwor
 {
     const QString hash = Password::Hash(password);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"));
-    q.addBindValue(hash);
-    q.addBindValue(idMedico);
-    const bool eseguita = !hash.isEmpty() && q.exec();
+    QString motivo;
+    const bool eseguita = !hash.isEmpty()
+                          && Connessione::Esegui(q, QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"),
+                                                 {hash, idMedico}, &motivo);
     if (eseguita && q.numRowsAffected() == 1)
         return true;
     if (errore)
         *errore = hash.isEmpty() ? QStringLiteral("Impossibile proteggere la password")
                   : eseguita     ? QStringLiteral("utente non trovato")
-                                 : q.lastError().text();
+                                 : motivo;
     return false;
 }
 
@@ -151,27 +172,24 @@ int ProteggiPasswordInChiaro(const QSqlDatabase &db, QString *errore)
         haPassword = haPassword || c.nome.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0;
     if (!haPassword)
         return 0;
-    if (!q.exec(QStringLiteral("SELECT \"IDMedico\", \"Password\" FROM \"Medici\""))) {
-        if (errore)
-            *errore = q.lastError().text();
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDMedico\", \"Password\" FROM \"Medici\""), {}, errore))
         return -1;
-    }
     QList<QPair<int, QString>> daProteggere;
     while (q.next())
         if (!Password::EHash(q.value(1).toString()))
             daProteggere.append({q.value(0).toInt(), q.value(1).toString()});
     q.finish();
     QSqlQuery u(db);
-    u.prepare(QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"));
     for (const auto &r : daProteggere) {
         const QString hash = Password::Hash(r.second);
-        u.addBindValue(hash);
-        u.addBindValue(r.first);
-        if (hash.isEmpty() || !u.exec()) {
+        if (hash.isEmpty()) {
             if (errore)
-                *errore = hash.isEmpty() ? QStringLiteral("Impossibile proteggere le password") : u.lastError().text();
+                *errore = QStringLiteral("Impossibile proteggere le password");
             return -1;
         }
+        if (!Connessione::Esegui(u, QStringLiteral("UPDATE \"Medici\" SET \"Password\" = ? WHERE \"IDMedico\" = ?"),
+                                 {hash, r.first}, errore))
+            return -1;
     }
     return int(daProteggere.size());
 }
