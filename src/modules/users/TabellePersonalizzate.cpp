@@ -128,7 +128,11 @@ QList<TInfoTabella> Catalogo(bool orlanda)
         TInfoTabella t = tabella(QStringLiteral("Esenzioni"), QStringLiteral("ListaEsenzioni"),
                                  {campo(QStringLiteral("Codice"), QStringLiteral("Codice"), 3, 10, 60),
                                   campo(QStringLiteral("Descrizione"), QStringLiteral("Nome Esenzione"), 1, 255)},
-                                 {colonna(QStringLiteral("Esenzioni"), QStringLiteral("IDEsenzione"))});
+                                 {colonna(QStringLiteral("Esenzioni"), QStringLiteral("IDEsenzione")),
+                                  colonna(QStringLiteral("Terapie"), QStringLiteral("IDEsenzione")),
+                                  colonna(QStringLiteral("RicetteLibere"), QStringLiteral("IDEsenzione")),
+                                  colonna(QStringLiteral("Prestazioni per Richiesta"), QStringLiteral("IDEsenzione")),
+                                  colonna(QStringLiteral("Associazioni Esenzioni-Prestazioni"), QStringLiteral("IDEsenzione"))});
         t.DatabaseLookups = false;
         t.CampoChiave = QStringLiteral("IDEsenzione");
         c << t;

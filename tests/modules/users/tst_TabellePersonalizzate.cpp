@@ -189,6 +189,36 @@ private slots:
                  QStringLiteral("La voce selezionata è usata in 2 schede dei pazienti: non può essere eliminata."));
     }
 
+    // An exemption of the catalogue is named by a patient's exemptions, by therapies,
+    // free prescriptions, the services of a request and the service associations.
+    void utilizziEsenzione_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("esenzione del paziente") << "INSERT INTO \"Esenzioni\" (\"IDPaziente\", \"IDEsenzione\") VALUES (:p, 7)";
+        QTest::newRow("terapia") << "INSERT INTO \"Terapie\" (\"IDPaziente\", \"IDEsenzione\") VALUES (:p, 7)";
+        QTest::newRow("ricetta libera") << "INSERT INTO \"RicetteLibere\" (\"IDPaziente\", \"IDEsenzione\") VALUES (:p, 7)";
+        QTest::newRow("prestazione di una richiesta")
+            << "INSERT INTO \"Prestazioni per Richiesta\" (\"IDRichiesta\", \"CodicePrestazione\", \"IDEsenzione\") "
+               "VALUES (:r, 1, 7)";
+        QTest::newRow("associazione con una prestazione")
+            << "INSERT INTO \"Associazioni Esenzioni-Prestazioni\" (\"IDEsenzione\", \"CodicePrestazione\") VALUES (7, 1)";
+    }
+    void utilizziEsenzione()
+    {
+        QFETCH(QString, insert);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        const int p = a.nuovoPaziente("Rossi", "Ada");
+        QVERIFY(a.esegui("INSERT INTO \"Richieste ed Accertamenti\" (\"IDPaziente\") VALUES (?)", {p}));
+        const int r = a.valore("SELECT max(\"IDRichiesta\") FROM \"Richieste ed Accertamenti\"").toInt();
+        const QList<TInfoTabella> c = TabellePersonalizzate::Catalogo(false);
+        const TInfoTabella *esenzioni = TabellePersonalizzate::Cerca(c, "ListaEsenzioni");
+        QCOMPARE(TabellePersonalizzate::Utilizzi(a.clinica(), *esenzioni, 7), 0);
+        QVERIFY(a.esegui(insert.replace(":p", QString::number(p)).replace(":r", QString::number(r))));
+        QCOMPARE(TabellePersonalizzate::Utilizzi(a.clinica(), *esenzioni, 7), 1);
+        QCOMPARE(TabellePersonalizzate::Utilizzi(a.clinica(), *esenzioni, 8), 0);
+    }
+
     void avviso()
     {
         QSignalSpy spia(AvvisoTabelle::Istanza(), &AvvisoTabelle::tabellaModificata);
