@@ -45,7 +45,7 @@ bool ScriviCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPa
 {
     QSqlQuery aggiorna(db);
     if (!Connessione::Esegui(aggiorna,
-                             QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ?, \"Segnala\" = 1 "
+                             QStringLiteral("UPDATE \"Scadenze\" SET \"Data\" = ?, \"Descrizione\" = ? "
                                             "WHERE \"TipoRecordCollegato\" = ? AND \"IDRecordCollegato\" = ? AND \"IDPaziente\" = ?"),
                              {dataISO(data), descrizione, tipo, IDRecord, IDPaziente}, errore))
         return false;

@@ -34,8 +34,9 @@ struct Filtro
 // check boxes never read them again), each with the patient's name as "Paziente".
 bool Apri(RecordSet *scadenze, const QSqlDatabase &db);
 
-// The deadline of a generated record: written with that date and description and
-// flagged, or added when missing. The met mark of an existing one stays as it is.
+// The deadline of a generated record: written with that date and description, or
+// added (flagged) when missing. The met mark and the alarm flag of an existing one
+// stay as they are: an alarm the doctor silenced stays silent.
 // Runs inside the caller's transaction.
 bool ScriviCollegata(const QSqlDatabase &db, int tipo, qint64 IDRecord, int IDPaziente, const QDate &data,
                      const QString &descrizione, QString *errore);

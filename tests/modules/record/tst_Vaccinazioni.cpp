@@ -3,6 +3,8 @@
 #include "core/UGlobal.h"
 #include "data/AggiornaStruttura.h"
 #include "data/Connessione.h"
+#include "data/RecordSet.h"
+#include "data/Scadenze.h"
 #include "data/UDatiStile.h"
 #include "modules/record/UModificaSomministrazione.h"
 #include "modules/record/UModificaVaccinazione.h"
@@ -181,6 +183,35 @@ private slots:
         QCOMPARE(l->TABVaccinazioni()->count(), 20);
         QVERIFY(l->TABVaccinazioni()->locate("Vaccinazione", "Anti-COVID-19"));
         QCOMPARE(l->TABVaccinazioni()->value("Dosi").toString(), QStringLiteral("0"));
+    }
+
+    // Writing an administration again keeps the alarm of its deadline as the doctor
+    // left it; a new deadline is flagged.
+    void allarmeScadenza_data()
+    {
+        QTest::addColumn<int>("segnala");   // -1: no deadline yet
+        QTest::addColumn<int>("atteso");
+        QTest::newRow("allarme spento resta spento") << 0 << 0;
+        QTest::newRow("allarme acceso resta acceso") << 1 << 1;
+        QTest::newRow("nuova scadenza segnalata") << -1 << 1;
+    }
+    void allarmeScadenza()
+    {
+        QFETCH(int, segnala);
+        QFETCH(int, atteso);
+        const int p = a().nuovoPaziente("Neri", "Ugo");
+        if (segnala >= 0)
+            QVERIFY(a().esegui("INSERT INTO \"Scadenze\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"Segnala\", "
+                               "\"IDRecordCollegato\", \"TipoRecordCollegato\") VALUES (?, '2029-01-01', 'Vecchia', ?, 77, ?)",
+                               {p, segnala, int(Scadenze::trSomministrazione)}));
+        RecordSet somministrazioni;
+        QVERIFY(somministrazioni.open(a().clinica(),
+                                      "SELECT 77 AS \"IDSomministrazione\", '2030-06-01' AS \"DataSuccessivaSomministrazione\", "
+                                      "1 AS \"InserisciInScadenze\""));
+        QString errore;
+        QVERIFY2(ScriviScadenze(a().clinica(), p, "Anti-tetanica", somministrazioni, {}, &errore), qPrintable(errore));
+        QCOMPARE(scadenze(p), QStringList{"77|2030-06-01|Vaccinazione Anti-tetanica"});
+        QCOMPARE(a().valore("SELECT \"Segnala\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ?", {p}).toInt(), atteso);
     }
 
     // The life of a vaccination, step by step: three doses, two with their next dose
