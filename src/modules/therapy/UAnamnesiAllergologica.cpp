@@ -8,6 +8,7 @@
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -49,6 +50,13 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
     modello->addColumn(QStringLiteral("Reazione"), QStringLiteral("Reazione"));
     Prepara(modello, {QStringLiteral("Nessuna allergia selezionata!"), QStringLiteral("Vuoi eliminare l'allergia selezionata ?")});
     ModificatoDopoOgniModifica();
+    // After the list's own deletion (connected first): in verification the last match
+    // deleted leaves nothing to show.
+    if (auto *elimina = findChild<QAbstractButton *>(QStringLiteral("SBElimina")))
+        connect(elimina, &QAbstractButton::clicked, this, [this] {
+            if (m_verifica)
+                chiudiSeVuota();
+        });
     m_avviso = new QLabel(this);
     m_avviso->setObjectName(QStringLiteral("lbAvviso"));
     m_avviso->setWordWrap(true);
@@ -88,6 +96,12 @@ void TfrmAnamnesiAllergologica::DopoModifica(bool confermato)
     if (!m_verifica)
         return;
     Tabella()->refresh();
+    chiudiSeVuota();
+}
+
+void TfrmAnamnesiAllergologica::chiudiSeVuota()
+{
+    // Verification shows the matching allergies only: with none left it writes and closes.
     if (Tabella()->isEmpty()) {
         MessaggioDialogo(QStringLiteral("Nessuna allergia da visualizzare"), mtPersonalizzato, mbOK);
         Conferma();

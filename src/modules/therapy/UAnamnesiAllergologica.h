@@ -21,6 +21,7 @@ protected:
     void DopoModifica(bool confermato) override;
 
 private:
+    void chiudiSeVuota();
     QLabel *m_avviso;
     bool m_verifica = false;
     FarmacoInEsame m_farmaco;

@@ -75,6 +75,35 @@ private slots:
                  QStringLiteral("2024-02-01"));
     }
 
+    // Deleting the matches one by one: the list stays while one is left, then writes
+    // the deletions and closes with its message.
+    void verificaEliminazione()
+    {
+        const int paziente = m_cartella->paziente();
+        const int classe = allergia(paziente, 3, 0, "J01C");
+        const int principio = allergia(paziente, 2, 990001, "");
+        const int altra = allergia(paziente, 2, 990002, "");
+        m_cartella->principale().ApriVoce(VoceCartella::Allergologica);
+        auto *lista = m_cartella->figlio<TfrmAnamnesiAllergologica>();
+        QVERIFY(lista);
+        lista->ImpostaModalitaVerifica(900000011);
+        QCOMPARE(lista->Tabella()->count(), 2);
+        a().risposte().rispondi("Vuoi eliminare l'allergia selezionata ?", mrYes);
+
+        QVERIFY(lista->Tabella()->locate("ID", classe));
+        Premi(lista, "SBElimina");
+        QCOMPARE(lista->Tabella()->count(), 1);
+        QVERIFY(!a().risposte().mostrato("Nessuna allergia da visualizzare"));
+        QCOMPARE(m_cartella->figlio<TfrmAnamnesiAllergologica>(), lista);
+
+        QVERIFY(lista->Tabella()->locate("ID", principio));
+        Premi(lista, "SBElimina");
+        QVERIFY(a().risposte().mostrato("Nessuna allergia da visualizzare"));
+        QVERIFY(!m_cartella->figlio<TfrmAnamnesiAllergologica>());
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"AnamnesiAllergologica\" WHERE \"IDPaziente\" = ?", {paziente}).toInt(), 1);
+        QCOMPARE(a().valore("SELECT \"ID\" FROM \"AnamnesiAllergologica\" WHERE \"IDPaziente\" = ?", {paziente}).toInt(), altra);
+    }
+
     void modifica()
     {
         const int paziente = m_cartella->paziente();
