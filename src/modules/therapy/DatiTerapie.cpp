@@ -54,11 +54,17 @@ bool ApriPrescritte(RecordSet *terapie, const QSqlDatabase &db, int IDPaziente, 
     const QString giorno = inCorsoIl.isValid() ? inCorsoIl.toString(Qt::ISODate) : QStringLiteral("0000-00-00");
     return terapie->open(db,
                          selezione()
-                             + QStringLiteral("AND t.\"DaStampare\" = 0 AND (t.\"Continuativa\" = 1 OR %1 >= ?) "
+                             + QStringLiteral("AND t.\"DaStampare\" = 0 AND (t.\"Continuativa\" = 1 OR t.\"DataInizio\" IS NULL "
+                                              "OR %1 >= ?) "
                                               "ORDER BY t.\"DataInizio\" DESC, t.\"IDTerapia\" DESC")
                                    .arg(Connessione::DataPiuGiorni(db, QStringLiteral("t.\"DataInizio\""),
                                                                    QStringLiteral("COALESCE(t.\"nGiorni\", 0)"))),
                          QVariantList{IDPaziente, giorno});
+}
+
+QString ControllaDataInizio(const QDate &data)
+{
+    return data.isValid() ? QString() : QStringLiteral("Indicare la data di inizio della terapia.");
 }
 
 bool ApriTerapia(RecordSet *terapia, const QSqlDatabase &db, int IDTerapia)

@@ -19,8 +19,12 @@ namespace DatiTerapie {
 // the product's ("Farmaco") and the principle's ("PrincipioAttivo") names.
 bool ApriDaStampare(RecordSet *terapie, const QSqlDatabase &db, int IDPaziente);
 // The patient's archived therapies, newest first: those still running on inCorsoIl
-// (continuous, or not yet over), every one for an invalid date.
+// (continuous, not yet over, or with no start date to tell), every one for an
+// invalid date.
 bool ApriPrescritte(RecordSet *terapie, const QSqlDatabase &db, int IDPaziente, const QDate &inCorsoIl);
+// Empty when a prescription may start on data, else the message that refuses it:
+// a therapy without a start date could not be placed in the history.
+QString ControllaDataInizio(const QDate &data);
 // One prescription for its editor (no row for IDTerapia 0).
 bool ApriTerapia(RecordSet *terapia, const QSqlDatabase &db, int IDTerapia);
 // A repeat: the new row (the current one of terapia) takes the contents of the

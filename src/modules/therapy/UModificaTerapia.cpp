@@ -362,6 +362,11 @@ bool TfrmModificaTerapia::Salva()
         m_principio->setFocus();
         return false;
     }
+    if (const QString motivo = DatiTerapie::ControllaDataInizio(m_data->data()); !motivo.isEmpty()) {
+        MessaggioDialogo(motivo, mtAttenzione, mbOK);
+        m_data->setFocus();
+        return false;
+    }
     if (!ScriviTabelle({Tabella()}))
         return false;
     m_id = Tabella()->value(QStringLiteral("IDTerapia")).toInt();

@@ -1,4 +1,5 @@
 #include "core/Orologio.h"
+#include "data/RecordSet.h"
 #include "modules/therapy/DatiTerapie.h"
 #include "support/ArchivioTest.h"
 #include "support/DatiProva.h"
@@ -100,6 +101,43 @@ private slots:
         if (!riuscita)
             QVERIFY2(errore.contains("scrittura rifiutata"), qPrintable(errore));
         QCOMPARE(stato(id), dopo);
+    }
+
+    // The archived list shows what runs on a day; a therapy with no start date
+    // cannot be placed, so it is always shown rather than lost.
+    void prescritte_data()
+    {
+        QTest::addColumn<QVariant>("inizio");   // days ago; null: no start date
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<bool>("continuativa");
+        QTest::addColumn<bool>("attesa");
+        QTest::newRow("in corso") << QVariant(3) << 10 << false << true;
+        QTest::newRow("finita") << QVariant(30) << 10 << false << false;
+        QTest::newRow("continuativa") << QVariant(300) << 0 << true << true;
+        QTest::newRow("senza data") << QVariant() << 10 << false << true;
+        QTest::newRow("senza data e senza giorni") << QVariant() << 0 << false << true;
+    }
+    void prescritte()
+    {
+        QFETCH(QVariant, inizio);
+        QFETCH(int, giorni);
+        QFETCH(bool, continuativa);
+        QFETCH(bool, attesa);
+        const QVariant data = inizio.isNull() ? QVariant() : QVariant(Orologio::Oggi().addDays(-inizio.toInt()).toString(Qt::ISODate));
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"DaStampare\", \"Continuativa\", \"nGiorni\") VALUES (?, ?, 44155024, 0, 0, ?, ?)",
+                           {m_paziente, data, continuativa ? 1 : 0, giorni}));
+        RecordSet terapie;
+        QVERIFY(DatiTerapie::ApriPrescritte(&terapie, a().clinica(), m_paziente, Orologio::Oggi()));
+        QCOMPARE(terapie.count(), attesa ? 1 : 0);
+        // With no day given, every archived therapy is listed.
+        QVERIFY(DatiTerapie::ApriPrescritte(&terapie, a().clinica(), m_paziente, QDate()));
+        QCOMPARE(terapie.count(), 1);
+    }
+    void dataInizio()
+    {
+        QVERIFY(DatiTerapie::ControllaDataInizio(QDate(2024, 2, 29)).isEmpty());
+        QCOMPARE(DatiTerapie::ControllaDataInizio(QDate()), QStringLiteral("Indicare la data di inizio della terapia."));
     }
 
     void altroPaziente()
