@@ -18,18 +18,21 @@ std::optional<QString> nomePrincipio(const QSqlDatabase &db, int principio, QStr
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
-// The ATC code of a principle's products when they all share one.
-std::optional<QString> atcDelPrincipio(const QSqlDatabase &db, int principio, QString *errore)
+// The ATC codes of a principle's products.
+std::optional<QStringList> atcDelPrincipio(const QSqlDatabase &db, int principio, QString *errore)
 {
     QSqlQuery q = Connessione::Lettura(db);
     if (!Connessione::Esegui(q, QStringLiteral("SELECT DISTINCT \"ATCGMP\" FROM \"Farmaci\" WHERE \"PrincipioAttivo\" = ? "
-                                               "AND \"ATCGMP\" IS NOT NULL AND \"ATCGMP\" <> ''"),
+                                               "AND \"ATCGMP\" IS NOT NULL AND \"ATCGMP\" <> '' ORDER BY \"ATCGMP\""),
                              {principio}, errore))
         return std::nullopt;
     QStringList codici;
-    while (q.next() && codici.size() < 2)
-        codici << q.value(0).toString().trimmed();
-    return codici.size() == 1 ? codici.first() : QString();
+    while (q.next()) {
+        const QString c = q.value(0).toString().trimmed();
+        if (!c.isEmpty() && !codici.contains(c))
+            codici << c;
+    }
+    return codici;
 }
 }
 
@@ -42,7 +45,8 @@ std::optional<FarmacoInEsame> LeggiFarmacoInEsame(const QSqlDatabase &db, qint64
                                                    "WHERE \"CodiceProdotto\" = ?"),
                                  {prodotto}, errore))
             return std::nullopt;
-        if (q.next()) {
+        f.NonInCatalogo = !q.next();
+        if (!f.NonInCatalogo) {
             f.Prodotto = prodotto;
             f.Nome = FormattaNomeFarmaco(q.value(0).toString());
             f.Principio = q.value(1).toInt();
@@ -55,7 +59,8 @@ std::optional<FarmacoInEsame> LeggiFarmacoInEsame(const QSqlDatabase &db, qint64
             const auto atc = atcDelPrincipio(db, principio, errore);
             if (!atc)
                 return std::nullopt;
-            f.ATC = *atc;
+            f.CodiciATC = *atc;
+            f.ATC = atc->size() == 1 ? atc->first() : QString();
         }
     }
     if (f.Principio < 0)
@@ -81,22 +86,42 @@ std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int ID
     if (!q.next())
         return FarmacoInEsame();
     const int modalita = q.value(2).toInt();
-    return LeggiFarmacoInEsame(db, modalita == 1 ? 0 : q.value(0).toLongLong(), q.value(1).toInt(), errore);
+    const int principio = q.value(1).toInt();
+    std::optional<FarmacoInEsame> f = LeggiFarmacoInEsame(db, modalita == 1 ? 0 : q.value(0).toLongLong(), principio, errore);
+    if (!f || modalita != 2 || principio <= 0 || principio == f->Principio)
+        return f;
+    // Mode 2 names a product and a principle: a drug that may be dispensed for either
+    // is checked for both.
+    const std::optional<FarmacoInEsame> altro = LeggiFarmacoInEsame(db, 0, principio, errore);
+    if (!altro)
+        return std::nullopt;
+    f->AltroPrincipio = principio;
+    for (const QString &c : altro->CodiciATC)
+        if (!f->CodiciATC.contains(c))
+            f->CodiciATC << c;
+    return f;
 }
 
 bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
 {
     if (a.Chiusa)
         return false;
+    auto principio = [&f](qint64 p) { return p > 0 && (p == f.Principio || p == f.AltroPrincipio); };
     switch (a.Categoria) {
     case 1:
-        return (f.Prodotto > 0 && a.Allergene == f.Prodotto)
-               || (f.Principio > 0 && a.PrincipioAllergene == f.Principio);
+        return (f.Prodotto > 0 && a.Allergene == f.Prodotto) || principio(a.PrincipioAllergene);
     case 2:
-        return f.Principio > 0 && a.Allergene == f.Principio;
+        return principio(a.Allergene);
     case 3: {
-        const QString classe = a.ClasseATC.trimmed();
-        return !classe.isEmpty() && f.ATC.startsWith(classe, Qt::CaseInsensitive);
+        const QString classe = NormalizzaClasseATC(a.ClasseATC);
+        if (classe.isEmpty())
+            return false;
+        if (f.ATC.startsWith(classe, Qt::CaseInsensitive))
+            return true;
+        for (const QString &c : f.CodiciATC)
+            if (c.startsWith(classe, Qt::CaseInsensitive))
+                return true;
+        return false;
     }
     default:
         return false;
@@ -285,6 +310,38 @@ QString FileNotaCUF(const QString &cartella, const QString &codice)
     if (!semplice.match(c).hasMatch())
         return QString();
     return QDir(cartella).filePath(QStringLiteral("CUF") + c + QStringLiteral(".rtf"));
+}
+
+QString TestoFarmacoNonInCatalogo() { return QStringLiteral("controllo non eseguito: farmaco non presente nel catalogo"); }
+
+QString NormalizzaClasseATC(const QString &classe)
+{
+    QString c = classe.toUpper();
+    c.remove(QRegularExpression(QStringLiteral("\\s")));
+    return c;
+}
+
+std::optional<QString> ControllaClasseATC(const QSqlDatabase &db, const QString &testo, QString *messaggio)
+{
+    const QString classe = NormalizzaClasseATC(testo);
+    if (classe.isEmpty()) {
+        *messaggio = QStringLiteral("Indicare la classe ATC.");
+        return std::nullopt;
+    }
+    QSqlQuery q = Connessione::Lettura(db);
+    QString errore;
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT COUNT(*) FROM \"ATC GMP\" WHERE \"Codice\" = ?"), {classe}, &errore)
+        || !q.next()) {
+        *messaggio = QStringLiteral("Impossibile leggere le classi ATC del catalogo dei farmaci: ") + errore;
+        return std::nullopt;
+    }
+    if (q.value(0).toInt() == 0) {
+        *messaggio = QStringLiteral("La classe ATC \"%1\" non esiste nel catalogo dei farmaci: indicare un codice "
+                                    "della classificazione ATC (ad esempio J01C).")
+                         .arg(classe);
+        return std::nullopt;
+    }
+    return classe;
 }
 
 QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente)

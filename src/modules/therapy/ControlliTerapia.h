@@ -19,14 +19,20 @@ struct FarmacoInEsame
     qint64 Prodotto = 0;
     int Principio = 0;   // 0: the product names none
     QString ATC, Nome, NomePrincipio;
+    // By principle: the ATC codes of all its products (they may differ).
+    QStringList CodiciATC;
+    // Mode 2: the prescription's own principle when it differs from the product's.
+    int AltroPrincipio = 0;
+    // The product prescribed is no longer in the catalogue: its own checks cannot run.
+    bool NonInCatalogo = false;
 };
 // A product with its principle and ATC code; with no product, the principle alone,
 // with the ATC code its products share (none when they differ).
 std::optional<FarmacoInEsame> LeggiFarmacoInEsame(const QSqlDatabase &db, qint64 prodotto, int principio,
                                                   QString *errore = nullptr);
 // The drug of a prescription, found by its key: the product for modes 0 and 2, the
-// principle for mode 1 (and whenever the product names no principle). No drug for
-// a key that is not there.
+// principle for mode 1 (and whenever the product names no principle); mode 2 also
+// carries the prescription's own principle. No drug for a key that is not there.
 std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int IDTerapia, QString *errore = nullptr);
 
 // One allergy of the patient as the check needs it.
@@ -40,9 +46,16 @@ struct AllergiaPaziente
     bool Chiusa = false;        // it has an end date
 };
 // True when an open allergy matches the drug: the same product, the same principle
-// (never a missing one) or an ATC class that begins the drug's ATC code (never an
-// empty class). Other categories never match a drug.
+// (the product's or the prescription's own; never a missing one) or an ATC class that
+// begins the drug's ATC code or any of its principle's product codes (never an empty
+// class). Other categories never match a drug.
 bool AllergicoAlFarmaco(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
+// An ATC class as stored and compared: capitals, no blanks.
+QString NormalizzaClasseATC(const QString &classe);
+// The class typed for an allergy, normalised, when it is a code of the catalogue's
+// ATC tree; otherwise nothing, with the Italian message that refuses it (or says the
+// tree could not be read).
+std::optional<QString> ControllaClasseATC(const QSqlDatabase &db, const QString &testo, QString *messaggio);
 // The patient's allergies; false with the reason when they could not be read.
 bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore);
 // The keys of the patient's allergies that match the drug.
@@ -96,6 +109,9 @@ int IndiceNotaValido(int indice);
 // The file of a note code in the notes folder; empty for a code that is no plain
 // name (it must stay inside the folder).
 QString FileNotaCUF(const QString &cartella, const QString &codice);
+
+// The warning when the prescribed product is no longer in the catalogue.
+QString TestoFarmacoNonInCatalogo();
 
 // The warning over the allergies that match a drug about to be prescribed.
 QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente);

@@ -2,10 +2,12 @@
 
 #include "data/UDatiStile.h"
 #include "modules/therapy/Allergeni.h"
+#include "modules/therapy/ControlliTerapia.h"
 #include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/USelezionaPrincipioAttivo.h"
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"
+#include "ui/MessaggioDialogo.h"
 #include "ui/Servizi.h"
 #include "ui/UCommonUI.h"
 
@@ -147,14 +149,17 @@ void TfrmModificaAnamnesiAllergologica::ScegliAllergene()
     }
     case 3: {
         bool ok = false;
-        const QString classe = QInputDialog::getText(this, QStringLiteral("Seleziona una classe ATC"), QStringLiteral("Classe ATC"),
-                                                     QLineEdit::Normal, t->value(QStringLiteral("ClasseATC")).toString(), &ok)
-                                   .trimmed()
-                                   .toUpper()
-                                   .left(8);
-        if (!ok || classe.isEmpty())
+        const QString testo = QInputDialog::getText(this, QStringLiteral("Seleziona una classe ATC"), QStringLiteral("Classe ATC"),
+                                                    QLineEdit::Normal, t->value(QStringLiteral("ClasseATC")).toString(), &ok);
+        if (!ok || testo.trimmed().isEmpty())
             return;
-        t->setValue(QStringLiteral("ClasseATC"), classe);
+        QString messaggio;
+        const std::optional<QString> classe = ControllaClasseATC(DBCartella(), testo, &messaggio);
+        if (!classe) {
+            MessaggioDialogo(messaggio, mtAttenzione, mbOK);
+            return;
+        }
+        t->setValue(QStringLiteral("ClasseATC"), *classe);
         t->setValue(QStringLiteral("IDAllergene"), 0);
         break;
     }

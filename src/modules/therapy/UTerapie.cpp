@@ -262,6 +262,9 @@ void TfrmTerapie::CercaInterazioni_Allergie(int IDTerapia)
         return;
     const FarmacoInEsame &f = *letto;
     const QString nomePaziente = InfoPaziente ? InfoPaziente->Nominativo : QString();
+    // A product gone from the catalogue cannot be checked: never a silent pass.
+    if (f.NonInCatalogo)
+        MessaggioDialogo(TestoFarmacoNonInCatalogo(), mtAttenzione, mbOK);
     const EsitoInterazioni e = CercaInterazioni(db, paziente(), f, Orologio::Oggi(), IDTerapia);
     if (LetturaRiuscita(e.Letto, QStringLiteral("le interazioni con le terapie del paziente"), e.Errore)) {
         if (!e.Disponibile && !m_avvisoInterazioni) {

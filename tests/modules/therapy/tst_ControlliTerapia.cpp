@@ -16,9 +16,11 @@ class TestControlliTerapia : public QObject
 
     enum : qint64 {
         AMOXIL = 900000011, PENICILLINA = 900000012, BRUFEN = 900000013, SENZA_PA1 = 900000014,
-        SENZA_PA2 = 900000015, COUMADIN = 900000016, AMOXI_GEN = 900000017, ANALGESICO = 900000018, NOTA = 900000019
+        SENZA_PA2 = 900000015, COUMADIN = 900000016, AMOXI_GEN = 900000017, ANALGESICO = 900000018, NOTA = 900000019,
+        MISTO_J = 900000020, MISTO_M = 900000021, FUORI_CATALOGO = 900000099
     };
-    enum { pAMOXICILLINA = 990001, pIBUPROFENE = 990002, pWARFARIN = 990003, pPARACETAMOLO = 990004, pBENZILPEN = 990005 };
+    enum { pAMOXICILLINA = 990001, pIBUPROFENE = 990002, pWARFARIN = 990003, pPARACETAMOLO = 990004, pBENZILPEN = 990005,
+           pMISTO = 990006 };
 
     ArchivioTemporaneo &a() { return *m_a; }
     void farmaco(qint64 codice, const QString &nome, const QVariant &principio, const QString &atc)
@@ -45,7 +47,8 @@ private slots:
         m_paziente = a().nuovoPaziente("Rossi", "Anna");
         m_altro = a().nuovoPaziente("Bianchi", "Luca");
         for (auto [codice, nome] : {std::pair{pAMOXICILLINA, "amoxicillina"}, {pIBUPROFENE, "ibuprofene"},
-                                    {pWARFARIN, "warfarin"}, {pPARACETAMOLO, "paracetamolo"}, {pBENZILPEN, "benzilpenicillina"}})
+                                    {pWARFARIN, "warfarin"}, {pPARACETAMOLO, "paracetamolo"}, {pBENZILPEN, "benzilpenicillina"},
+                                    {pMISTO, "principio di due classi"}})
             QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (?, ?)", {codice, nome}));
         farmaco(AMOXIL, "AMOXIL*12CPR 1G", pAMOXICILLINA, "J01CA04");
         farmaco(AMOXI_GEN, "AMOXICILLINA GEN*12CPR 1G", pAMOXICILLINA, "J01CA04");
@@ -55,6 +58,11 @@ private slots:
         farmaco(SENZA_PA2, "OMEOPATICO DUE", QVariant(), "");
         farmaco(COUMADIN, "COUMADIN*30CPR 5MG", pWARFARIN, "B01AA03");
         farmaco(ANALGESICO, "ANALGESICO*10CPR", pPARACETAMOLO, "N02B");
+        // One principle whose products sit in two ATC classes.
+        farmaco(MISTO_J, "MISTO J*10CPR", pMISTO, "J01CA99");
+        farmaco(MISTO_M, "MISTO M*10CPR", pMISTO, "M01AE99");
+        // The archive's catalogue carries the ATC tree.
+        QVERIFY(a().valore("SELECT COUNT(*) FROM \"ATC GMP\" WHERE \"Codice\" IN ('J01C', 'J01CA')").toInt() == 2);
     }
     void cleanupTestCase() { m_a.reset(); }
     void cleanup()
@@ -92,6 +100,19 @@ private slots:
         QTest::newRow("per principio: principio") << 2 << qint64(pAMOXICILLINA) << "" << false << false << qint64(0) << int(pAMOXICILLINA) << true;
         QTest::newRow("per principio: farmaco") << 1 << qint64(AMOXIL) << "" << false << false << qint64(0) << int(pAMOXICILLINA) << true;
         QTest::newRow("allergia di un altro paziente") << 2 << qint64(pAMOXICILLINA) << "" << false << true << qint64(AMOXIL) << 0 << false;
+        QTest::newRow("classe minuscola con spazi") << 3 << qint64(0) << " j01 c" << false << false << qint64(AMOXIL) << 0 << true;
+        // By principle, the class may name any of the principle's products.
+        QTest::newRow("per principio: classe di un prodotto") << 3 << qint64(0) << "J01C" << false << false << qint64(0) << int(pMISTO) << true;
+        QTest::newRow("per principio: classe dell'altro prodotto") << 3 << qint64(0) << "M01A" << false << false << qint64(0) << int(pMISTO) << true;
+        QTest::newRow("per principio: classe di nessun prodotto") << 3 << qint64(0) << "N02" << false << false << qint64(0) << int(pMISTO) << false;
+        // Mode 2 (product and principle): both are checked.
+        QTest::newRow("modo 2: principio della prescrizione") << 2 << qint64(pAMOXICILLINA) << "" << false << false << qint64(BRUFEN) << int(pAMOXICILLINA) << true;
+        QTest::newRow("modo 2: principio del prodotto") << 2 << qint64(pIBUPROFENE) << "" << false << false << qint64(BRUFEN) << int(pAMOXICILLINA) << true;
+        QTest::newRow("modo 2: classe del principio") << 3 << qint64(0) << "J01C" << false << false << qint64(BRUFEN) << int(pAMOXICILLINA) << true;
+        QTest::newRow("modo 2: farmaco del principio") << 1 << qint64(AMOXI_GEN) << "" << false << false << qint64(BRUFEN) << int(pAMOXICILLINA) << true;
+        QTest::newRow("modo 2: nessuno dei due") << 2 << qint64(pWARFARIN) << "" << false << false << qint64(BRUFEN) << int(pAMOXICILLINA) << false;
+        // A product gone from the catalogue, prescribed with its principle: the principle is still checked.
+        QTest::newRow("fuori catalogo: principio") << 2 << qint64(pAMOXICILLINA) << "" << false << false << qint64(FUORI_CATALOGO) << int(pAMOXICILLINA) << true;
     }
     void allergie()
     {
@@ -109,12 +130,66 @@ private slots:
                             chiusa ? QVariant(QStringLiteral("2020-01-01")) : QVariant()}));
         const int id = a().valore("SELECT max(\"ID\") FROM \"AnamnesiAllergologica\"").toInt();
         // The prescription just saved, found by its key.
-        const int terapia = this->terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
+        const int terapia = this->terapia(m_paziente, prodotto, principio, prodotto ? (principio ? 2 : 0) : 1, true, false, 0, 1);
         const FarmacoInEsame f = FarmacoDellaTerapia(a().clinica(), terapia).value();
         QList<AllergiaPaziente> allergie;
         QString errore;
         QVERIFY2(AllergiePaziente(a().clinica(), m_paziente, &allergie, &errore), qPrintable(errore));
         QCOMPARE(AllergieCorrispondenti(allergie, f), atteso ? QList<int>{id} : QList<int>{});
+    }
+
+    // A prescribed product no longer in the catalogue is said, never passed silently.
+    void nonInCatalogo_data()
+    {
+        QTest::addColumn<qint64>("prodotto");
+        QTest::addColumn<int>("principio");
+        QTest::addColumn<int>("modalita");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("prodotto presente") << qint64(AMOXIL) << 0 << 0 << false;
+        QTest::newRow("prodotto assente") << qint64(FUORI_CATALOGO) << 0 << 0 << true;
+        QTest::newRow("prodotto assente, modo 2") << qint64(FUORI_CATALOGO) << int(pAMOXICILLINA) << 2 << true;
+        QTest::newRow("per principio") << qint64(0) << int(pAMOXICILLINA) << 1 << false;
+    }
+    void nonInCatalogo()
+    {
+        QFETCH(qint64, prodotto);
+        QFETCH(int, principio);
+        QFETCH(int, modalita);
+        QFETCH(bool, atteso);
+        const int id = terapia(m_paziente, prodotto, principio, modalita, true, false, 0, 1);
+        QString errore;
+        const std::optional<FarmacoInEsame> f = FarmacoDellaTerapia(a().clinica(), id, &errore);
+        QVERIFY2(f.has_value(), qPrintable(errore));
+        QCOMPARE(f->NonInCatalogo, atteso);
+        QCOMPARE(TestoFarmacoNonInCatalogo(), QStringLiteral("controllo non eseguito: farmaco non presente nel catalogo"));
+    }
+
+    // An ATC class is accepted only when the catalogue's tree holds it, normalised.
+    void classeATC_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("attesa");   // empty: refused
+        QTest::newRow("classe esistente") << "J01C" << "J01C";
+        QTest::newRow("minuscole e spazi") << " j01 c " << "J01C";
+        QTest::newRow("sottogruppo chimico") << "J01CA" << "J01CA";
+        QTest::newRow("zero scritto come O") << "JO1C" << "";
+        QTest::newRow("classe assente") << "Z99" << "";
+        QTest::newRow("vuota") << "  " << "";
+        QTest::newRow("prefisso che non è un nodo") << "J0" << "";
+    }
+    void classeATC()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, attesa);
+        QString messaggio;
+        const std::optional<QString> classe = ControllaClasseATC(a().clinica(), testo, &messaggio);
+        if (attesa.isEmpty()) {
+            QVERIFY(!classe);
+            QVERIFY(!messaggio.isEmpty());
+        } else {
+            QVERIFY2(classe.has_value(), qPrintable(messaggio));
+            QCOMPARE(*classe, attesa);
+        }
     }
 
     void interazioni_data()
