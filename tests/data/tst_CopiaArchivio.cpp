@@ -208,7 +208,9 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("danneggiato") << "danneggiato" << "è danneggiata";
+        // Bytes flipped inside an entry: its CRC fails or it unpacks past its declared size,
+        // as the damage falls; either way it is named damaged.
+        QTest::newRow("danneggiato") << "danneggiato" << "danneggiat";
         QTest::newRow("troncato") << "troncato" << "non è un file zip";
         QTest::newRow("../x") << "risale" << "esce dalla cartella";
         QTest::newRow("assoluto") << "assoluto" << "percorso assoluto";

@@ -206,12 +206,13 @@ private slots:
             f.Aggiorna();
         } else {
             QTemporaryDir dati;
-            for (const auto &[nome, righe] : {std::pair{"filmosz.txt", "SZI1INDICAZIONI\r\n"},
-                                              std::pair{"filmopr.txt", "PRI044155024    00007\r\n"},
-                                              std::pair{"filmofg.txt", "FGI00007101Trattamento.\r\n"}}) {
+            // Records of the layouts' full width.
+            for (const auto &[nome, riga, larghezza] : {std::tuple{"filmosz.txt", QByteArray("SZI1INDICAZIONI"), 39},
+                                                        std::tuple{"filmopr.txt", QByteArray("PRI044155024    00007"), 21},
+                                                        std::tuple{"filmofg.txt", QByteArray("FGI00007101Trattamento."), 81}}) {
                 QFile f(dati.filePath(nome));
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(righe);
+                f.write(riga.leftJustified(larghezza, ' ') + "\r\n");
             }
             if (via == "riapertura")   // the lookups file goes missing while the work runs
                 QVERIFY(QFile::rename(lookups, lookups + ".via"));
