@@ -38,7 +38,7 @@
 #include "modules/record/UVisite.h"
 #include "modules/record/Vaccinazioni.h"
 #include "modules/users/UPersTabelle.h"
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"

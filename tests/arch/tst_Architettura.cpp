@@ -170,7 +170,7 @@ public:
 
     // A form's file (path from src/) in a module or in ui: U + the form's name, .cpp or
     // .h. "U" and a capital, or a unit whose header declares a form (class Tfrm...):
-    // Utenti is the users' data unit, UdownloadFarmaci a form.
+    // a data unit such as DatiUtenti is not one, UdownloadFarmaci is.
     bool FileDiForm(const QString &file) const
     {
         const Posto p = PostoDi(file);

@@ -1,7 +1,7 @@
 #include "modules/users/UCambioPassword.h"
 #include "ui_UCambioPassword.h"
 
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 

@@ -2,7 +2,7 @@
 #include "ui_UDatiMedico.h"
 
 #include "modules/users/Password.h"
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 #include "ui/CampiCollegati.h"
 #include "ui/Griglia.h"
 #include "ui/ListaDettaglio.h"

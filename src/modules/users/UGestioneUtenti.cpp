@@ -3,7 +3,7 @@
 #include "ui_UNuovoUtente.h"
 
 #include "modules/users/Password.h"
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 #include "ui/Griglia.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"

@@ -2,7 +2,7 @@
 #include "ui_ULogin.h"
 
 #include "modules/users/UCambioPassword.h"
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 #include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UCommon.h"

@@ -1,4 +1,4 @@
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 
 #include "data/Connessione.h"
 

@@ -1,12 +1,12 @@
 #include "data/Connessione.h"
 #include "modules/users/Password.h"
-#include "modules/users/Utenti.h"
+#include "modules/users/DatiUtenti.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestUtenti : public QObject
+class TestDatiUtenti : public QObject
 {
     Q_OBJECT
     QTemporaryDir dir;
@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtenti)
-#include "tst_Utenti.moc"
+QTEST_GUILESS_MAIN(TestDatiUtenti)
+#include "tst_DatiUtenti.moc"
