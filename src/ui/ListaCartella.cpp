@@ -73,6 +73,7 @@ void ListaCartella::Elimina()
     Tabella()->deleteCurrent();
     if (m_segnaDopoModifica)
         SegnaModificato();
+    DopoEliminazione();
 }
 
 void ListaCartella::modifica(bool nuovo)

@@ -44,6 +44,8 @@ protected:
 
     virtual FormModifica *CreaModifica(bool nuovo) = 0;
     virtual void DopoModifica(bool confermato) { Q_UNUSED(confermato); }
+    // After "Elimina" took the current row away (still pending in the record set).
+    virtual void DopoEliminazione() {}
     void DopoSalvataggio() override;
 
 private:

@@ -8,7 +8,6 @@
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -50,13 +49,6 @@ TfrmAnamnesiAllergologica::TfrmAnamnesiAllergologica(QWidget *parent) : ListaCar
     modello->addColumn(QStringLiteral("Reazione"), QStringLiteral("Reazione"));
     Prepara(modello, {QStringLiteral("Nessuna allergia selezionata!"), QStringLiteral("Vuoi eliminare l'allergia selezionata ?")});
     ModificatoDopoOgniModifica();
-    // After the list's own deletion (connected first): in verification the last match
-    // deleted leaves nothing to show.
-    if (auto *elimina = findChild<QAbstractButton *>(QStringLiteral("SBElimina")))
-        connect(elimina, &QAbstractButton::clicked, this, [this] {
-            if (m_verifica)
-                chiudiSeVuota();
-        });
     m_avviso = new QLabel(this);
     m_avviso->setObjectName(QStringLiteral("lbAvviso"));
     m_avviso->setWordWrap(true);
@@ -97,6 +89,13 @@ void TfrmAnamnesiAllergologica::DopoModifica(bool confermato)
         return;
     Tabella()->refresh();
     chiudiSeVuota();
+}
+
+// In verification the last match deleted leaves nothing to show.
+void TfrmAnamnesiAllergologica::DopoEliminazione()
+{
+    if (m_verifica)
+        chiudiSeVuota();
 }
 
 void TfrmAnamnesiAllergologica::chiudiSeVuota()

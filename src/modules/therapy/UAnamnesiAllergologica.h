@@ -19,6 +19,7 @@ public:
 protected:
     FormModifica *CreaModifica(bool nuovo) override;
     void DopoModifica(bool confermato) override;
+    void DopoEliminazione() override;
 
 private:
     void chiudiSeVuota();
