@@ -1,7 +1,9 @@
 #include "DatiProva.h"
 
 #include "DatabaseProva.h"
+#include "core/UGlobal.h"
 #include "data/Connessione.h"
+#include "data/UDatiStile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -177,5 +179,17 @@ bool TogliRifiuto(const QSqlDatabase &db, const QString &nome, const QString &ta
         return Esegui(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(nome));
     return Esegui(db, QStringLiteral("DROP TRIGGER \"%1\" ON \"%2\"").arg(nome, tabella))
            && Esegui(db, QStringLiteral("DROP FUNCTION \"%1\"()").arg(nome));
+}
+
+QString PazienteEMedicoPersi(const QString &cognome)
+{
+    if (!frmDatiStile->qAnagrafica.isValid()
+        || frmDatiStile->qAnagrafica.value(QStringLiteral("Cognome")).toString() != cognome)
+        return QStringLiteral("il paziente %1 non è più quello corrente").arg(cognome);
+    if (!frmDatiStile->ISMaschio())
+        return QStringLiteral("il sesso del paziente non è più letto");
+    if (!frmDatiStile->qMedici.isValid() || frmDatiStile->qMedici.value(QStringLiteral("IDMedico")).toInt() != IDMedicoCorrente)
+        return QStringLiteral("il medico non è più quello collegato");
+    return {};
 }
 }

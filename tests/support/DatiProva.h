@@ -28,4 +28,9 @@ bool RifiutaScrittura(const QSqlDatabase &db, const QString &nome, const QString
 bool TogliRifiuto(const QSqlDatabase &db, const QString &nome, const QString &tabella);
 
 bool EseguiDaAltraPostazione(const QString &file, const QStringList &istruzioni, const QVariantList &valori = {});
+
+// After the archive's files were replaced under the program: empty while the current
+// patient (a man, by surname) and the logged-in doctor are still selected, otherwise
+// what is not.
+QString PazienteEMedicoPersi(const QString &cognome);
 }

@@ -8,6 +8,7 @@
 #include "modules/drugs/UDownloadFarmaciCompleto.h"
 #include "modules/drugs/UdownloadFarmaci.h"
 #include "support/ArchivioTest.h"
+#include "support/DatiProva.h"
 #include "support/Modale.h"
 #include "support/ServerHttpProva.h"
 
@@ -227,11 +228,8 @@ private slots:
             InfoPaziente->IDPaziente = 0;
             return;
         }
-        QVERIFY(frmDatiStile->qAnagrafica.isValid());
-        QCOMPARE(frmDatiStile->qAnagrafica.value("Cognome").toString(), QStringLiteral("Rossi"));
-        QVERIFY(frmDatiStile->ISMaschio());
-        QVERIFY(frmDatiStile->qMedici.isValid());
-        QCOMPARE(frmDatiStile->qMedici.value("IDMedico").toInt(), IDMedicoCorrente);
+        const QString perso = DatiProva::PazienteEMedicoPersi("Rossi");
+        QVERIFY2(perso.isEmpty(), qPrintable(perso));
         InfoPaziente->IDPaziente = 0;
     }
 

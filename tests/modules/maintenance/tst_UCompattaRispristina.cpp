@@ -2,6 +2,7 @@
 #include "data/UDatiStile.h"
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "support/ArchivioTest.h"
+#include "support/DatiProva.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,11 +71,8 @@ private slots:
         QVERIFY(QDir().mkpath(archivio.cartella() + "/Lookups.db.compattazione"));
         QVERIFY(!CompattaArchivi());
         QVERIFY2(archivio.risposte().mostrato("Impossibile compattare \"Lookups.db\""), qPrintable(archivio.risposte().testi().join("; ")));
-        QVERIFY(frmDatiStile->qAnagrafica.isValid());
-        QCOMPARE(frmDatiStile->qAnagrafica.value("Cognome").toString(), QStringLiteral("Rossi"));
-        QVERIFY(frmDatiStile->ISMaschio());
-        QVERIFY(frmDatiStile->qMedici.isValid());
-        QCOMPARE(frmDatiStile->qMedici.value("IDMedico").toInt(), IDMedicoCorrente);
+        const QString perso = DatiProva::PazienteEMedicoPersi("Rossi");
+        QVERIFY2(perso.isEmpty(), qPrintable(perso));
         InfoPaziente->IDPaziente = 0;
     }
 
