@@ -23,6 +23,19 @@
 namespace {
 
 const char *const cartellaBinari = "/usr/lib/postgresql/15/bin";
+// In the saved model, beside the cluster: the name of the archive database in it.
+const char *const fileNomeModello = "modello.txt";
+
+// Copies a folder with its modes and owners (the cluster's owner is the server's user).
+bool copiaCartella(const QString &da, const QString &a, QString *uscita)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--"), da, a});
+    const bool finito = p.waitForFinished(120000);
+    *uscita = QString::fromLocal8Bit(p.readAll());
+    return finito && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 // A port nobody listens on now: the kernel picks one for a socket bound to port 0.
 int portaLibera()
@@ -118,7 +131,9 @@ void ServerProva::avvia()
         diChi(m_cartella->path().toStdString(), u);
     m_porta = portaLibera();
     QString uscita;
-    if (!esegui(QStringLiteral("initdb"),
+    if (copiaModello()) {
+        // the cluster is a copy of the model
+    } else if (!esegui(QStringLiteral("initdb"),
                 {QStringLiteral("-D"), QStringLiteral("dati"), QStringLiteral("-U"), utente(), QStringLiteral("-A"),
                  QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")},
                 &uscita)) {
@@ -140,6 +155,45 @@ void ServerProva::avvia()
         return;
     }
     m_attivo = true;
+}
+
+bool ServerProva::copiaModello()
+{
+    const QString modello = qEnvironmentVariable("VELMORA_SERVER_MODELLO");
+    if (modello.isEmpty())
+        return false;
+    QFile nome(modello + QLatin1Char('/') + QLatin1String(fileNomeModello));
+    if (!nome.open(QIODevice::ReadOnly))
+        return false;
+    const QString database = QString::fromUtf8(nome.readAll()).trimmed();
+    QString uscita;
+    if (database.isEmpty()
+        || !copiaCartella(modello + QStringLiteral("/dati"), m_cartella->filePath(QStringLiteral("dati")), &uscita)) {
+        qWarning("modello del server non copiato: %s", qPrintable(uscita));
+        QDir(m_cartella->filePath(QStringLiteral("dati"))).removeRecursively();
+        return false;
+    }
+    m_modello = database;
+    return true;
+}
+
+bool ServerProva::SalvaModello(const QString &cartella)
+{
+    if (!preparaModello())
+        return false;
+    ferma();
+    QDir(cartella).removeRecursively();
+    QString uscita;
+    if (!QDir().mkpath(cartella) || !copiaCartella(m_cartella->filePath(QStringLiteral("dati")), cartella + QStringLiteral("/dati"), &uscita)) {
+        m_motivo = QStringLiteral("copia del modello non riuscita: ") + uscita;
+        return false;
+    }
+    QFile nome(cartella + QLatin1Char('/') + QLatin1String(fileNomeModello));
+    if (!nome.open(QIODevice::WriteOnly) || nome.write(m_modello.toUtf8()) < 0) {
+        m_motivo = nome.errorString();
+        return false;
+    }
+    return true;
 }
 
 void ServerProva::ferma()
@@ -191,21 +245,30 @@ QString ServerProva::NuovoDatabase()
     return nome;
 }
 
+bool ServerProva::preparaModello()
+{
+    if (!m_modello.isEmpty())
+        return true;
+    if (!m_attivo)
+        return false;
+    const QString modello = QStringLiteral("modello_archivio");
+    if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(modello), &m_motivo))
+        return false;
+    Connessione::Server server;
+    server.host = host();
+    server.porta = m_porta;
+    server.utente = utente();
+    server.database = modello;
+    if (!CreaArchivioSulServer(server, CartellaRiferimentiPredefinita(), &m_motivo))
+        return false;
+    m_modello = modello;
+    return true;
+}
+
 QString ServerProva::NuovoArchivio()
 {
-    if (m_modello.isEmpty()) {
-        const QString modello = NuovoDatabase();
-        if (modello.isEmpty())
-            return {};
-        Connessione::Server server;
-        server.host = host();
-        server.porta = m_porta;
-        server.utente = utente();
-        server.database = modello;
-        if (!CreaArchivioSulServer(server, CartellaRiferimentiPredefinita(), &m_motivo))
-            return {};
-        m_modello = modello;
-    }
+    if (!preparaModello())
+        return {};
     const QString nome = QStringLiteral("archivio_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_databaseCreati);
     if (!Esegui(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" STRATEGY = FILE_COPY").arg(nome, m_modello),
                 &m_motivo))

@@ -7,7 +7,9 @@
 // from the Debian packages, a free port on 127.0.0.1 and the unix socket in the
 // folder itself. When the tests run as root the server runs as the unprivileged
 // "postgres" user, who is given the folder. One server a test program: started at
-// the first request, stopped when the program ends.
+// the first request, stopped when the program ends. Under CTest the server starts from
+// a copy of a cluster that already holds the empty archive (VELMORA_SERVER_MODELLO,
+// made once a run by prova-ServerModello), so no test program builds it again.
 class ServerProva
 {
 public:
@@ -29,6 +31,9 @@ public:
     // A new database holding the empty archive ("Crea archivio sul server" from the
     // reference data once, then copied from that one); empty, with motivo(), on failure.
     QString NuovoArchivio();
+    // Stops the server and keeps its cluster, with the empty archive in it, in the
+    // folder given: the model the next test programs start from.
+    bool SalvaModello(const QString &cartella);
     // Runs one statement as the server's administrator in the given database.
     bool Esegui(const QString &database, const QString &sql, QString *errore = nullptr);
 
@@ -43,6 +48,8 @@ private:
     void avvia();
     void ferma();
     bool esegui(const QString &programma, const QStringList &argomenti, QString *uscita);
+    bool copiaModello();
+    bool preparaModello();
 
     std::unique_ptr<QTemporaryDir> m_cartella;
     QString m_bin;
