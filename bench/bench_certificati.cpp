@@ -4,6 +4,8 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "print/ModelliTesto.h"
 
@@ -76,7 +78,7 @@ int main(int argc, char **argv)
     const int paziente = q.lastInsertId().toInt();
     q.exec(QStringLiteral("INSERT INTO \"Medici\" (\"UserName\", \"TipoUtente\", \"Titolo\", \"Nome\", \"Cognome\") "
                           "VALUES ('medico', 1, 'Dott.', 'Gianfilippo', 'Cavalcanti')"));
-    if (!frmDatiStile->ApriPaziente(paziente) || !frmDatiStile->SelezionaMedico(q.lastInsertId().toInt())) {
+    if (!DatiPaziente().ApriPaziente(paziente) || !DatiMedico().SelezionaMedico(q.lastInsertId().toInt())) {
         std::fprintf(stderr, "paziente o medico di prova non trovati\n");
         return 1;
     }

@@ -11,6 +11,7 @@
 #include "modules/documents/Certificati.h"
 #include "print/Stampa.h"
 #include "print/UModuli.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Archivio.h"
 #include "ui/MessaggioDialogo.h"
 
@@ -63,7 +64,7 @@ bool InizializzaProcesso()
     GlobalConfig = new TGlobalConfig;
     GlobalConfig->Leggi();
 
-    InfoPaziente = new TInfoPaziente;
+    TPazienteCorrente::Istanza()->Imposta(0);
     ElencoComuni = nullptr;
     VersioneProgramma = EdizioneOrlanda() ? 109 : 140;
 
@@ -80,8 +81,7 @@ void TerminaProcesso()
     Config = nullptr;
     delete GlobalConfig;
     GlobalConfig = nullptr;
-    delete InfoPaziente;
-    InfoPaziente = nullptr;
+    TPazienteCorrente::Istanza()->Imposta(0);
 }
 
 bool AvviaArchivio(QObject *proprietario)

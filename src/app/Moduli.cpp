@@ -66,10 +66,14 @@ public:
     }
     void ApriAnagraficaPagina(int pagina) override
     {
-        if (InfoPaziente && InfoPaziente->IDPaziente > 0)
-            ApriSchedaAnagrafica(InfoPaziente->IDPaziente, pagina, WidgetPrincipale());
+        if (TPazienteCorrente::Istanza()->IDPaziente() > 0)
+            ApriSchedaAnagrafica(TPazienteCorrente::Istanza()->IDPaziente(), pagina, WidgetPrincipale());
     }
     int NuovoComune(const QString &nome) override { return TfrmNuovoComune::Esegui(nome); }
+    int ApriSchedaAnagrafica(int IDPaziente, int pagina, QWidget *parent) override
+    {
+        return ::ApriSchedaAnagrafica(IDPaziente, pagina, parent);
+    }
 };
 
 // The deadlines as ControllaScadenze reaches them.
@@ -133,7 +137,6 @@ void RegistraModuli(TfrmPrincipale *principale)
     // is needed), the demographics, unknown municipalities added through their form.
     static ServiziPazienti pazienti;
     Servizi::Registra(&pazienti);
-    ApriSchedaAnagraficaHook = ApriSchedaAnagrafica;
     principale->CollegaAzione(QStringLiteral("acAnagrafe"), [] { ApriAnagrafica(); });
     principale->RegistraVoce(VoceCartella::Anagrafe, [] { ApriAnagrafica(); });
     principale->CollegaAzione(QStringLiteral("acGestionePazienti"), [] { pazienti.MostraGestionePazienti(); });

@@ -2,9 +2,13 @@
 
 #include "app/Avvio.h"
 #include "app/UArchivioMancante.h"
+#include "data/AvvisiAppuntamenti.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "ui/Archivio.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "ui/Aiuto.h"
 #include "ui/BarraNavigazione.h"
@@ -544,7 +548,7 @@ QTreeWidgetItem *nodo(QTreeWidgetItem *padre, QTreeWidget *albero, const QString
 // The status bar and the trees follow the current patient.
 void TfrmPrincipale::mostraPaziente()
 {
-    const int id = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int id = TPazienteCorrente::Istanza()->IDPaziente();
     if (id == 0 || !frmDatiStile) {
         SvuotaAlberiPaziente();
         m_pannelli[0]->setText(QStringLiteral(" Nessun Paziente Selezionato"));
@@ -553,16 +557,16 @@ void TfrmPrincipale::mostraPaziente()
             m_pannelli[2]->setText(QString());
         return;
     }
-    const QSqlQuery &a = frmDatiStile->qAnagrafica;
+    const QSqlQuery &a = DatiPaziente().qAnagrafica;
     const bool trovato = a.isActive() && a.isValid();
-    m_pannelli[0]->setText(QLatin1Char(' ') + InfoPaziente->Nominativo);
+    m_pannelli[0]->setText(QLatin1Char(' ') + TPazienteCorrente::Istanza()->Nominativo());
     const QDate nascita = trovato ? DaISO(a.value(QStringLiteral("Data_nascita")).toString()) : QDate();
     m_pannelli[1]->setText(QStringLiteral(" Anni : ")
                            + (nascita.isValid() ? QString::number(EtaInAnni(nascita, Orologio::Oggi())) : QString()));
     if (EdizioneOrlanda()) {
         QString errore;
         const std::optional<QString> azienda =
-            frmDatiStile->RagioneSocialeAzienda(trovato ? a.value(QStringLiteral("IDAzienda")) : QVariant(0), &errore);
+            DatiPaziente().RagioneSocialeAzienda(trovato ? a.value(QStringLiteral("IDAzienda")) : QVariant(0), &errore);
         LetturaRiuscita(azienda.has_value(), QStringLiteral("l'azienda del paziente"), errore);
         m_pannelli[2]->setText(QStringLiteral(" Azienda : ") + azienda.value_or(QString()));
     }
@@ -574,12 +578,12 @@ void TfrmPrincipale::caricaDiarioClinico()
 {
     QTreeWidget *albero = m_tvDiario;
     albero->clear();
-    if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
+    if (TipoUtente == tuSegretaria || !frmDatiStile || TPazienteCorrente::Istanza()->IDPaziente() == 0)
         return;
-    QSqlQuery &q = frmDatiStile->qDiarioClinico;
+    QSqlQuery &q = DatiPaziente().qDiarioClinico;
     // A diary that could not be read is not an empty diary.
-    if (!LetturaRiuscita(frmDatiStile->ErroreDiarioClinico().isEmpty(), QStringLiteral("il diario clinico"),
-                         frmDatiStile->ErroreDiarioClinico())
+    if (!LetturaRiuscita(DatiPaziente().ErroreDiarioClinico().isEmpty(), QStringLiteral("il diario clinico"),
+                         DatiPaziente().ErroreDiarioClinico())
         || !q.isActive() || !q.first())
         return;
     QTreeWidgetItem *data = nullptr;
@@ -602,10 +606,10 @@ void TfrmPrincipale::caricaDiarioClinico()
 void TfrmPrincipale::caricaProblemi()
 {
     m_tvProblemi->clear();
-    if (TipoUtente == tuSegretaria || !frmDatiStile || !InfoPaziente || InfoPaziente->IDPaziente == 0)
+    if (TipoUtente == tuSegretaria || !frmDatiStile || TPazienteCorrente::Istanza()->IDPaziente() == 0)
         return;
     QString errore;
-    const auto problemi = frmDatiStile->ProblemiCorrenti(InfoPaziente->IDPaziente, &errore);
+    const auto problemi = DatiPaziente().ProblemiCorrenti(TPazienteCorrente::Istanza()->IDPaziente(), &errore);
     if (!LetturaRiuscita(problemi.has_value(), QStringLiteral("i problemi correnti"), errore))
         return;
     for (const TProblemaAperto &p : *problemi)
@@ -795,14 +799,14 @@ bool TfrmPrincipale::Avvia(const QStringList &argomenti)
         if (!login.Preparato() || login.exec() != QDialog::Accepted)
             return false;
     }
-    if (!frmDatiStile->qMedici.isActive() || !frmDatiStile->qMedici.isValid())
+    if (!DatiMedico().qMedici.isActive() || !DatiMedico().qMedici.isValid())
         return false;
 
     PreparaElencoComuni();
 
     if (TipoUtente != tuSegretaria
-        && (frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString().isEmpty()
-            || frmDatiStile->qMedici.value(QStringLiteral("Nome")).toString().isEmpty())) {
+        && (DatiMedico().qMedici.value(QStringLiteral("Cognome")).toString().isEmpty()
+            || DatiMedico().qMedici.value(QStringLiteral("Nome")).toString().isEmpty())) {
         TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
         f.exec();
     }
@@ -841,7 +845,7 @@ void TfrmPrincipale::tickTimerAppuntamenti()
 {
     m_timerAppuntamenti->stop();
     TServiziAppuntamenti *appuntamenti = Servizi::Appuntamenti();
-    if (frmDatiStile && frmDatiStile->ApriAvvisiAppuntamenti() && frmDatiStile->qAvvisiAppuntamenti.isValid()
+    if (frmDatiStile && AvvisiAppuntamenti().Apri() && AvvisiAppuntamenti().qAvvisiAppuntamenti.isValid()
         && appuntamenti)
         appuntamenti->MostraAvvisiAppuntamenti();
     m_timerAppuntamenti->start();

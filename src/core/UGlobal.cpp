@@ -13,7 +13,6 @@ int IDMedicoCorrente = 1;
 int TipoUtente = tuAmministratore;
 bool ChiusuraInCorso = false;
 QStringList *ElencoComuni = nullptr;
-TInfoPaziente *InfoPaziente = nullptr;
 TConfig *Config = nullptr;
 TGlobalConfig *GlobalConfig = nullptr;
 

@@ -18,15 +18,6 @@ QString NomeEdizione();               // "Velmora Kestral" / "Velmora Orlanda"
 QString StringaVersione(int versione);
 QString StringaVersione();            // of VersioneProgramma
 
-// Current patient: changed only by ImpostaPazienteCorrente.
-class TInfoPaziente
-{
-public:
-    int IDPaziente = 0;
-    QString Nominativo;
-    bool Maschio = false;
-};
-
 enum TipoUtenteValori { tuAmministratore = 0, tuMedico = 1, tuSegretaria = 2 };
 
 extern int VersioneProgramma;
@@ -34,7 +25,6 @@ extern int IDMedicoCorrente;
 extern int TipoUtente;
 extern bool ChiusuraInCorso;
 extern QStringList *ElencoComuni;     // nullptr until built after login
-extern TInfoPaziente *InfoPaziente;
 extern TConfig *Config;
 extern TGlobalConfig *GlobalConfig;
 

@@ -31,6 +31,26 @@ std::optional<QStringList> LeggiTesti(const QSqlDatabase &db, const QString &sql
     return testi;
 }
 
+std::optional<QVariant> LeggiValore(const QSqlDatabase &db, const QString &sql, const QVariantList &valori,
+                                    QString *errore)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Connessione::Esegui(q, sql, valori, errore))
+        return std::nullopt;
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool ApriDataset(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QVariantList &valori, QString *errore)
+{
+    q = QSqlQuery(db);
+    if (!Connessione::Esegui(q, sql, valori, errore))
+        return false;
+    if (q.last())
+        q.first();
+    return true;
+}
+
 std::optional<Elenco> ListaFissa(const QString &tabella, QString *errore)
 {
     return LeggiElenco(DBLookups(),

@@ -4,6 +4,7 @@
 // description of a fixed list's key and a clinical table's rows of one patient.
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -29,6 +30,17 @@ std::optional<Elenco> LeggiElenco(const QSqlDatabase &db, const QString &sql, co
 // they could not be read.
 std::optional<QStringList> LeggiTesti(const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {},
                                       QString *errore = nullptr);
+
+// The first column of a statement's first row (invalid when there is none); nothing
+// when the statement failed (errore says why).
+std::optional<QVariant> LeggiValore(const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {},
+                                    QString *errore = nullptr);
+
+// Opens a dataset that stays open on the statement's rows: they are read to the end,
+// so that SQLite holds no read transaction open behind it, and the query stands on the
+// first row. False (errore says why) when the statement failed.
+bool ApriDataset(QSqlQuery &q, const QSqlDatabase &db, const QString &sql, const QVariantList &valori = {},
+                 QString *errore = nullptr);
 
 // A fixed list of the lookups database ("ID", "Descrizione"), in key order.
 std::optional<Elenco> ListaFissa(const QString &tabella, QString *errore = nullptr);

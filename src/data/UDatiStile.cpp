@@ -1,8 +1,12 @@
 #include "data/UDatiStile.h"
 
 #include "data/ArchivioVuoto.h"
+#include "data/AvvisiAppuntamenti.h"
+#include "data/Comuni.h"
 #include "data/Connessione.h"
 #include "data/ControlloArchivio.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
 #include "core/UConfig.h"
@@ -31,19 +35,6 @@ QSqlDatabase DBLookups() { return QSqlDatabase::database(TfrmDatiStile::cnLookup
 namespace {
 
 QSqlDatabase connessione(const QString &nome) { return QSqlDatabase::database(nome, false); }
-
-// Opens a dataset that stays open: the statement runs and is read to the end, so that
-// SQLite holds no read transaction open behind it; then back to the first row.
-bool prepara(QSqlQuery &q, const QString &nomeConnessione, const QString &sql, const QVariantList &parametri,
-             QString *errore = nullptr)
-{
-    q = QSqlQuery(connessione(nomeConnessione));
-    if (!Connessione::Esegui(q, sql, parametri, errore))
-        return false;
-    if (q.last())
-        q.first();
-    return true;
-}
 
 const char *const schemiCollegati[][2] = {
     {"Standards", "Standards.db"}, {"Lookups", "Lookups.db"}, {"Farmaci", "Farmaci.db"}};
@@ -128,7 +119,7 @@ bool TfrmDatiStile::apriServer()
         ChiudiConnessioni();
         return false;
     }
-    if (!caricaComuni()) {
+    if (!Comuni().Carica(&m_errore)) {
         ChiudiConnessioni();
         return false;
     }
@@ -175,7 +166,7 @@ bool TfrmDatiStile::ApriConnessioni()
     }
     q = QSqlQuery();
     QSqlDatabase cartellaClinica = connessione(cnCartellaClinica);
-    if (Struttura::ArchivioPiuRecente(cartellaClinica, &m_errore) || !caricaComuni()) {
+    if (Struttura::ArchivioPiuRecente(cartellaClinica, &m_errore) || !Comuni().Carica(&m_errore)) {
         ChiudiConnessioni();
         return false;
     }
@@ -183,35 +174,20 @@ bool TfrmDatiStile::ApriConnessioni()
     return true;
 }
 
+// The datasets the areas keep open on these connections close before them.
 void TfrmDatiStile::chiudiQuery()
 {
-    for (QSqlQuery *q : {&qAnagrafica, &qDiarioClinico, &qMedici, &qSpecMedico, &qAvvisiAppuntamenti, &QPatologieCIM,
-                         &qFarmaci})
-        *q = QSqlQuery();
+    DatiPaziente().Chiudi();
+    DatiMedico().Chiudi();
+    AvvisiAppuntamenti().Chiudi();
 }
 
 void TfrmDatiStile::ChiudiConnessioni()
 {
     chiudiQuery();
-    TabComuni.clear();
+    Comuni().Svuota();
     for (const QString &c : {cnCartellaClinica, cnLookups, cnStandards, cnFarmaci})
         Connessione::Chiudi(c);
-}
-
-bool TfrmDatiStile::caricaComuni()
-{
-    TabComuni.clear();
-    QSqlQuery q(connessione(cnStandards));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"IDComune\", \"Descrizione\", \"IDProvincia\", \"CodiceCF\" "
-                                               "FROM \"Comuni\" ORDER BY \"IDComune\""),
-                             {}, &m_errore))
-        return false;
-    while (q.next()) {
-        const QString nome = q.value(1).toString();
-        TabComuni.append({q.value(0).toInt(), nome, q.value(2).toInt(), q.value(3).toString(), Connessione::Piega(nome)});
-    }
-    return true;
 }
 
 bool TfrmDatiStile::AggiornaStruttura()
@@ -303,226 +279,4 @@ bool TfrmDatiStile::RipristinaCopiaSicurezza(const QString &copia, QString *acca
         return false;
     }
     return ApriConnessioni();
-}
-
-bool TfrmDatiStile::ApriPaziente(int IDPaziente, QString *errore)
-{
-    // The diary is read even when the row could not be: the two fail for reasons of their own.
-    const bool letto = prepara(qAnagrafica, cnCartellaClinica,
-                               QStringLiteral("SELECT * FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?"), {IDPaziente}, errore);
-    m_erroreDiario.clear();
-    if (!prepara(qDiarioClinico, cnCartellaClinica,
-                 QStringLiteral("SELECT * FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? ORDER BY \"Data\" DESC"),
-                 {IDPaziente}, &m_erroreDiario)) {
-        qDiarioClinico = QSqlQuery();
-        if (m_erroreDiario.isEmpty())
-            m_erroreDiario = QStringLiteral("errore sconosciuto");
-    }
-    if (!letto)
-        qAnagrafica = QSqlQuery();
-    return letto;
-}
-
-bool TfrmDatiStile::PazienteTrovato() const { return qAnagrafica.isActive() && qAnagrafica.isValid(); }
-
-QVariant TfrmDatiStile::CampoPaziente(const QString &campo) const
-{
-    return PazienteTrovato() ? qAnagrafica.value(campo) : QVariant();
-}
-
-bool TfrmDatiStile::SelezionaMedico(int IDMedico, QString *errore)
-{
-    qSpecMedico = QSqlQuery();
-    qMedici = QSqlQuery();
-    return prepara(qMedici, cnCartellaClinica, QStringLiteral("SELECT * FROM \"Medici\" WHERE \"IDMedico\" = ?"), {IDMedico},
-                   errore)
-           && prepara(qSpecMedico, cnCartellaClinica,
-                      QStringLiteral("SELECT * FROM \"MediciSpecializzazione\" WHERE \"IDMedico\" = ?"), {IDMedico}, errore);
-}
-
-bool TfrmDatiStile::ISMaschio() const { return CampoPaziente(QStringLiteral("Maschio")).toBool(); }
-
-bool TfrmDatiStile::ApriAvvisiAppuntamenti()
-{
-    // Dates are ISO text: a postponement of "nothing" (empty, 0 or the zero date of old
-    // archives) sorts before 1900.
-    const QString adesso = Orologio::Adesso().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return prepara(qAvvisiAppuntamenti, cnCartellaClinica,
-                   QStringLiteral("SELECT * FROM \"Appuntamenti\" "
-                                  "WHERE (\"Promemoria\" <> 0 AND ? >= \"AvvertiInData\") "
-                                  "OR (\"AvvertiInDataPosposta\" > ? AND ? > \"AvvertiInDataPosposta\")"),
-                   {adesso, QStringLiteral("1900-01-01"), adesso});
-}
-
-QString TfrmDatiStile::Scadenza(const QDateTime &inizio, const QDateTime &adesso)
-{
-    if (adesso > inizio)
-        return QStringLiteral("Scaduto il ") + inizio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" alle ")
-               + inizio.toString(QStringLiteral("HH:mm:ss"));
-    // A start at midnight shows as a plain date.
-    if (inizio.time() == QTime(0, 0))
-        return inizio.toString(QStringLiteral("dd/MM/yyyy"));
-    return inizio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
-bool TfrmDatiStile::ApriPatologiaCIM(int IDCodiceCim)
-{
-    return prepara(QPatologieCIM, cnStandards,
-                   QStringLiteral("SELECT ' (' || \"Cod_CIM\" || ') ' || \"Descrizione\" AS \"Problema\", "
-                                  "\"Cod_CIM\", \"Descrizione\", \"ID\" FROM \"PatologieCIM\" WHERE \"ID\" = ?"),
-                   {IDCodiceCim});
-}
-
-bool TfrmDatiStile::ApriFarmaco(const QString &codiceProdotto)
-{
-    return prepara(qFarmaci, cnFarmaci,
-                   QStringLiteral("SELECT \"Descrizione\" FROM \"Farmaci\" WHERE \"Farmaci\".\"CodiceProdotto\" = ?"),
-                   {codiceProdotto});
-}
-
-std::optional<QVariant> TfrmDatiStile::valore(const QString &sql, const QVariant &parametro, const QString &nomeConnessione,
-                                              QString *errore) const
-{
-    QSqlQuery q(connessione(nomeConnessione));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(q, sql, {parametro}, errore))
-        return std::nullopt;
-    return q.next() ? q.value(0) : QVariant();
-}
-
-bool TfrmDatiStile::InfoComune(int IDComune, QString &nome, QString &regione, QString &sigla, QString *errore)
-{
-    // Outer joins: a municipality whose province (or region) is missing still has its name.
-    if (errore)
-        errore->clear();
-    QSqlQuery q(connessione(cnStandards));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(
-            q,
-            QStringLiteral(
-                "SELECT \"Comuni\".\"Descrizione\", \"Provincie\".\"SiglaProvincia\", \"Regioni\".\"Regione\" "
-                "FROM (\"Comuni\" LEFT JOIN \"Provincie\" ON \"Comuni\".\"IDProvincia\" = \"Provincie\".\"IdProvincia\") "
-                "LEFT JOIN \"Regioni\" ON \"Provincie\".\"IdRegione\" = \"Regioni\".\"IDRegione\" "
-                "WHERE \"Comuni\".\"IDComune\" = ?"),
-            {IDComune}, errore)
-        || !q.next())
-        return false;
-    nome = q.value(0).toString();
-    sigla = q.value(1).toString();
-    regione = q.value(2).toString();
-    return true;
-}
-
-std::optional<QString> TfrmDatiStile::InfoRegione(int IDRegione, QString *errore)
-{
-    const auto v = valore(QStringLiteral("SELECT \"Regione\" FROM \"Regioni\" WHERE \"IDRegione\" = ?"), IDRegione,
-                          cnStandards, errore);
-    return v ? std::optional<QString>(v->toString()) : std::nullopt;
-}
-
-std::optional<int> TfrmDatiStile::Provincia2Regione(int IDProvincia, QString *errore)
-{
-    const auto v = valore(QStringLiteral("SELECT \"IdRegione\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"),
-                          IDProvincia, cnStandards, errore);
-    return v ? std::optional<int>(v->toInt()) : std::nullopt;
-}
-
-std::optional<QString> TfrmDatiStile::IDProvincia2Sigla(int IDProvincia, QString *errore)
-{
-    const auto v = valore(QStringLiteral("SELECT \"SiglaProvincia\" FROM \"Provincie\" WHERE \"IdProvincia\" = ?"),
-                          IDProvincia, cnStandards, errore);
-    return v ? std::optional<QString>(v->toString()) : std::nullopt;
-}
-
-const TComune *TfrmDatiStile::TrovaComune(const QString &nome) const
-{
-    const QString cercato = Connessione::Piega(nome.trimmed());
-    for (const TComune &c : TabComuni)
-        if (c.DescrizionePiegata == cercato)
-            return &c;
-    return nullptr;
-}
-
-std::optional<QString> TfrmDatiStile::NomeComune2SiglaProvincia(const QString &nome, QString *errore)
-{
-    const TComune *c = TrovaComune(nome);
-    return c ? IDProvincia2Sigla(c->IDProvincia, errore) : QString();
-}
-
-std::optional<QList<TProblemaAperto>> TfrmDatiStile::ProblemiCorrenti(int IDPaziente, QString *errore)
-{
-    QSqlQuery q(connessione(cnCartellaClinica));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(q,
-                             QStringLiteral("SELECT p.\"IDProblemaCorrente\", c.\"Cod_CIM\", c.\"Descrizione\" "
-                                            "FROM \"Problemi Correnti\" p JOIN \"PatologieCIM\" c ON c.\"ID\" = p.\"IDCodiceCIM\" "
-                                            "WHERE p.\"IDPaziente\" = ? ORDER BY p.\"IDProblemaCorrente\""),
-                             {IDPaziente}, errore))
-        return std::nullopt;
-    QList<TProblemaAperto> problemi;
-    while (q.next())
-        problemi.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
-    return problemi;
-}
-
-std::optional<int> TfrmDatiStile::NumeroEsenzioni(int IDPaziente, QString *errore)
-{
-    const auto v = valore(QStringLiteral("SELECT count(*) FROM \"Esenzioni\" WHERE \"IDPaziente\" = ?"), IDPaziente,
-                          cnCartellaClinica, errore);
-    return v ? std::optional<int>(v->toInt()) : std::nullopt;
-}
-
-std::optional<QString> TfrmDatiStile::RagioneSocialeAzienda(const QVariant &IDAzienda, QString *errore)
-{
-    const auto v = valore(QStringLiteral("SELECT \"RagioneSociale\" FROM \"Aziende\" WHERE \"IDAzienda\" = ?"), IDAzienda,
-                          cnCartellaClinica, errore);
-    return v ? std::optional<QString>(v->toString()) : std::nullopt;
-}
-
-std::optional<int> TfrmDatiStile::ScadenzaDaSegnalare(int IDPaziente, const QDate &limite, QString *errore)
-{
-    QSqlQuery q(connessione(cnCartellaClinica));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(q,
-                             QStringLiteral("SELECT \"IDScadenza\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
-                                            "AND \"Rispettata\" = 0 AND ? >= \"Data\" AND \"Segnala\" <> 0 "
-                                            "ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"),
-                             {IDPaziente, DataISO(limite)}, errore))
-        return std::nullopt;
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-bool TfrmDatiStile::ProssimaScadenza(int IDPaziente, const QDate &oggi, QString *descrizione, QDate *data, QString *errore)
-{
-    if (errore)
-        errore->clear();
-    QSqlQuery q(connessione(cnCartellaClinica));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(q,
-                             QStringLiteral("SELECT \"Descrizione\", \"Data\" FROM \"Scadenze\" WHERE \"IDPaziente\" = ? "
-                                            "AND \"Rispettata\" = 0 AND \"Data\" >= ? ORDER BY \"Data\" ASC, \"IDScadenza\" ASC"),
-                             {IDPaziente, DataISO(oggi)}, errore)
-        || !q.next())
-        return false;
-    *descrizione = q.value(0).toString();
-    *data = DaISO(q.value(1).toString());
-    return true;
-}
-
-QString TfrmDatiStile::AggiungiComune(int IDComune, QString *errore)
-{
-    if (errore)
-        errore->clear();
-    QSqlQuery q(connessione(cnStandards));
-    q.setForwardOnly(true);
-    if (!Connessione::Esegui(
-            q, QStringLiteral("SELECT \"Descrizione\", \"IDProvincia\", \"CodiceCF\" FROM \"Comuni\" WHERE \"IDComune\" = ?"),
-            {IDComune}, errore)
-        || !q.next())
-        return {};
-    const QString nome = q.value(0).toString();
-    TabComuni.append({IDComune, nome, q.value(1).toInt(), q.value(2).toString(), Connessione::Piega(nome)});
-    if (ElencoComuni)
-        ElencoComuni->append(nome);
-    return nome;
 }

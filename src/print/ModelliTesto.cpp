@@ -3,6 +3,9 @@
 #include "core/Orologio.h"
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
+#include "data/Comuni.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 
 #include <QDir>
@@ -132,7 +135,7 @@ QString DataTesto(const QVariant &memorizzata) { return FormattaData(DaISO(memor
 QString DatoComune(const QVariant &IDComune, int quale)
 {
     QString nome, regione, sigla;
-    if (!frmDatiStile || IDComune.toInt() <= 0 || !frmDatiStile->InfoComune(IDComune.toInt(), nome, regione, sigla))
+    if (!frmDatiStile || IDComune.toInt() <= 0 || !Comuni().InfoComune(IDComune.toInt(), nome, regione, sigla))
         return {};
     return quale == 0 ? nome : quale == 1 ? sigla : regione;
 }
@@ -146,7 +149,7 @@ QString SpecializzazioniMedico()
 {
     if (!frmDatiStile)
         return {};
-    QSqlQuery &q = frmDatiStile->qSpecMedico;
+    QSqlQuery &q = DatiMedico().qSpecMedico;
     QStringList elenco;
     if (q.isActive() && q.first()) {
         do
@@ -166,7 +169,7 @@ QString ValoreAzienda(const QString &nome)
         return {};
     QSqlQuery q(DBCartella());
     q.prepare(QStringLiteral("SELECT * FROM \"Aziende\" WHERE \"IDAzienda\" = ?"));
-    q.addBindValue(frmDatiStile->qAnagrafica.isValid() ? frmDatiStile->qAnagrafica.value(QStringLiteral("IDAzienda"))
+    q.addBindValue(DatiPaziente().qAnagrafica.isValid() ? DatiPaziente().qAnagrafica.value(QStringLiteral("IDAzienda"))
                                                        : QVariant());
     if (!q.exec() || !q.next())
         return {};
@@ -188,10 +191,10 @@ QString ValorePaziente(const QString &nome)
 {
     if (!frmDatiStile)
         return {};
-    const QSqlQuery &p = frmDatiStile->qAnagrafica;
+    const QSqlQuery &p = DatiPaziente().qAnagrafica;
     if (!p.isActive() || !p.isValid())
         return {};
-    const bool maschio = frmDatiStile->ISMaschio();
+    const bool maschio = DatiPaziente().ISMaschio();
     const auto v = [&p](const char *colonna) { return ValoreRiga(p, QString::fromLatin1(colonna)); };
     static const QList<std::pair<const char *, std::pair<const char *, const char *>>> persona = {
         {"sig/sig.ra", {"Sig.", "Sig.ra"}}, {"al/alla", {"al", "alla"}}, {"il/la", {"il", "la"}},
@@ -228,7 +231,7 @@ QString ValoreMedico(const QString &nome)
 {
     if (!frmDatiStile)
         return {};
-    const QSqlQuery &m = frmDatiStile->qMedici;
+    const QSqlQuery &m = DatiMedico().qMedici;
     if (!m.isActive() || !m.isValid())
         return {};
     const auto v = [&m](const char *colonna) { return ValoreRiga(m, QString::fromLatin1(colonna)); };

@@ -1,10 +1,14 @@
 #include "ui/Archivio.h"
 
+#include "data/Comuni.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "ui/CampiCollegati.h"
 
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
 #include <QDir>
@@ -87,7 +91,7 @@ void CopiaSicurezzaAllAccesso(TfrmDatiStile *dati)
         MessaggioDialogo(esito.messaggio, mtErrore, mbOK);
     else if (esito.stato == EsitoCopiaSicurezza::Stato::ArchivioDanneggiato
              && offriRipristino(dati, esito.messaggio, esito.copiaBuona))
-        dati->SelezionaMedico(IDMedicoCorrente);   // the logged-in user's row, now from the copy
+        DatiMedico().SelezionaMedico(IDMedicoCorrente);   // the logged-in user's row, now from the copy
 }
 
 bool AggiornaStrutturaArchivio(TfrmDatiStile *dati)
@@ -113,9 +117,9 @@ bool RiapriDopoSostituzione()
         return true;
     if (!frmDatiStile->ApriConnessioni())
         return false;
-    frmDatiStile->SelezionaMedico(IDMedicoCorrente);
-    if (InfoPaziente && InfoPaziente->IDPaziente > 0)
-        frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente);
+    DatiMedico().SelezionaMedico(IDMedicoCorrente);
+    if (TPazienteCorrente::Istanza()->IDPaziente() > 0)
+        DatiPaziente().ApriPaziente(TPazienteCorrente::Istanza()->IDPaziente());
     return true;
 }
 
@@ -124,7 +128,7 @@ void PreparaElencoComuni()
     delete ElencoComuni;
     ElencoComuni = new QStringList;
     if (frmDatiStile)
-        for (const TComune &c : frmDatiStile->TabComuni)
+        for (const TComune &c : Comuni().TabComuni)
             ElencoComuni->append(c.Descrizione);
     ElencoComuni->sort(Qt::CaseInsensitive);
 }
@@ -134,11 +138,11 @@ bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune)
     if (!frmDatiStile)
         return false;
     const QString testo = edit->text();
-    if (const TComune *c = frmDatiStile->TrovaComune(testo)) {
+    if (const TComune *c = Comuni().TrovaComune(testo)) {
         IDComune = c->IDComune;
         if (target) {
             QString nome, regione, sigla, errore;
-            const bool letto = frmDatiStile->InfoComune(c->IDComune, nome, regione, sigla, &errore) || errore.isEmpty();
+            const bool letto = Comuni().InfoComune(c->IDComune, nome, regione, sigla, &errore) || errore.isEmpty();
             LetturaRiuscita(letto, QStringLiteral("la provincia del comune"), errore);
             target->setProperty("text", sigla);
         }
@@ -161,7 +165,7 @@ bool CheckComune(QLineEdit *edit, QWidget *target, int &IDComune)
         return false;
     // The form has saved the row: the lookups and the suggestions learn it.
     QString errore;
-    const QString nome = frmDatiStile->AggiungiComune(nuovo, &errore);
+    const QString nome = Comuni().AggiungiComune(nuovo, &errore);
     LetturaRiuscita(errore.isEmpty(), QStringLiteral("il nuovo comune"), errore);
     IDComune = nuovo;
     edit->setText(nome.isEmpty() ? testo : nome);

@@ -1,5 +1,6 @@
 #include "ui/CampiCollegati.h"
 
+#include "data/Comuni.h"
 #include "data/RecordSet.h"
 #include "data/UDatiStile.h"
 #include "core/UGlobal.h"
@@ -143,7 +144,7 @@ QString SiglaProvinciaComune(const QString &nome)
     if (!frmDatiStile)
         return {};
     QString errore;
-    const std::optional<QString> sigla = frmDatiStile->NomeComune2SiglaProvincia(nome, &errore);
+    const std::optional<QString> sigla = Comuni().NomeComune2SiglaProvincia(nome, &errore);
     LetturaRiuscita(sigla.has_value(), QStringLiteral("la provincia del comune"), errore);
     return sigla.value_or(QString());
 }
@@ -153,7 +154,7 @@ bool MostraComune(int IDComune, QLineEdit *edit, QWidget *provincia)
     QString nome, regione, sigla, errore;
     if (IDComune <= 0 || !frmDatiStile)
         return false;
-    if (!frmDatiStile->InfoComune(IDComune, nome, regione, sigla, &errore)) {
+    if (!Comuni().InfoComune(IDComune, nome, regione, sigla, &errore)) {
         LetturaRiuscita(errore.isEmpty(), QStringLiteral("il comune"), errore);
         return false;
     }

@@ -14,7 +14,7 @@
 
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave)
 {
-    return LetturaRiuscita(ApriTabellaPaziente(rs, tabella, InfoPaziente ? InfoPaziente->IDPaziente : 0, chiave), rs);
+    return LetturaRiuscita(ApriTabellaPaziente(rs, tabella, TPazienteCorrente::Istanza()->IDPaziente()), rs);
 }
 
 ListaCartella::ListaCartella(QWidget *parent) : FormLista(parent) {}

@@ -6,6 +6,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/DiarioClinico.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/CampiCollegati.h"
@@ -26,35 +27,38 @@ TPazienteCorrente *TPazienteCorrente::Istanza()
     return istanza;
 }
 
-int TPazienteCorrente::IDPaziente() const { return InfoPaziente ? InfoPaziente->IDPaziente : 0; }
+void TPazienteCorrente::Imposta(int IDPaziente, const QString &nominativo, bool maschio)
+{
+    m_id = IDPaziente;
+    m_nominativo = nominativo;
+    m_maschio = maschio;
+}
 
 bool ImpostaPazienteCorrente(int IDPaziente)
 {
-    if (!InfoPaziente || !FinestraPrincipale())
+    if (!FinestraPrincipale())
         return false;
     TPazienteCorrente *corrente = TPazienteCorrente::Istanza();
     if (IDPaziente == 0 || !frmDatiStile) {
-        InfoPaziente->IDPaziente = 0;
-        InfoPaziente->Nominativo.clear();
-        InfoPaziente->Maschio = false;
+        corrente->Imposta(0);
         emit corrente->pazienteCambiato();
         emit corrente->esenzioniContate(0);
         AggiornaPannelloScadenze();
         return false;
     }
-    InfoPaziente->IDPaziente = IDPaziente;
     QString errore;
-    LetturaRiuscita(frmDatiStile->ApriPaziente(IDPaziente, &errore), QStringLiteral("i dati del paziente"), errore);
-    const bool trovato = frmDatiStile->PazienteTrovato();
-    InfoPaziente->Maschio = frmDatiStile->CampoPaziente(QStringLiteral("Maschio")).toBool();
-    InfoPaziente->Nominativo = trovato ? frmDatiStile->CampoPaziente(QStringLiteral("Nome")).toString() + QLatin1Char(' ')
-                                             + frmDatiStile->CampoPaziente(QStringLiteral("Cognome")).toString()
-                                       : QString();
+    LetturaRiuscita(DatiPaziente().ApriPaziente(IDPaziente, &errore), QStringLiteral("i dati del paziente"), errore);
+    const bool trovato = DatiPaziente().PazienteTrovato();
+    corrente->Imposta(IDPaziente,
+                      trovato ? DatiPaziente().CampoPaziente(QStringLiteral("Nome")).toString() + QLatin1Char(' ')
+                                    + DatiPaziente().CampoPaziente(QStringLiteral("Cognome")).toString()
+                              : QString(),
+                      DatiPaziente().CampoPaziente(QStringLiteral("Maschio")).toBool());
     emit corrente->pazienteCambiato();
     // The panel follows the patient at once; the alarm waits for the deadline check.
     AggiornaPannelloScadenze();
 
-    if (trovato && frmDatiStile->CampoPaziente(QStringLiteral("TDP")).toInt() == 0
+    if (trovato && DatiPaziente().CampoPaziente(QStringLiteral("TDP")).toInt() == 0
         && MessaggioDialogo(QStringLiteral("Il consenso al trattamento dei dati personali non risulta registrato. "
                                            "Stampare il modulo per il consenso ? "),
                             mtConferma, mbYesNo)
@@ -88,7 +92,7 @@ void StampaModuloConsenso()
 
 bool ControllaSelezionePaziente()
 {
-    if (InfoPaziente && InfoPaziente->IDPaziente != 0)
+    if (TPazienteCorrente::Istanza()->IDPaziente() != 0)
         return true;
     TServiziPazienti *pazienti = Servizi::Pazienti();
     if (pazienti && pazienti->GestionePazientiAperta()) {
@@ -153,7 +157,7 @@ void AggiornaNumeroEsenzioni()
         return;
     const int id = TPazienteCorrente::Istanza()->IDPaziente();
     QString errore;
-    const std::optional<int> numero = id != 0 && frmDatiStile ? frmDatiStile->NumeroEsenzioni(id, &errore) : 0;
+    const std::optional<int> numero = id != 0 && frmDatiStile ? DatiPaziente().NumeroEsenzioni(id, &errore) : 0;
     LetturaRiuscita(numero.has_value(), QStringLiteral("le esenzioni del paziente"), errore);
     emit TPazienteCorrente::Istanza()->esenzioniContate(numero.value_or(0));
 }
@@ -168,7 +172,7 @@ void ControllaScadenze()
     const QDate oggi = Orologio::Oggi();
     QString errore;
     const std::optional<int> daSegnalare =
-        frmDatiStile->ScadenzaDaSegnalare(id, oggi.addDays(Config->SegnalaScadenzeGiorniPrima), &errore);
+        DatiPaziente().ScadenzaDaSegnalare(id, oggi.addDays(Config->SegnalaScadenzeGiorniPrima), &errore);
     if (LetturaRiuscita(daSegnalare.has_value(), QStringLiteral("le scadenze del paziente"), errore) && *daSegnalare != 0)
         if (TServiziScadenze *scadenze = Servizi::Scadenze())
             scadenze->ApriScadenza(*daSegnalare);
@@ -184,7 +188,7 @@ void AggiornaPannelloScadenze()
     }
     QString descrizione, errore;
     QDate data;
-    if (frmDatiStile->ProssimaScadenza(id, Orologio::Oggi(), &descrizione, &data, &errore))
+    if (DatiPaziente().ProssimaScadenza(id, Orologio::Oggi(), &descrizione, &data, &errore))
         emit TPazienteCorrente::Istanza()->scadenzeControllate(TestoProssimaScadenza(descrizione, FormattaData(data)), true);
     else if (!LetturaRiuscita(errore.isEmpty(), QStringLiteral("le scadenze del paziente"), errore))
         emit TPazienteCorrente::Istanza()->scadenzeControllate(QString(), false);
@@ -198,6 +202,6 @@ void RicaricaDiarioClinico()
     if (!frmDatiStile || id == 0)
         return;
     QString errore;
-    LetturaRiuscita(frmDatiStile->ApriPaziente(id, &errore), QStringLiteral("i dati del paziente"), errore);
+    LetturaRiuscita(DatiPaziente().ApriPaziente(id, &errore), QStringLiteral("i dati del paziente"), errore);
     emit TPazienteCorrente::Istanza()->diarioCambiato();
 }

@@ -6,17 +6,23 @@
 
 class QWidget;
 
-// The current patient: InfoPaziente holds who it is, this object tells who follows it
-// (the navigation trees, the status bar, the open lists) that something changed.
+// The current patient: who it is, and the signals that tell who follows it (the
+// navigation trees, the status bar, the open lists) that something changed. Forms read
+// the patient here; ImpostaPazienteCorrente alone changes it.
 class TPazienteCorrente : public QObject
 {
     Q_OBJECT
 public:
     static TPazienteCorrente *Istanza();
-    int IDPaziente() const;
+    int IDPaziente() const { return m_id; }   // 0: none
+    QString Nominativo() const { return m_nominativo; }   // "Nome Cognome"
+    bool Maschio() const { return m_maschio; }
+    // Records who is current without telling anyone: ImpostaPazienteCorrente after
+    // opening the patient, the start and the end of the run, and the tests.
+    void Imposta(int IDPaziente, const QString &nominativo = QString(), bool maschio = false);
 
 signals:
-    // Another patient is current (InfoPaziente->IDPaziente 0: none); the data module's
+    // Another patient is current (IDPaziente() 0: none); the data module's
     // qAnagrafica and qDiarioClinico are open on it.
     void pazienteCambiato();
     // The current patient's diary or problems were written: rebuild their trees.
@@ -27,6 +33,9 @@ signals:
 
 private:
     using QObject::QObject;
+    int m_id = 0;
+    QString m_nominativo;
+    bool m_maschio = false;
 };
 
 // Makes a patient current (0: none) and tells the followers; false when none is current

@@ -7,6 +7,7 @@ TServiziScadenze *scadenze = nullptr;
 TServiziAppuntamenti *appuntamenti = nullptr;
 TServiziFarmaci *farmaci = nullptr;
 TServiziDiagnosi *diagnosi = nullptr;
+TServiziImmagini *immagini = nullptr;
 }
 
 namespace Servizi {
@@ -16,10 +17,12 @@ TServiziScadenze *Scadenze() { return scadenze; }
 TServiziAppuntamenti *Appuntamenti() { return appuntamenti; }
 TServiziFarmaci *Farmaci() { return farmaci; }
 TServiziDiagnosi *Diagnosi() { return diagnosi; }
+TServiziImmagini *Immagini() { return immagini; }
 void Registra(TServiziPazienti *servizio) { pazienti = servizio; }
 void Registra(TServiziDocumenti *servizio) { documenti = servizio; }
 void Registra(TServiziScadenze *servizio) { scadenze = servizio; }
 void Registra(TServiziAppuntamenti *servizio) { appuntamenti = servizio; }
 void Registra(TServiziFarmaci *servizio) { farmaci = servizio; }
 void Registra(TServiziDiagnosi *servizio) { diagnosi = servizio; }
+void Registra(TServiziImmagini *servizio) { immagini = servizio; }
 }

@@ -20,6 +20,19 @@ public:
     virtual void ApriAnagraficaPagina(int pagina) = 0;
     // The new-municipality form for a typed name: the new IDComune, 0 when cancelled.
     virtual int NuovoComune(const QString &nome) = 0;
+    // The demographics card of a patient (0: a new one) opened on a page, modal: the
+    // patient's key once saved, 0 when cancelled.
+    virtual int ApriSchedaAnagrafica(int IDPaziente, int pagina, QWidget *parent) = 0;
+};
+
+// Pictures: the patient's photo taken (scanner, camera, file) or edited.
+class TServiziImmagini
+{
+public:
+    virtual ~TServiziImmagini() = default;
+    // Takes a new picture into file (the photo's path, its extension the picture format).
+    virtual void AcquisisciFoto(const QString &file, QWidget *parent) = 0;
+    virtual void ModificaFoto(const QString &file, QWidget *parent) = 0;
 };
 
 class TServiziDocumenti
@@ -80,6 +93,7 @@ TServiziScadenze *Scadenze();
 TServiziAppuntamenti *Appuntamenti();
 TServiziFarmaci *Farmaci();
 TServiziDiagnosi *Diagnosi();
+TServiziImmagini *Immagini();
 // The registry does not own the services; nullptr takes one back.
 void Registra(TServiziPazienti *servizio);
 void Registra(TServiziDocumenti *servizio);
@@ -87,4 +101,5 @@ void Registra(TServiziScadenze *servizio);
 void Registra(TServiziAppuntamenti *servizio);
 void Registra(TServiziFarmaci *servizio);
 void Registra(TServiziDiagnosi *servizio);
+void Registra(TServiziImmagini *servizio);
 }

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 #include "core/Orologio.h"
+#include "data/MedicoCorrente.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
@@ -101,7 +102,7 @@ private slots:
 
         QCOMPARE(IDMedicoCorrente, id);
         QCOMPARE(TipoUtente, 0);
-        QCOMPARE(frmDatiStile->qMedici.value(QStringLiteral("Cognome")).toString(), QStringLiteral("Verdi"));
+        QCOMPARE(DatiMedico().qMedici.value(QStringLiteral("Cognome")).toString(), QStringLiteral("Verdi"));
         QCOMPARE(IniFile(Config->NomeFile()).readInteger(QStringLiteral("Impostazioni"), QStringLiteral("IDUltimoUtente")),
                  id);
         // The login's safety copy, dated today, sound.

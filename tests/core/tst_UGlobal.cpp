@@ -134,7 +134,6 @@ private slots:
         QVERIFY(InizializzaProcesso());
         QCOMPARE(VersioneProgramma, 109);
         QCOMPARE(IDMedicoCorrente, 1);
-        QVERIFY(InfoPaziente && InfoPaziente->IDPaziente == 0);
         QVERIFY(!ElencoComuni);
         QVERIFY(QDir(CartellaUtente()).exists());
         QVERIFY(QDir(CartellaModuli).exists());
@@ -147,7 +146,7 @@ private slots:
                                  CartellaMMVideo(), CartellaFotoAnagrafe(), CartellaTemp()})
             QVERIFY2(QDir(c).exists(), qPrintable(c));
         TerminaProcesso();
-        QVERIFY(!Config && !GlobalConfig && !InfoPaziente);
+        QVERIFY(!Config && !GlobalConfig);
     }
 
     void cartellaNonCreabile()

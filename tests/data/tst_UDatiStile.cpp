@@ -3,8 +3,12 @@
 #include "core/UGlobal.h"
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
+#include "data/AvvisiAppuntamenti.h"
+#include "data/Comuni.h"
 #include "data/Connessione.h"
 #include "data/ControlloArchivio.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "support/AmbienteTest.h"
 #include "support/ServiziProva.h"
@@ -202,10 +206,10 @@ private slots:
         QCOMPARE(valore("SELECT count(*) FROM \"ListaVaccini\"").toInt(), 0);
         QCOMPARE(valore("SELECT \"Descrizione\" FROM \"Farmaci\"").toString(), QStringLiteral("ASPIRINA 500 MG"));
         QCOMPARE(valore("SELECT \"Regione\" FROM \"Farmaci\".\"Regioni\"").toString(), QStringLiteral("Regione dei farmaci"));
-        QCOMPARE(dati->TabComuni.size(), 3);
+        QCOMPARE(Comuni().TabComuni.size(), 3);
         dati->ChiudiConnessioni();
         QVERIFY(!QSqlDatabase::contains(TfrmDatiStile::cnCartellaClinica));
-        QVERIFY(dati->TabComuni.isEmpty());
+        QVERIFY(Comuni().TabComuni.isEmpty());
     }
 
     void fileMancante_data()
@@ -490,8 +494,8 @@ private slots:
         const QString copia = cartella() + "/CartellaClinica_bak_2024-05-10_08-30-00.db";
         danneggia();
         QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
-        QVERIFY(dati->SelezionaMedico(1));
-        QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+        QVERIFY(DatiMedico().SelezionaMedico(1));
+        QCOMPARE(DatiMedico().qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
         const QMap<QString, QByteArray> prima = impronte(cartella());
 
         Orologio::Imposta(QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
@@ -581,7 +585,7 @@ private slots:
         QCOMPARE(QFileInfo(cartella() + "/CartellaClinica.db").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());
         if (!allApertura)
-            QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+            QCOMPARE(DatiMedico().qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
     }
 
     // Without a sound copy there is nothing to offer: the user is told so.
@@ -619,7 +623,7 @@ private slots:
         QFETCH(QString, sigla);
         QVERIFY(dati->ApriConnessioni());
         QString n = "x", r = "x", s = "x";
-        QCOMPARE(dati->InfoComune(id, n, r, s), trovato);
+        QCOMPARE(Comuni().InfoComune(id, n, r, s), trovato);
         QCOMPARE(n, nome);
         QCOMPARE(r, regione);
         QCOMPARE(s, sigla);
@@ -629,14 +633,14 @@ private slots:
     {
         QVERIFY(dati->ApriConnessioni());
         using Testo = std::optional<QString>;
-        QCOMPARE(dati->InfoRegione(12), Testo(QStringLiteral("Lazio")));
-        QCOMPARE(dati->InfoRegione(99), Testo(QString()));
-        QCOMPARE(dati->Provincia2Regione(40), std::optional<int>(8));
-        QCOMPARE(dati->Provincia2Regione(999), std::optional<int>(0));
-        QCOMPARE(dati->IDProvincia2Sigla(58), Testo(QStringLiteral("RM")));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("ROMA"), Testo(QStringLiteral("RM")));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("forli"), Testo(QStringLiteral("FC")));
-        QCOMPARE(dati->NomeComune2SiglaProvincia("Atlantide"), Testo(QString()));
+        QCOMPARE(Comuni().InfoRegione(12), Testo(QStringLiteral("Lazio")));
+        QCOMPARE(Comuni().InfoRegione(99), Testo(QString()));
+        QCOMPARE(Comuni().Provincia2Regione(40), std::optional<int>(8));
+        QCOMPARE(Comuni().Provincia2Regione(999), std::optional<int>(0));
+        QCOMPARE(Comuni().IDProvincia2Sigla(58), Testo(QStringLiteral("RM")));
+        QCOMPARE(Comuni().NomeComune2SiglaProvincia("ROMA"), Testo(QStringLiteral("RM")));
+        QCOMPARE(Comuni().NomeComune2SiglaProvincia("forli"), Testo(QStringLiteral("FC")));
+        QCOMPARE(Comuni().NomeComune2SiglaProvincia("Atlantide"), Testo(QString()));
     }
 
     // A reader whose table cannot be read answers "not read" with the reason, never the
@@ -741,28 +745,23 @@ private slots:
                  domanda);
         const bool aggiunto = esito && domanda;
         QCOMPARE(ElencoComuni->contains("Atlantide"), aggiunto);
-        QCOMPARE(dati->TrovaComune("ATLANTIDE") != nullptr, aggiunto);
+        QCOMPARE(Comuni().TrovaComune("ATLANTIDE") != nullptr, aggiunto);
     }
 
     void datasetCondivisi()
     {
         QVERIFY(dati->ApriConnessioni());
-        QVERIFY(dati->ApriPaziente(1));
-        QVERIFY(dati->ISMaschio());
-        QCOMPARE(dati->qDiarioClinico.value("Descrizione").toString(), QStringLiteral("Terapia : Aspirina"));
-        QVERIFY(dati->ApriPaziente(2));
-        QVERIFY(!dati->ISMaschio());
-        QVERIFY(dati->ApriPaziente(0));
-        QVERIFY(!dati->ISMaschio());
+        QVERIFY(DatiPaziente().ApriPaziente(1));
+        QVERIFY(DatiPaziente().ISMaschio());
+        QCOMPARE(DatiPaziente().qDiarioClinico.value("Descrizione").toString(), QStringLiteral("Terapia : Aspirina"));
+        QVERIFY(DatiPaziente().ApriPaziente(2));
+        QVERIFY(!DatiPaziente().ISMaschio());
+        QVERIFY(DatiPaziente().ApriPaziente(0));
+        QVERIFY(!DatiPaziente().ISMaschio());
 
-        QVERIFY(dati->SelezionaMedico(1));
-        QCOMPARE(dati->qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
-        QCOMPARE(dati->qSpecMedico.value("Descrizione").toString(), QStringLiteral("Cardiologia"));
-
-        QVERIFY(dati->ApriPatologiaCIM(3));
-        QCOMPARE(dati->QPatologieCIM.value("Problema").toString(), QStringLiteral(" (250.0) DIABETE SENZA COMPLICANZE"));
-        QVERIFY(dati->ApriFarmaco("012345678"));
-        QCOMPARE(dati->qFarmaci.value("Descrizione").toString(), QStringLiteral("ASPIRINA 500 MG"));
+        QVERIFY(DatiMedico().SelezionaMedico(1));
+        QCOMPARE(DatiMedico().qMedici.value("Cognome").toString(), QStringLiteral("Bianchi"));
+        QCOMPARE(DatiMedico().qSpecMedico.value("Descrizione").toString(), QStringLiteral("Cardiologia"));
 
         // An open dataset does not keep the clinical file from being written by others.
         {
@@ -771,6 +770,14 @@ private slots:
         }
         Connessione::Chiudi("altra");
         QCOMPARE(valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), 3);
+
+        // The datasets kept open on the connections close with them.
+        QVERIFY(AvvisiAppuntamenti().Apri());
+        dati->ChiudiConnessioni();
+        for (const QSqlQuery *q : {&DatiPaziente().qAnagrafica, &DatiPaziente().qDiarioClinico, &DatiMedico().qMedici,
+                                   &DatiMedico().qSpecMedico, &AvvisiAppuntamenti().qAvvisiAppuntamenti})
+            QVERIFY(!q->isActive());
+        QVERIFY(Comuni().TabComuni.isEmpty());
     }
 
     void avvisiAppuntamenti()
@@ -785,10 +792,10 @@ private slots:
             "('spento', 0, '2024-05-10 09:00:00', NULL), "
             "('spento con zero', 0, '2024-05-10 09:00:00', '0')"));
         Orologio::Imposta(QDateTime(QDate(2024, 5, 10), QTime(10, 15)));
-        QVERIFY(dati->ApriAvvisiAppuntamenti());
+        QVERIFY(AvvisiAppuntamenti().Apri());
         QStringList titoli;
-        for (bool c = dati->qAvvisiAppuntamenti.first(); c; c = dati->qAvvisiAppuntamenti.next())
-            titoli << dati->qAvvisiAppuntamenti.value("Titolo").toString();
+        for (bool c = AvvisiAppuntamenti().qAvvisiAppuntamenti.first(); c; c = AvvisiAppuntamenti().qAvvisiAppuntamenti.next())
+            titoli << AvvisiAppuntamenti().qAvvisiAppuntamenti.value("Titolo").toString();
         QCOMPARE(titoli, QStringList({"armato ora", "posposto prima"}));
     }
 
@@ -806,7 +813,7 @@ private slots:
     {
         QFETCH(QDateTime, inizio);
         QFETCH(QString, testo);
-        QCOMPARE(TfrmDatiStile::Scadenza(inizio, QDateTime(QDate(2024, 2, 1), QTime(9, 30))), testo);
+        QCOMPARE(TAvvisiAppuntamenti::Scadenza(inizio, QDateTime(QDate(2024, 2, 1), QTime(9, 30))), testo);
     }
 
     // The archive the installation ships opens and is already at the current layout.
@@ -818,9 +825,9 @@ private slots:
         QVERIFY2(CreaArchivioVuoto(Config->Archivi, CartellaRiferimentiPredefinita(), &errore), qPrintable(errore));
         QVERIFY2(dati->ApriConnessioni(), qPrintable(dati->UltimoErrore()));
         QVERIFY2(risposte->mostrati().isEmpty(), qPrintable(risposte->testi().join("; ")));
-        QVERIFY(dati->TabComuni.size() > 7800);
+        QVERIFY(Comuni().TabComuni.size() > 7800);
         QString nome, regione, sigla;
-        QVERIFY(dati->InfoComune(dati->TrovaComune("roma")->IDComune, nome, regione, sigla));
+        QVERIFY(Comuni().InfoComune(Comuni().TrovaComune("roma")->IDComune, nome, regione, sigla));
         QCOMPARE(nome + " " + sigla + " " + regione, QStringLiteral("Roma RM Lazio"));
         QCOMPARE(valore("SELECT count(*) FROM \"PatologieCIM\" WHERE \"Cod_CIM\" = '250.01'").toInt(), 1);
         QCOMPARE(valore("PRAGMA user_version").toInt(), VersioneSchema);

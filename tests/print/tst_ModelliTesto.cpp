@@ -1,5 +1,7 @@
 #include "core/Orologio.h"
 #include "core/UGlobal.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "print/ModelliTesto.h"
 #include "support/ArchivioTest.h"
@@ -55,8 +57,8 @@ private slots:
             QVERIFY(a.esegui("INSERT INTO \"MediciSpecializzazione\" (\"IDMedico\", \"Data\", \"Descrizione\") "
                              "VALUES (?, '1991-11-05', ?)",
                              {IDMedicoCorrente, QString::fromLatin1(s)}));
-        QVERIFY(frmDatiStile->SelezionaMedico(IDMedicoCorrente));
-        QVERIFY(frmDatiStile->ApriPaziente(paziente));
+        QVERIFY(DatiMedico().SelezionaMedico(IDMedicoCorrente));
+        QVERIFY(DatiPaziente().ApriPaziente(paziente));
         Orologio::Imposta(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     }
     void cleanupTestCase()

@@ -2,6 +2,7 @@
 
 #include "app/Avvio.h"
 #include "core/UConfig.h"
+#include "data/MedicoCorrente.h"
 #include "ui/Archivio.h"
 #include "core/UGlobal.h"
 #include "data/ArchivioVuoto.h"
@@ -70,7 +71,7 @@ ArchivioTemporaneo::ArchivioTemporaneo(int tipoUtente, bool orlanda)
     }
     IDMedicoCorrente = Connessione::ChiaveInserita(q).toInt();
     TipoUtente = tipoUtente;
-    frmDatiStile->SelezionaMedico(IDMedicoCorrente);
+    DatiMedico().SelezionaMedico(IDMedicoCorrente);
     PreparaElencoComuni();
     // What the start said (no printer on a test machine) is not the test's business.
     m_risposte->azzera();

@@ -3,6 +3,8 @@
 #include "DatabaseProva.h"
 #include "core/UGlobal.h"
 #include "data/Connessione.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 
 #include <QSqlError>
@@ -183,12 +185,12 @@ bool TogliRifiuto(const QSqlDatabase &db, const QString &nome, const QString &ta
 
 QString PazienteEMedicoPersi(const QString &cognome)
 {
-    if (!frmDatiStile->qAnagrafica.isValid()
-        || frmDatiStile->qAnagrafica.value(QStringLiteral("Cognome")).toString() != cognome)
+    if (!DatiPaziente().qAnagrafica.isValid()
+        || DatiPaziente().qAnagrafica.value(QStringLiteral("Cognome")).toString() != cognome)
         return QStringLiteral("il paziente %1 non è più quello corrente").arg(cognome);
-    if (!frmDatiStile->ISMaschio())
+    if (!DatiPaziente().ISMaschio())
         return QStringLiteral("il sesso del paziente non è più letto");
-    if (!frmDatiStile->qMedici.isValid() || frmDatiStile->qMedici.value(QStringLiteral("IDMedico")).toInt() != IDMedicoCorrente)
+    if (!DatiMedico().qMedici.isValid() || DatiMedico().qMedici.value(QStringLiteral("IDMedico")).toInt() != IDMedicoCorrente)
         return QStringLiteral("il medico non è più quello collegato");
     return {};
 }

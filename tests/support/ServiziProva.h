@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/Servizi.h"
 
+#include <QStringList>
 #include <functional>
 
 // Stand-ins for the services the program's module registry installs: each answers
@@ -15,12 +16,17 @@ public:
     std::function<bool()> gestionePazientiAperta;
     std::function<void(int)> apriAnagraficaPagina;
     std::function<int(const QString &)> nuovoComune;
+    std::function<int(int, int, QWidget *)> apriSchedaAnagrafica;
 
     void MostraGestionePazienti() override { if (mostraGestionePazienti) mostraGestionePazienti(); }
     bool GestionePazientiAperta() const override { return gestionePazientiAperta && gestionePazientiAperta(); }
     bool ChiudiGestionePazienti() override { return true; }
     void ApriAnagraficaPagina(int pagina) override { if (apriAnagraficaPagina) apriAnagraficaPagina(pagina); }
     int NuovoComune(const QString &nome) override { return nuovoComune ? nuovoComune(nome) : 0; }
+    int ApriSchedaAnagrafica(int IDPaziente, int pagina, QWidget *parent) override
+    {
+        return apriSchedaAnagrafica ? apriSchedaAnagrafica(IDPaziente, pagina, parent) : 0;
+    }
 
 private:
     TServiziPazienti *m_precedente;
@@ -37,4 +43,18 @@ public:
 
 private:
     TServiziDocumenti *m_precedente;
+};
+
+class ServiziImmaginiProva : public TServiziImmagini
+{
+public:
+    ServiziImmaginiProva() : m_precedente(Servizi::Immagini()) { Servizi::Registra(this); }
+    ~ServiziImmaginiProva() override { Servizi::Registra(m_precedente); }
+
+    QStringList chiamate;   // "acquisisci <file>" / "modifica <file>"
+    void AcquisisciFoto(const QString &file, QWidget *) override { chiamate << QStringLiteral("acquisisci ") + file; }
+    void ModificaFoto(const QString &file, QWidget *) override { chiamate << QStringLiteral("modifica ") + file; }
+
+private:
+    TServiziImmagini *m_precedente;
 };

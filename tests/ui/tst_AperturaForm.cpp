@@ -2,6 +2,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/Comuni.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/UAnagrafica.h"
 #include "modules/patients/UGestionePazienti.h"
@@ -55,7 +56,7 @@ class TestAperturaForm : public QObject
     }
     static int comune(const QString &nome)
     {
-        const TComune *c = frmDatiStile->TrovaComune(nome);
+        const TComune *c = Comuni().TrovaComune(nome);
         return c ? c->IDComune : 0;
     }
     void esegui(const QString &sql, const QVariantList &valori)

@@ -27,8 +27,8 @@ private slots:
         QVERIFY(a.esegui("INSERT INTO \"Diario Clinico\" (\"IDPaziente\", \"Data\", \"Descrizione\", \"CodiceEvento\", "
                          "\"IDRecordEvento\") VALUES (?, '2024-05-01', 'Visita : Peso', 1, 10)", {id}));
         QVERIFY(ImpostaPazienteCorrente(id));
-        QCOMPARE(InfoPaziente->Nominativo, QStringLiteral("Mario Rossi"));
-        QVERIFY(InfoPaziente->Maschio);
+        QCOMPARE(TPazienteCorrente::Istanza()->Nominativo(), QStringLiteral("Mario Rossi"));
+        QVERIFY(TPazienteCorrente::Istanza()->Maschio());
         QCOMPARE(principale.Pannello(0)->text(), QStringLiteral(" Mario Rossi"));
         QVERIFY(principale.Pannello(1)->text().startsWith(" Anni : "));
         QCOMPARE(principale.AlberoDiario()->topLevelItemCount(), 1);
@@ -96,7 +96,7 @@ private slots:
         }
         ServiziPazientiProva pazienti;
         pazienti.apriAnagraficaPagina = [&](int pagina) {
-            chiamate << QStringLiteral("anagrafica %1 di %2").arg(pagina).arg(InfoPaziente->IDPaziente);
+            chiamate << QStringLiteral("anagrafica %1 di %2").arg(pagina).arg(TPazienteCorrente::Istanza()->IDPaziente());
         };
         const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", tdp}});
         a.risposte().azzera();
@@ -208,3 +208,4 @@ private slots:
 
 QTEST_MAIN(TestPazienteCorrente)
 #include "tst_PazienteCorrente.moc"
+#include "ui/PazienteCorrente.h"

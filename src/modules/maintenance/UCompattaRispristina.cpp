@@ -4,6 +4,7 @@
 #include "core/UGlobal.h"
 #include "data/Compattazione.h"
 #include "data/CopiaArchivio.h"
+#include "data/MedicoCorrente.h"
 #include "data/UDatiStile.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
@@ -134,7 +135,7 @@ bool RipristinaArchivio(QWidget *parent, const QString &file)
         // What the start-up does once the connections are open, again for the restored archive.
         if (QString errore; !CreaCartelleArchivio(&errore))
             esito.messaggio += (esito.messaggio.isEmpty() ? QString() : QStringLiteral("\n")) + errore;
-        frmDatiStile->SelezionaMedico(IDMedicoCorrente);
+        DatiMedico().SelezionaMedico(IDMedicoCorrente);
         PreparaElencoComuni();
         if (GlobalConfig)
             GlobalConfig->Leggi();

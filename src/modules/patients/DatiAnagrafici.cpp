@@ -1,5 +1,6 @@
 #include "modules/patients/DatiAnagrafici.h"
 
+#include "data/Comuni.h"
 #include "data/Connessione.h"
 
 #include "core/UCommon.h"
@@ -117,7 +118,7 @@ QString LuogoNascitaCodiceFiscale(const QString &comune, const QString &stato, c
         codice = s.CodiceCF.trimmed();
         return {};
     }
-    const TComune *c = frmDatiStile ? frmDatiStile->TrovaComune(comune) : nullptr;
+    const TComune *c = frmDatiStile ? Comuni().TrovaComune(comune) : nullptr;
     if (!c)
         return QStringLiteral("Il comune di nascita non esiste.");
     if (c->CodiceCF.trimmed().isEmpty())

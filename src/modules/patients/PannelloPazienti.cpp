@@ -7,11 +7,10 @@
 #include "ui/FinestraPrincipale.h"
 #include "ui/Griglia.h"
 #include "ui/PazienteCorrente.h"
+#include "ui/Servizi.h"
 #include "data/UDatiStile.h"
 
 #include <QKeyEvent>
-
-std::function<int(int, int, QWidget *)> ApriSchedaAnagraficaHook;
 
 PannelloPazienti::PannelloPazienti(QWidget *parent)
     : QWidget(parent), ui(new Ui::PannelloPazienti), m_modello(new RicercaPazienti::ModelloPazienti(this))
@@ -129,13 +128,16 @@ bool PannelloPazienti::Posiziona(int IDPaziente)
     return riga >= 0;
 }
 
+bool PannelloPazienti::PuoCreare() { return Servizi::Pazienti() != nullptr; }
+
 int PannelloPazienti::NuovoPaziente(QWidget *form)
 {
-    if (!ApriSchedaAnagraficaHook)
+    TServiziPazienti *pazienti = Servizi::Pazienti();
+    if (!pazienti)
         return 0;
     if (!ChiudiFormPazienti(form))
         return 0;
-    const int id = ApriSchedaAnagraficaHook(0, 0, form);
+    const int id = pazienti->ApriSchedaAnagrafica(0, 0, form);
     Filtra();
     if (id > 0)
         Posiziona(id);

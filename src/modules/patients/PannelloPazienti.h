@@ -7,14 +7,10 @@
 class QTableView;
 namespace Ui { class PannelloPazienti; }
 
-// The demographics, opened modally: (IDPaziente, page, parent) -> the saved patient's
-// IDPaziente, 0 when nothing was saved. Empty until the demographics are part of the
-// program; while empty, "Nuovo" is disabled.
-extern std::function<int(int, int, QWidget *)> ApriSchedaAnagraficaHook;
-
 // What the patient list and the patient picker share: the search box and its field,
 // the "Visualizza pazienti" filters, and the grid. Every change of a control filters
-// the list again.
+// the list again. "Nuovo" opens the demographics card through the patients' service;
+// without it there is nothing to open (PuoCreare).
 class PannelloPazienti : public QWidget
 {
     Q_OBJECT
@@ -40,6 +36,7 @@ public:
     // "Nuovo" of both forms: the patient forms close (but the caller's windows), the
     // demographics create a patient, the list is read again on it. Answers its ID or 0.
     int NuovoPaziente(QWidget *form);
+    static bool PuoCreare();
 
 signals:
     void scelto();                        // double click or Enter on the grid

@@ -1,4 +1,5 @@
 #include "modules/patients/UAnagrafica.h"
+#include "data/PazienteAperto.h"
 #include "ui_UAnagrafica.h"
 
 #include "modules/patients/Anagrafica.h"
@@ -29,8 +30,6 @@
 #include <QImageReader>
 #include <QStringListModel>
 
-std::function<void(const QString &, QWidget *)> TfrmAnagrafica::ModificaFoto;
-std::function<void(const QString &, QWidget *)> TfrmAnagrafica::AcquisisciFoto;
 
 namespace {
 QSqlDatabase standards() { return DBStandards(); }
@@ -297,9 +296,9 @@ bool TfrmAnagrafica::Salva()
     // The patient's row and phones: all written, or nothing and everything still here.
     if (!ScriviTabelle({Tabella(), m_telefoni}))
         return false;
-    if (!m_creazione && frmDatiStile && InfoPaziente && InfoPaziente->IDPaziente > 0) {
+    if (!m_creazione && frmDatiStile && TPazienteCorrente::Istanza()->IDPaziente() > 0) {
         QString errore;
-        LetturaRiuscita(frmDatiStile->ApriPaziente(InfoPaziente->IDPaziente, &errore), QStringLiteral("i dati del paziente"),
+        LetturaRiuscita(DatiPaziente().ApriPaziente(TPazienteCorrente::Istanza()->IDPaziente(), &errore), QStringLiteral("i dati del paziente"),
                         errore);
     }
     return true;
@@ -377,7 +376,8 @@ void TfrmAnagrafica::CaricaFoto()
                                                                                   Qt::KeepAspectRatio,
                                                                                   Qt::SmoothTransformation)));
     ui->btFoto->setText(m_fileFoto.isEmpty() ? QStringLiteral("Imposta Foto") : QStringLiteral("Modifica Foto"));
-    ui->btFoto->setEnabled(id > 0 && (m_fileFoto.isEmpty() ? bool(AcquisisciFoto) : bool(ModificaFoto)));
+    // The photo is taken and edited by the pictures' service, once the program has one.
+    ui->btFoto->setEnabled(id > 0 && Servizi::Immagini());
 }
 
 void TfrmAnagrafica::apriFoto()
@@ -385,14 +385,15 @@ void TfrmAnagrafica::apriFoto()
     const int id = IDPaziente();
     if (id <= 0 || !Config)
         return;
-    if (!m_fileFoto.isEmpty()) {
-        if (ModificaFoto)
-            ModificaFoto(m_fileFoto, this);
-    } else if (AcquisisciFoto) {
-        AcquisisciFoto(CartellaFotoAnagrafe() + QLatin1Char('/') + QString::number(id) + QLatin1Char('.')
-                           + Config->FormatoImmagini,
-                       this);
-    }
+    TServiziImmagini *immagini = Servizi::Immagini();
+    if (!immagini)
+        return;
+    if (!m_fileFoto.isEmpty())
+        immagini->ModificaFoto(m_fileFoto, this);
+    else
+        immagini->AcquisisciFoto(CartellaFotoAnagrafe() + QLatin1Char('/') + QString::number(id) + QLatin1Char('.')
+                                     + Config->FormatoImmagini,
+                                 this);
     CaricaFoto();
 }
 
@@ -423,7 +424,7 @@ void ApriAnagrafica()
 {
     if (!ControllaSelezionePaziente())
         return;
-    const int id = InfoPaziente->IDPaziente;
+    const int id = TPazienteCorrente::Istanza()->IDPaziente();
     if (!ChiudiFormPazienti())
         return;
     ApriSchedaAnagrafica(id, TfrmAnagrafica::DatiPrincipali, WidgetPrincipale());

@@ -36,11 +36,6 @@ public:
     void CaricaFoto();
     QString FileFoto() const { return m_fileFoto; }
 
-    // The picture tools of the media section: edit the photo file, or acquire a
-    // picture into the given file. The photo button works once they are set.
-    static std::function<void(const QString &file, QWidget *parent)> ModificaFoto;
-    static std::function<void(const QString &file, QWidget *parent)> AcquisisciFoto;
-
 protected:
     void CaricaCampi() override;
     bool Valida() override;

@@ -30,7 +30,7 @@ TfrmGestionePazienti::TfrmGestionePazienti(QWidget *parent) : FormLista(parent)
     if (EdizioneOrlanda())
         m_pannello->findChild<QWidget *>(QStringLiteral("gbVisualizza"))->hide();
 
-    ui.btNuovo->setEnabled(bool(ApriSchedaAnagraficaHook));
+    ui.btNuovo->setEnabled(PannelloPazienti::PuoCreare());
     connect(ui.btNuovo, &QPushButton::clicked, this, &TfrmGestionePazienti::Nuovo);
     connect(ui.btSeleziona, &QPushButton::clicked, this, &TfrmGestionePazienti::Seleziona);
     connect(ui.btElimina, &QPushButton::clicked, this, &TfrmGestionePazienti::Elimina);
@@ -50,7 +50,7 @@ void TfrmGestionePazienti::Seleziona()
     if (m_pannello->Vuoto())
         return;
     const int id = m_pannello->IDSelezionato();
-    if (id != InfoPaziente->IDPaziente) {
+    if (id != TPazienteCorrente::Istanza()->IDPaziente()) {
         if (!ChiudiFormPazienti())
             return;
         rendiCorrente(id);
@@ -100,7 +100,7 @@ void TfrmGestionePazienti::Stampa()
 
 bool TfrmGestionePazienti::PuoChiudere()
 {
-    if (InfoPaziente && InfoPaziente->IDPaziente != 0)
+    if (TPazienteCorrente::Istanza()->IDPaziente() != 0)
         return true;
     MessaggioDialogo(QStringLiteral("E' necessario selezionare un paziente !"), mtPersonalizzato, mbOK);
     return false;

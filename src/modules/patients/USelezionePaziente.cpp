@@ -10,7 +10,7 @@ TfrmSelezionePaziente::TfrmSelezionePaziente(QWidget *parent) : QDialog(parent)
     ui.setupUi(this);
     setObjectName(QStringLiteral("frmSelezionePaziente"));
     m_pannello = ui.pnPazienti;
-    ui.btNuovo->setEnabled(bool(ApriSchedaAnagraficaHook));
+    ui.btNuovo->setEnabled(PannelloPazienti::PuoCreare());
     connect(ui.btNuovo, &QPushButton::clicked, this, &TfrmSelezionePaziente::Nuovo);
     connect(ui.btSeleziona, &QPushButton::clicked, this, &TfrmSelezionePaziente::Seleziona);
     connect(m_pannello, &PannelloPazienti::scelto, this, &TfrmSelezionePaziente::Seleziona);

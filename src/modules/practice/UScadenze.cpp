@@ -19,7 +19,7 @@ TfrmScadenze::TfrmScadenze(QWidget *parent) : ListaCartella(parent), ui(new Ui::
     setObjectName(QStringLiteral("frmScadenze"));
     Aiuto::ImpostaArgomento(this, 55);
 
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
     m_scadenze->setObjectName(QStringLiteral("TABScadenze"));
     m_scadenze->setTable(QStringLiteral("Scadenze"), QStringLiteral("IDScadenza"));
     m_scadenze->setDefaultValue(QStringLiteral("IDPaziente"), paziente);
@@ -50,7 +50,7 @@ TfrmScadenze::~TfrmScadenze() { delete ui; }
 Scadenze::Filtro TfrmScadenze::FiltroCorrente() const
 {
     Scadenze::Filtro f;
-    f.IDPaziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    f.IDPaziente = TPazienteCorrente::Istanza()->IDPaziente();
     f.tuttiPazienti = ui->cbMostraTutti->isChecked();
     f.nascondiRispettate = ui->cbNascondiRispettate->isChecked();
     return f;

@@ -12,6 +12,7 @@
 #include "ui/Griglia.h"
 #include "ui/ListaDettaglio.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/UCommonUI.h"
 
 #include <QComboBox>
@@ -231,7 +232,7 @@ bool TfrmModificaAnamnesiAbitudiniDiVita::Valida()
 
 TfrmAnamnesiAbitudinivita *ApriAnamnesiAbitudinivita()
 {
-    if (!InfoPaziente || InfoPaziente->IDPaziente <= 0) {
+    if (TPazienteCorrente::Istanza()->IDPaziente() <= 0) {
         MessaggioDialogo(QStringLiteral("Nessun Paziente Selezionato"), mtAttenzione, mbOK);
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "ui/Griglia.h"
 #include "ui/ListaCartella.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QCheckBox>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ TfrmAnamnesiFamiliare::TfrmAnamnesiFamiliare(QWidget *parent)
 
     // The diseases: one row per entry of the list, the patient's ticks by relative.
     m_patologie->setObjectName(QStringLiteral("TABPatologie"));
-    LetturaRiuscita(DatiCartella::ApriPatologieFamiliari(m_patologie, InfoPaziente ? InfoPaziente->IDPaziente : 0),
+    LetturaRiuscita(DatiCartella::ApriPatologieFamiliari(m_patologie, TPazienteCorrente::Istanza()->IDPaziente()),
                     m_patologie);
     aggiungiPatologieMancanti();
     // Rows of diseases deleted from the list are kept but not shown.
@@ -179,7 +180,7 @@ void TfrmAnamnesiFamiliare::LookupModificata(const QString &tabella)
 
 TfrmAnamnesiFamiliare *ApriAnamnesiFamiliare()
 {
-    if (!InfoPaziente || InfoPaziente->IDPaziente <= 0) {
+    if (TPazienteCorrente::Istanza()->IDPaziente() <= 0) {
         MessaggioDialogo(QStringLiteral("Nessun Paziente Selezionato"), mtAttenzione, mbOK);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "core/UGlobal.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,7 @@ QWidget *paginaScelte(QListWidget *scelte, QPlainTextEdit *note)
 
 bool pazienteCorrente()
 {
-    if (InfoPaziente && InfoPaziente->IDPaziente > 0)
+    if (TPazienteCorrente::Istanza()->IDPaziente() > 0)
         return true;
     MessaggioDialogo(QStringLiteral("Nessun Paziente Selezionato"), mtAttenzione, mbOK);
     return false;

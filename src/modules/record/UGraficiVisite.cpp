@@ -12,6 +12,7 @@
 #include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QAreaSeries>
 #include <QBarSeries>
@@ -51,7 +52,7 @@ QLinearGradient sfondo()
 std::unique_ptr<RecordSet> visiteDalArchivio()
 {
     auto rs = std::make_unique<RecordSet>();
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
     LetturaRiuscita(DatiCartella::ApriVisiteGrafici(rs.get(), paziente), rs.get());
     return rs;
 }
@@ -126,10 +127,8 @@ TfrmGrafico::TfrmGrafico(const QString &nome, const QString &titolo, const Recor
         resize(700, 500);
     DimensioneFissa(this);
 
-    if (InfoPaziente) {
-        m_nominativo = InfoPaziente->Nominativo;
-        m_maschio = InfoPaziente->Maschio;
-    }
+    m_nominativo = TPazienteCorrente::Istanza()->Nominativo();
+    m_maschio = TPazienteCorrente::Istanza()->Maschio();
     if (lista)
         m_visite = Visite::DaRighe(*lista);
     else

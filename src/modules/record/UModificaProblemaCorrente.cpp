@@ -1,4 +1,6 @@
 #include "modules/record/UModificaProblemaCorrente.h"
+#include "data/PazienteAperto.h"
+#include "ui/PazienteCorrente.h"
 #include "ui_UModificaProblemaCorrente.h"
 
 #include "modules/record/Cartella.h"
@@ -56,10 +58,10 @@ bool TfrmModificaProblemaCorrente::Salva()
 {
     if (!m_sposta)
         return FormModifica::Salva();
-    const bool paziente = frmDatiStile && frmDatiStile->PazienteTrovato();
-    const QDate nascita = paziente ? DaISO(frmDatiStile->CampoPaziente(QStringLiteral("Data_nascita")).toString()) : QDate();
+    const bool paziente = frmDatiStile && DatiPaziente().PazienteTrovato();
+    const QDate nascita = paziente ? DaISO(DatiPaziente().CampoPaziente(QStringLiteral("Data_nascita")).toString()) : QDate();
     QString errore;
-    if (!SpostaInAnamnesiRemota(*Tabella(), *m_remota, InfoPaziente->IDPaziente, nascita, &errore)) {
+    if (!SpostaInAnamnesiRemota(*Tabella(), *m_remota, TPazienteCorrente::Istanza()->IDPaziente(), nascita, &errore)) {
         MessaggioDialogo(QStringLiteral("Impossibile spostare il problema nell'anamnesi remota: ") + errore, mtErrore, mbOK);
         return false;
     }

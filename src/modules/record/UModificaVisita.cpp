@@ -8,6 +8,7 @@
 #include "modules/record/USelezionaProblemi.h"
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -79,7 +80,7 @@ TfrmModificaVisita::TfrmModificaVisita(RecordSet *visite, bool nuovo, QWidget *p
     setWindowTitle(QStringLiteral("Dati Visita"));
     if (nuovo && Tabella()) {
         // A new visit: today, right arm, seated, regular rhythm.
-        Tabella()->setValue(QStringLiteral("IDPaziente"), InfoPaziente ? InfoPaziente->IDPaziente : 0);
+        Tabella()->setValue(QStringLiteral("IDPaziente"), TPazienteCorrente::Istanza()->IDPaziente());
         Tabella()->setDate(QStringLiteral("DataVisita"), Orologio::Oggi());
         Tabella()->setValue(QStringLiteral("IDBraccio"), 0);
         Tabella()->setValue(QStringLiteral("IDPosizionePressione"), 0);
@@ -216,7 +217,7 @@ void TfrmModificaVisita::mostraProblema()
 void TfrmModificaVisita::aggiornaDerivati()
 {
     const Visite::ValoriDerivati d =
-        Visite::CalcolaDerivati(m_peso->text(), m_altezza->text(), InfoPaziente ? InfoPaziente->Maschio : true);
+        Visite::CalcolaDerivati(m_peso->text(), m_altezza->text(), TPazienteCorrente::Istanza()->Maschio());
     m_bmi->setText(d.testoBMI);
     m_pesoIdeale->setText(d.testoPesoIdeale);
     m_scostamento->setText(d.testoScostamento);

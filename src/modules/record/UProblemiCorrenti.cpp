@@ -11,7 +11,7 @@
 TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
     : ListaCartella(parent), m_remota(new RecordSet(this))
 {
-    m_problemi = CreaStandard(QStringLiteral("frmProblemiCorrenti"), QStringLiteral("Problema del paziente ") + InfoPaziente->Nominativo,
+    m_problemi = CreaStandard(QStringLiteral("frmProblemiCorrenti"), QStringLiteral("Problema del paziente ") + TPazienteCorrente::Istanza()->Nominativo(),
                               0, QStringLiteral("Problemi Correnti"), QStringLiteral("TABProblemiCorrenti"),
                               QStringLiteral("IDProblemaCorrente"));
     findChild<QPushButton *>(QStringLiteral("SBApri"))->setObjectName(QStringLiteral("SBEdit"));

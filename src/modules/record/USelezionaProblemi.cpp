@@ -21,7 +21,7 @@ TfrmSelezionaProblemi::TfrmSelezionaProblemi(int IDCodiceCIM, QWidget *parent)
     Ui::TfrmSelezionaProblemi ui;
     ui.setupUi(this);
     m_griglia = ui.grProblemi;
-    setWindowTitle(QStringLiteral("Seleziona un problema del paziente ") + InfoPaziente->Nominativo);
+    setWindowTitle(QStringLiteral("Seleziona un problema del paziente ") + TPazienteCorrente::Istanza()->Nominativo());
 
     m_problemi->setObjectName(QStringLiteral("TABProblemiCorrenti"));
     ApriRighePaziente(m_problemi, QStringLiteral("Problemi Correnti"), QStringLiteral("IDProblemaCorrente"));

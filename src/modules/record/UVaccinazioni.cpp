@@ -1,4 +1,6 @@
 #include "modules/record/UVaccinazioni.h"
+#include "data/PazienteAperto.h"
+#include "ui/PazienteCorrente.h"
 #include "ui_UVaccinazioni.h"
 
 #include "modules/record/UModificaVaccinazione.h"
@@ -43,9 +45,9 @@ TfrmVaccinazioni::TfrmVaccinazioni(QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmVaccinazioni"));
     Aiuto::ImpostaArgomento(this, 66);
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
-    if (frmDatiStile && frmDatiStile->PazienteTrovato())
-        m_nascita = DaISO(frmDatiStile->CampoPaziente(QStringLiteral("Data_nascita")).toString());
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
+    if (frmDatiStile && DatiPaziente().PazienteTrovato())
+        m_nascita = DaISO(DatiPaziente().CampoPaziente(QStringLiteral("Data_nascita")).toString());
 
     // A vaccine added to the list reaches every patient the next time the list opens.
     if (QString errore; !AggiungiMancanti(DBCartella(), paziente, nullptr, &errore))
@@ -105,7 +107,7 @@ void TfrmVaccinazioni::modifica(qint64 IDSomministrazione)
 
 bool TfrmVaccinazioni::ApriSomministrazione(qint64 IDSomministrazione)
 {
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
     QString errore;
     const std::optional<QVariant> vaccinazione = VaccinazioneDiSomministrazione(IDSomministrazione, paziente, &errore);
     if (!LetturaRiuscita(vaccinazione.has_value(), QStringLiteral("la somministrazione"), errore) || !vaccinazione->isValid()

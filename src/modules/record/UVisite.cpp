@@ -5,6 +5,7 @@
 #include "modules/record/UGraficiVisite.h"
 #include "modules/record/UModificaVisita.h"
 #include "ui/FinestraPrincipale.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ FormModifica *TfrmVisite::CreaModifica(bool nuovo) { return new TfrmModificaVisi
 bool TfrmVisite::DopoScrittura(const RecordSet::CommitInfo &info, QString *errore)
 {
     // The diary entries of the visits written, and of the visits deleted by this write only.
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
     return AggiornaDiarioClinico(info.db, paziente, *Tabella(), QStringLiteral("IDVisita"), QStringLiteral("DataVisita"),
                                  false, ceVisita, info.deletedKeys, nullptr, errore);
 }

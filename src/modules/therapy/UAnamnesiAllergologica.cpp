@@ -7,6 +7,7 @@
 #include "ui/CampiCollegati.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -70,7 +71,7 @@ void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(const FarmacoInEsame &fa
 {
     m_farmaco = farmaco;
     m_verifica = true;
-    const QString paziente = InfoPaziente ? InfoPaziente->Nominativo : QString();
+    const QString paziente = TPazienteCorrente::Istanza()->Nominativo();
     m_avviso->setText(TestoVerificaAllergie(farmaco, paziente));
     m_avviso->show();
     setWindowTitle(QStringLiteral("Possibile allergia rilevata per il farmaco ") + farmaco.Nome);

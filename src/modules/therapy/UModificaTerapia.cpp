@@ -10,6 +10,7 @@
 #include "ui/CampiCollegati.h"
 #include "ui/CampoData.h"
 #include "ui/MessaggioDialogo.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "ui/UCommonUI.h"
 
@@ -132,7 +133,7 @@ TfrmModificaTerapia::TfrmModificaTerapia(RecordSet *terapia, int origine, bool i
     RiempiLista(m_posologia, QStringLiteral("ListaPosologia"), false);
     m_posologia->setEditable(true);
     m_posologia->setCurrentIndex(-1);
-    const int paziente = InfoPaziente ? InfoPaziente->IDPaziente : 0;
+    const int paziente = TPazienteCorrente::Istanza()->IDPaziente();
     m_esenzione->addItem(QStringLiteral("Nessuna Esenzione"), -1);
     QString errore;
     const auto esenzioni = DatiTerapie::Esenzioni(DBCartella(), paziente, &errore);

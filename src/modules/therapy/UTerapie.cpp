@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 namespace {
-int paziente() { return InfoPaziente ? InfoPaziente->IDPaziente : 0; }
+int paziente() { return TPazienteCorrente::Istanza()->IDPaziente(); }
 
 QVariant FarmacoFormattato(const RecordSet::Row &r)
 {
@@ -261,7 +261,7 @@ void TfrmTerapie::CercaInterazioni_Allergie(int IDTerapia)
     if (!LetturaRiuscita(letto.has_value(), QStringLiteral("il farmaco della prescrizione"), errore))
         return;
     const FarmacoInEsame &f = *letto;
-    const QString nomePaziente = InfoPaziente ? InfoPaziente->Nominativo : QString();
+    const QString nomePaziente = TPazienteCorrente::Istanza()->Nominativo();
     // A product gone from the catalogue cannot be checked: never a silent pass.
     if (f.NonInCatalogo)
         MessaggioDialogo(TestoFarmacoNonInCatalogo(), mtAttenzione, mbOK);

@@ -1,4 +1,5 @@
 #include "modules/users/UDatiMedico.h"
+#include "data/MedicoCorrente.h"
 #include "ui_UDatiMedico.h"
 
 #include "modules/users/Password.h"
@@ -168,7 +169,7 @@ bool TfrmDatiMedico::Salva()
         return false;
     if (frmDatiStile) {
         QString errore;
-        LetturaRiuscita(frmDatiStile->SelezionaMedico(IDMedicoCorrente, &errore), QStringLiteral("i dati del medico"), errore);
+        LetturaRiuscita(DatiMedico().SelezionaMedico(IDMedicoCorrente, &errore), QStringLiteral("i dati del medico"), errore);
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "modules/users/ULogin.h"
+#include "data/MedicoCorrente.h"
 #include "ui_ULogin.h"
 
 #include "modules/users/UCambioPassword.h"
@@ -78,7 +79,7 @@ void TfrmLogin::accedi()
     IDMedicoCorrente = idMedico;
     TipoUtente = tipo;
     if (frmDatiStile)
-        LetturaRiuscita(frmDatiStile->SelezionaMedico(idMedico, &errore), QStringLiteral("i dati del medico"), errore);
+        LetturaRiuscita(DatiMedico().SelezionaMedico(idMedico, &errore), QStringLiteral("i dati del medico"), errore);
     Config->IDUltimoUtente = idMedico;
     Config->Salva();
     accept();

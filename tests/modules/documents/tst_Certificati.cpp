@@ -1,4 +1,6 @@
 #include "core/UGlobal.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/WordProcessor.h"
@@ -48,8 +50,8 @@ private slots:
         QVERIFY(a.esegui("UPDATE \"Medici\" SET \"Titolo\" = 'Dott.', \"Nome\" = 'Gianfilippo', "
                          "\"Cognome\" = 'Cavalcanti', \"Telefono\" = '051 123456' WHERE \"IDMedico\" = ?",
                          {IDMedicoCorrente}));
-        QVERIFY(frmDatiStile->SelezionaMedico(IDMedicoCorrente));
-        QVERIFY(frmDatiStile->ApriPaziente(paziente));
+        QVERIFY(DatiMedico().SelezionaMedico(IDMedicoCorrente));
+        QVERIFY(DatiPaziente().ApriPaziente(paziente));
         m_editor = std::make_unique<EditorProva>();
     }
     void cleanupTestCase()

@@ -1,4 +1,5 @@
 #include "core/UGlobal.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
@@ -48,8 +49,8 @@ private slots:
         m_archivio->nuovoPaziente("Altri", "Ugo", {{"Maschio", 1}});
         const int paziente = m_archivio->nuovoPaziente("Santangelo", "Maria Grazia", {{"Maschio", 0}});
         // No main window here: the patient is made current as the list does it.
-        InfoPaziente->IDPaziente = paziente;
-        QVERIFY(frmDatiStile->ApriPaziente(paziente));
+        TPazienteCorrente::Istanza()->Imposta(paziente);
+        QVERIFY(DatiPaziente().ApriPaziente(paziente));
         m_editor = std::make_unique<EditorProva>();
     }
     void cleanupTestCase()
@@ -226,17 +227,18 @@ private slots:
 
     void senzaPazienteNonSiApre()
     {
-        const int prima = InfoPaziente->IDPaziente;
-        InfoPaziente->IDPaziente = 0;
+        const int prima = TPazienteCorrente::Istanza()->IDPaziente();
+        TPazienteCorrente::Istanza()->Imposta(0);
         RispostaMessaggi &r = m_archivio->risposte();
         r.azzera();
         r.rispondi(QStringLiteral("Nessun Paziente"), mrNo);
         TfrmCertificatiVari::Mostra();
         QVERIFY(r.mostrato(QStringLiteral("Nessun Paziente Selezionato!")));
         QVERIFY(!QApplication::activeModalWidget());
-        InfoPaziente->IDPaziente = prima;
+        TPazienteCorrente::Istanza()->Imposta(prima);
     }
 };
 
 QTEST_MAIN(TestUCertificatiVari)
 #include "tst_UCertificatiVari.moc"
+#include "ui/PazienteCorrente.h"

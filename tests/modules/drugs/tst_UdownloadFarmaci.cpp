@@ -1,6 +1,8 @@
 #include "core/IniFile.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/drugs/UAcquisisceFarmadati.h"
@@ -197,9 +199,9 @@ private slots:
         if (ArchivioSulServer())
             QSKIP("a server archive is not updated (see aggiornamento)");
         const int paziente = archivio.nuovoPaziente("Rossi", "Mario", {{"Maschio", 1}});
-        InfoPaziente->IDPaziente = paziente;
-        QVERIFY(frmDatiStile->ApriPaziente(paziente) && frmDatiStile->SelezionaMedico(IDMedicoCorrente));
-        QVERIFY(frmDatiStile->ISMaschio());
+        TPazienteCorrente::Istanza()->Imposta(paziente);
+        QVERIFY(DatiPaziente().ApriPaziente(paziente) && DatiMedico().SelezionaMedico(IDMedicoCorrente));
+        QVERIFY(DatiPaziente().ISMaschio());
         const QString lookups = archivio.cartella() + "/Lookups.db";
         if (via == "aggiornamento") {
             TfrmdownloadFarmaci f(catalogo("AggBD007.zip"), QString());
@@ -225,12 +227,12 @@ private slots:
             QCOMPARE(archivio.risposte().mostrati().last().tipo, int(mtErrore));
             QVERIFY(QFile::rename(lookups + ".via", lookups));
             QVERIFY(frmDatiStile->ApriConnessioni());
-            InfoPaziente->IDPaziente = 0;
+            TPazienteCorrente::Istanza()->Imposta(0);
             return;
         }
         const QString perso = DatiProva::PazienteEMedicoPersi("Rossi");
         QVERIFY2(perso.isEmpty(), qPrintable(perso));
-        InfoPaziente->IDPaziente = 0;
+        TPazienteCorrente::Istanza()->Imposta(0);
     }
 
     // The complete download runs in a modal window: nothing else of the program can be
@@ -273,3 +275,4 @@ private slots:
 
 QTEST_MAIN(TestUdownloadFarmaci)
 #include "tst_UdownloadFarmaci.moc"
+#include "ui/PazienteCorrente.h"

@@ -54,7 +54,7 @@ private slots:
                               mrYes);
         QVERIFY2(RipristinaArchivio(nullptr, zip), qPrintable(a.risposte().testi().join("; ")));
         QVERIFY(a.risposte().mostrato("Ripristino effettuato con successo."));
-        QCOMPARE(InfoPaziente->IDPaziente, 0);
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), 0);
         // The connections are open on the restored archive; the server's rows are the
         // server's to restore.
         QCOMPARE(pazienti(a), server ? 2 : 1);

@@ -1,4 +1,6 @@
 #include "core/UGlobal.h"
+#include "data/MedicoCorrente.h"
+#include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "support/ArchivioTest.h"
@@ -66,14 +68,14 @@ private slots:
         if (ArchivioSulServer())
             QSKIP("no files to compact on the server (see compattaArchivio)");
         const int paziente = archivio.nuovoPaziente("Rossi", "Mario", {{"Maschio", 1}});
-        InfoPaziente->IDPaziente = paziente;
-        QVERIFY(frmDatiStile->ApriPaziente(paziente) && frmDatiStile->SelezionaMedico(IDMedicoCorrente));
+        TPazienteCorrente::Istanza()->Imposta(paziente);
+        QVERIFY(DatiPaziente().ApriPaziente(paziente) && DatiMedico().SelezionaMedico(IDMedicoCorrente));
         QVERIFY(QDir().mkpath(archivio.cartella() + "/Lookups.db.compattazione"));
         QVERIFY(!CompattaArchivi());
         QVERIFY2(archivio.risposte().mostrato("Impossibile compattare \"Lookups.db\""), qPrintable(archivio.risposte().testi().join("; ")));
         const QString perso = DatiProva::PazienteEMedicoPersi("Rossi");
         QVERIFY2(perso.isEmpty(), qPrintable(perso));
-        InfoPaziente->IDPaziente = 0;
+        TPazienteCorrente::Istanza()->Imposta(0);
     }
 
     void finestra()
@@ -90,3 +92,4 @@ private slots:
 
 QTEST_MAIN(TestUCompattaRispristina)
 #include "tst_UCompattaRispristina.moc"
+#include "ui/PazienteCorrente.h"

@@ -1,6 +1,7 @@
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/Comuni.h"
 #include "data/Connessione.h"
 #include "data/UDatiStile.h"
 #include "modules/patients/Anagrafica.h"
@@ -16,6 +17,7 @@
 #include "support/DatiProva.h"
 #include "support/ServerProva.h"
 #include "support/ServiziProva.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "support/Modale.h"
 
@@ -302,7 +304,7 @@ private slots:
         QVERIFY(lista);
         campo<QPushButton>(lista, "btNuovo")->click();
         QVERIFY(eseguito);
-        const int id = InfoPaziente->IDPaziente;
+        const int id = TPazienteCorrente::Istanza()->IDPaziente();
         QVERIFY2(id > 0, qPrintable(a.risposte().testi().join(" | ")));
         QCOMPARE(codiceMostrato, QStringLiteral("RSSMRA80A01H501U"));
         QVERIFY(!regioneScelta.isEmpty());
@@ -319,8 +321,8 @@ private slots:
         QCOMPARE(q.value(2).toInt(), 1);
         QCOMPARE(q.value(3).toString(), QStringLiteral("1980-01-01"));
         QCOMPARE(q.value(4).toString(), QStringLiteral("RSSMRA80A01H501U"));
-        QCOMPARE(q.value(5).toInt(), frmDatiStile->TrovaComune(QStringLiteral("Roma"))->IDComune);
-        const TComune *nuovo = frmDatiStile->TrovaComune(QStringLiteral("Borgo Nuovo di Prova"));
+        QCOMPARE(q.value(5).toInt(), Comuni().TrovaComune(QStringLiteral("Roma"))->IDComune);
+        const TComune *nuovo = Comuni().TrovaComune(QStringLiteral("Borgo Nuovo di Prova"));
         QVERIFY(nuovo);
         QCOMPARE(q.value(6).toInt(), nuovo->IDComune);
         QCOMPARE(q.value(7).toInt(), IDMedicoCorrente);
@@ -375,7 +377,7 @@ private slots:
         QCOMPARE(a.valore("SELECT " + Connessione::ConcatenaGruppo(a.clinica(), "\"IDPaziente\"", "','") + " FROM \"Anagrafica\"").toString(), prima);
         QCOMPARE(a.valore("SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = 'Anagrafica'"), sequenza);
         QCOMPARE(a.risposte().mostrato("Vuoi Salvare"), chiudendo);
-        QCOMPARE(InfoPaziente->IDPaziente, 0);
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), 0);
     }
 
     // Born abroad: the country's Z code stands in for the municipality.
@@ -449,7 +451,7 @@ private slots:
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();   // the start's own notices (no printer here)
-        frmDatiStile->TabComuni.append({999999, QStringLiteral("Borgo Senza Codice"), 0, QString(),
+        Comuni().TabComuni.append({999999, QStringLiteral("Borgo Senza Codice"), 0, QString(),
                                         QStringLiteral("borgo senza codice")});
         TfrmAnagrafica f(0);
         f.show();
@@ -596,7 +598,7 @@ private slots:
         ArchivioTemporaneo a;
         QVERIFY2(a.pronto(), qPrintable(a.errore()));
         a.risposte().azzera();   // the start's own notices (no printer here)
-        const int roma = frmDatiStile->TrovaComune(QStringLiteral("Roma"))->IDComune;
+        const int roma = Comuni().TrovaComune(QStringLiteral("Roma"))->IDComune;
         const int id = a.nuovoPaziente("Bianchi", "Giovanna",
                                        {{"Data_nascita", "1975-06-15"}, {"Maschio", 0}, {"ID_Citta_Nascita", roma},
                                         {"Residenza_ID_Citta", roma}, {"ASL_codice_fiscale", "BNCGNN75H55F205H"},
@@ -608,13 +610,10 @@ private slots:
         QImage immagine(8, 8, QImage::Format_RGB32);
         immagine.fill(Qt::red);
         QVERIFY(immagine.save(CartellaFotoAnagrafe() + "/" + QString::number(id) + ".PNG", "PNG"));
-        TfrmAnagrafica::AcquisisciFoto = [](const QString &, QWidget *) {};
-        TfrmAnagrafica::ModificaFoto = [](const QString &, QWidget *) {};
+        ServiziImmaginiProva immagini;
 
         TfrmAnagrafica f(id);
         f.show();
-        TfrmAnagrafica::AcquisisciFoto = nullptr;
-        TfrmAnagrafica::ModificaFoto = nullptr;
         QVERIFY(!f.Creazione());
         QCOMPARE(campo(&f, "DBNome")->text(), QStringLiteral("Giovanna"));
         QVERIFY(campo<QRadioButton>(&f, "rbFemmina")->isChecked());
@@ -628,6 +627,8 @@ private slots:
         QCOMPARE(campo<QPushButton>(&f, "btFoto")->text(), QStringLiteral("Modifica Foto"));
         QVERIFY(campo<QPushButton>(&f, "btFoto")->isEnabled());
         QVERIFY(!campo<QLabel>(&f, "imgFoto")->pixmap().isNull());
+        campo<QPushButton>(&f, "btFoto")->click();
+        QCOMPARE(immagini.chiamate, QStringList{"modifica " + f.FileFoto()});
         QVERIFY(!f.Modificato());
 
         a.risposte().rispondi(QStringLiteral("Vuoi eliminare il numero selezionato?"), mrYes);
@@ -804,8 +805,8 @@ private slots:
         azione->trigger();
         QCOMPARE(paginaAperta, 0);
         // The same patient is current again, with the new name.
-        QCOMPARE(InfoPaziente->IDPaziente, id);
-        QCOMPARE(InfoPaziente->Nominativo, QStringLiteral("Alberto Gialli"));
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), id);
+        QCOMPARE(TPazienteCorrente::Istanza()->Nominativo(), QStringLiteral("Alberto Gialli"));
 
         QuandoAperto<TfrmAnagrafica>([&](TfrmAnagrafica *f) {
             paginaAperta = pagina(f);

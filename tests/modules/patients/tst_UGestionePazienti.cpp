@@ -5,6 +5,8 @@
 #include "print/Stampa.h"
 #include "ui/AnteprimaStampa.h"
 #include "support/ArchivioTest.h"
+#include "support/ServiziProva.h"
+#include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 #include "support/Modale.h"
 
@@ -41,9 +43,6 @@ class TestUGestionePazienti : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { ApriSchedaAnagraficaHook = nullptr; }
-    void cleanup() { ApriSchedaAnagraficaHook = nullptr; }
-
     // Enter chooses the row under the cursor, on the grid or still in the search box
     // (whose arrow keys move the grid's cursor).
     void ricercaEInvioRendonoCorrente_data()
@@ -86,7 +85,7 @@ private slots:
             griglia->setCurrentIndex(griglia->model()->index(1, 0));
             QTest::keyClick(griglia, Qt::Key_Return);
         }
-        QCOMPARE(InfoPaziente->IDPaziente, anna);
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), anna);
         QCOMPARE(principale.Pannello(0)->text(), QString(" Anna Rossini"));
         QVERIFY(principale.TimerScadenze()->isActive());
         eliminaDifferiti();
@@ -139,7 +138,7 @@ private slots:
         QPointer<TfrmGestionePazienti> lista = TfrmGestionePazienti::Aperta();
         QVERIFY(lista->Pannello()->Posiziona(bianchi));
         Figlio<QPushButton>(lista, qPrintable(pulsante))->click();
-        QCOMPARE(InfoPaziente->IDPaziente, rossi);
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), rossi);
         QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\"").toInt(), 2);
         eliminaDifferiti();
         QVERIFY(lista);
@@ -261,7 +260,7 @@ private slots:
         QVERIFY(a.risposte().mostrato("Vuoi eliminare il paziente selezionato?"));
         QCOMPARE(a.valore("SELECT count(*) FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {id[riga]}).toInt(), 0);
         QCOMPARE(principale.Pannello(0)->text(), corrente);
-        QCOMPARE(InfoPaziente->IDPaziente, pazienti.size() == 1 ? 0 : lista->Pannello()->IDSelezionato());
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), pazienti.size() == 1 ? 0 : lista->Pannello()->IDSelezionato());
         QCOMPARE(righeGriglia(lista).size(), pazienti.size() - 1);
 
         // No keeps the patient; an empty list asks nothing.
@@ -279,17 +278,19 @@ private slots:
         TfrmPrincipale principale;
         for (int i = 0; i < 300; ++i)
             a.nuovoPaziente(QString("Cognome%1").arg(i, 3, 10, QChar('0')), "Nome");
+        TServiziPazienti *registrati = Servizi::Pazienti();
         {
-            // Without the demographics bound, "Nuovo" has nothing to open.
-            const auto scheda = ApriSchedaAnagraficaHook;
-            ApriSchedaAnagraficaHook = nullptr;
-            Servizi::Pazienti()->MostraGestionePazienti();
-            QVERIFY(!Figlio<QPushButton>(TfrmGestionePazienti::Aperta(), "btNuovo")->isEnabled());
-            ApriSchedaAnagraficaHook = scheda;
-            delete principale.AreaMDI()->subWindowList().first();
+            // Without the patients' service, "Nuovo" has nothing to open.
+            Servizi::Registra(static_cast<TServiziPazienti *>(nullptr));
+            TfrmGestionePazienti lista;
+            QVERIFY(!Figlio<QPushButton>(&lista, "btNuovo")->isEnabled());
+            Servizi::Registra(registrati);
         }
         int pagina = -1;
-        ApriSchedaAnagraficaHook = [&](int id, int p, QWidget *) {
+        ServiziPazientiProva pazientiProva;
+        pazientiProva.mostraGestionePazienti = [&] { registrati->MostraGestionePazienti(); };
+        pazientiProva.gestionePazientiAperta = [&] { return registrati->GestionePazientiAperta(); };
+        pazientiProva.apriSchedaAnagrafica = [&](int id, int p, QWidget *) {
             pagina = p;
             return id == 0 ? a.nuovoPaziente("Zeta", "Nuovo") : 0;
         };
@@ -316,7 +317,8 @@ private slots:
             if (i == 250)
                 cercato = id;
         }
-        ApriSchedaAnagraficaHook = [&](int, int, QWidget *) { return a.nuovoPaziente("Aaa", "Nuovo"); };
+        ServiziPazientiProva pazientiProva;
+        pazientiProva.apriSchedaAnagrafica = [&](int, int, QWidget *) { return a.nuovoPaziente("Aaa", "Nuovo"); };
         QDialog planner;
         planner.setObjectName("frmPlanner");
         planner.show();
@@ -344,7 +346,7 @@ private slots:
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(f.Nominativo(), QString("Cognome253 Nome"));
         QCOMPARE(f.Risultato(), cercato + 3);
-        QCOMPARE(InfoPaziente->IDPaziente, 0);   // the picker only answers
+        QCOMPARE(TPazienteCorrente::Istanza()->IDPaziente(), 0);   // the picker only answers
     }
 
     void edizioneLavoroNascondeIFiltri()

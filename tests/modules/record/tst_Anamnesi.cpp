@@ -1,6 +1,7 @@
 #include "ui/CampoData.h"
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
+#include "data/Comuni.h"
 #include "data/UDatiStile.h"
 #include "modules/record/UAnamnesiLavorativa.h"
 #include "modules/record/UAnamnesiRemota.h"
@@ -230,7 +231,7 @@ private slots:
     void comuneSvuotato()
     {
         prepara();
-        const TComune &comune = frmDatiStile->TabComuni.first();
+        const TComune &comune = Comuni().TabComuni.first();
         QVERIFY(a().esegui("INSERT INTO \"AnamnesiRemota\" (\"IDPaziente\", \"IDStato\", \"ID_Comune\", \"Flag_Ricovero\") "
                            "VALUES (?, 1, ?, 1)",
                            {m_paziente, comune.IDComune}));

@@ -46,7 +46,7 @@ class TestUVisite : public QObject
         // A man: Lorentz's weight divides by 4.
         QVERIFY(a().esegui("UPDATE \"Anagrafica\" SET \"Maschio\" = 1 WHERE \"IDPaziente\" = ?", {m_paziente}));
         QVERIFY(ImpostaPazienteCorrente(m_paziente));
-        QVERIFY(InfoPaziente->Maschio);
+        QVERIFY(TPazienteCorrente::Istanza()->Maschio());
     }
     int visita(const QString &data, const QVariant &peso, const QVariant &altezza, const QVariant &min, const QVariant &max,
                const QVariant &fc, int posizione = 0, int braccio = 0)
@@ -323,3 +323,4 @@ private slots:
 
 QTEST_MAIN(TestUVisite)
 #include "tst_UVisite.moc"
+#include "ui/PazienteCorrente.h"

@@ -1,6 +1,8 @@
 #include "ui/MessaggioDialogo.h"
 #include "core/UGlobal.h"
+#include "data/Comuni.h"
 #include "data/Connessione.h"
+#include "data/MedicoCorrente.h"
 #include "data/RecordSet.h"
 #include "data/RecordSetModel.h"
 #include "data/UDatiStile.h"
@@ -68,7 +70,7 @@ private slots:
         QVERIFY(Password::Verifica(hash, valida));
         QCOMPARE(colonna(a, "Titolo").toString(), accettata ? QStringLiteral("Dott.") : QString());
         if (accettata)
-            QCOMPARE(frmDatiStile->qMedici.value(QStringLiteral("Titolo")).toString(), QStringLiteral("Dott."));
+            QCOMPARE(DatiMedico().qMedici.value(QStringLiteral("Titolo")).toString(), QStringLiteral("Dott."));
     }
 
     void nomiObbligatori_data()
@@ -123,7 +125,7 @@ private slots:
         QCOMPARE(Figlio<QLabel>(&f, "lbProvComune")->text(), QStringLiteral("BO"));
         Figlio<QPushButton>(&f, "btConferma")->click();
         QVERIFY(!f.isVisible());
-        QCOMPARE(colonna(a, "IDCitta").toInt(), frmDatiStile->TrovaComune(QStringLiteral("Bologna"))->IDComune);
+        QCOMPARE(colonna(a, "IDCitta").toInt(), Comuni().TrovaComune(QStringLiteral("Bologna"))->IDComune);
 
         // An unknown name that the user does not add keeps the form open.
         TfrmDatiMedico g(a.clinica());
@@ -133,7 +135,7 @@ private slots:
         Figlio<QLineEdit>(&g, "edComune")->setText(QStringLiteral("Borgo Immaginario"));
         Figlio<QPushButton>(&g, "btConferma")->click();
         QVERIFY(g.isVisible());
-        QCOMPARE(colonna(a, "IDCitta").toInt(), frmDatiStile->TrovaComune(QStringLiteral("Bologna"))->IDComune);
+        QCOMPARE(colonna(a, "IDCitta").toInt(), Comuni().TrovaComune(QStringLiteral("Bologna"))->IDComune);
     }
 
     void specializzazioniConLaRiga()
@@ -164,7 +166,7 @@ private slots:
                           + " FROM \"MediciSpecializzazione\"").toString(),
                  QStringLiteral("2001-03-15 Medicina dello Sport %1").arg(IDMedicoCorrente));
         QCOMPARE(colonna(a, "Telefono").toString(), QStringLiteral("051 123456"));
-        QCOMPARE(frmDatiStile->qSpecMedico.value(QStringLiteral("Descrizione")).toString(),
+        QCOMPARE(DatiMedico().qSpecMedico.value(QStringLiteral("Descrizione")).toString(),
                  QStringLiteral("Medicina dello Sport"));
     }
 

@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "data/Comuni.h"
 #include "ui/MessaggioDialogo.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
@@ -266,7 +267,7 @@ private slots:
         QCOMPARE(ini.readBool(QStringLiteral("Fatturazione"), QStringLiteral("FatturazioneCentralizzata")), completa);
         QCOMPARE(ini.readInteger(QStringLiteral("Fatturazione"), QStringLiteral("IDComune")) > 0, completa);
         if (completa)
-            QCOMPARE(frmDatiStile->TrovaComune(QStringLiteral("Bologna"))->IDComune, GlobalConfig->IDComune);
+            QCOMPARE(Comuni().TrovaComune(QStringLiteral("Bologna"))->IDComune, GlobalConfig->IDComune);
     }
 
     void invioNellaCartellaSfoglia()
