@@ -29,6 +29,10 @@ public:
     // A new database holding the empty archive ("Crea archivio sul server" from the
     // reference data once, then copied from that one); empty, with motivo(), on failure.
     QString NuovoArchivio();
+    // Stops the server as a practice's administrator does ("pg_ctl stop -m fast": every
+    // session is ended) and starts it again on the same port; false, with motivo(), when
+    // it did not come back.
+    bool Riavvia();
     // Runs one statement as the server's administrator in the given database.
     bool Esegui(const QString &database, const QString &sql, QString *errore = nullptr);
 
