@@ -2,6 +2,7 @@
 
 #include "app/CrashHandler.h"
 #include "app/Moduli.h"
+#include "app/UServerNonRaggiungibile.h"
 #include "core/Riservatezza.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
@@ -108,7 +109,10 @@ bool AvviaArchivio(QObject *proprietario)
         MessaggioDialogo(errore, mtErrore, mbOK);
         return false;
     }
-    if (!ApriArchivio(frmDatiStile))
+    // A server that cannot be reached is the user's to retry or correct, not the end.
+    if (!ApriArchivio(frmDatiStile, [](const QString &testo, const std::function<QString()> &riprova) {
+            return TfrmServerNonRaggiungibile::Risolvi(testo, riprova);
+        }))
         return false;
     if (QString errore; !CreaCartelleArchivio(&errore)) {
         MessaggioDialogo(errore, mtErrore, mbOK);

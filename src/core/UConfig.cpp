@@ -38,6 +38,9 @@ void TConfig::Leggi(const QString &stampante)
     ServerPorta = ini.readInteger(s, QStringLiteral("ServerPorta"), 5432);
     ServerDatabase = ini.readString(s, QStringLiteral("ServerDatabase"), QString());
     ServerUtente = ini.readString(s, QStringLiteral("ServerUtente"), QString());
+    ServerTLS = ini.readString(s, QStringLiteral("ServerTLS"), QStringLiteral("verify-full")).trimmed().toLower();
+    if (ServerTLS != QLatin1String("require") && ServerTLS != QLatin1String("disable"))
+        ServerTLS = QStringLiteral("verify-full");
     FormatoImmagini = ini.readString(s, QStringLiteral("FormatoImmagini"), QStringLiteral("Jpg"));
     IDUltimoUtente = ini.readInteger(s, QStringLiteral("IDUltimoUtente"), 0);
     StampanteRicettarioPersonale = ini.readString(s, QStringLiteral("StampanteRicettarioPersonale"), stampante);
@@ -72,6 +75,7 @@ bool TConfig::Salva() const
     ini.writeInteger(s, QStringLiteral("ServerPorta"), ServerPorta);
     ini.writeString(s, QStringLiteral("ServerDatabase"), ServerDatabase);
     ini.writeString(s, QStringLiteral("ServerUtente"), ServerUtente);
+    ini.writeString(s, QStringLiteral("ServerTLS"), ServerTLS);
     ini.writeString(s, QStringLiteral("FormatoImmagini"), FormatoImmagini);
     ini.writeInteger(s, QStringLiteral("IDUltimoUtente"), IDUltimoUtente);
     ini.writeString(s, QStringLiteral("StampanteRicettarioPersonale"), StampanteRicettarioPersonale);

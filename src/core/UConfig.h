@@ -25,6 +25,10 @@ public:
     int ServerPorta = 5432;
     QString ServerDatabase;
     QString ServerUtente;
+    // TLS towards a server on another computer: "verify-full" (the default: encrypted,
+    // the certificate checked against the server's name), "require" (encrypted, the
+    // certificate not checked) or "disable" (a trusted network only).
+    QString ServerTLS = QStringLiteral("verify-full");
     QString FormatoImmagini = QStringLiteral("Jpg");
     int IDUltimoUtente = 0;
     QString StampanteRicettarioPersonale;

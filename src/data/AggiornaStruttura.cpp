@@ -1,6 +1,7 @@
 #include "data/AggiornaStruttura.h"
 
 #include "data/Connessione.h"
+#include "data/ConnessioneServer.h"
 #include "data/SqlTransaction.h"
 
 #include <QRegularExpression>
@@ -204,6 +205,10 @@ bool ArchivioPiuRecente(QSqlDatabase &cartellaClinica, QString *errore)
 
 bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi, QString *errore)
 {
+    // On a server only the archive's owner changes its layout: the workstations' role
+    // is told so and changes nothing.
+    if (!Connessione::PuoAggiornareStruttura(cartellaClinica, VersioneSchema, errore))
+        return false;
     if (!applica(cartellaClinica, modificheCartellaClinica, errore) || !applica(farmaci, modificheFarmaci, errore))
         return false;
 

@@ -3,6 +3,7 @@
 #include "data/AggiornaStruttura.h"
 #include "data/CatalogoFarmaciAperto.h"
 #include "data/Connessione.h"
+#include "data/ConnessioneServer.h"
 #include "data/SqlTransaction.h"
 #include "data/LettoreCSV.h"
 #include "core/Riservatezza.h"
@@ -705,4 +706,84 @@ bool CreaArchivioSulServer(const Connessione::Server &server, const QString &car
     if (riuscito)
         return true;
     return fallisci(errore, QStringLiteral("Impossibile creare l'archivio sul server %1: ").arg(server.Nome()) + messaggio);
+}
+
+QString NomeRuoloPostazioni(const QString &database) { return database + QStringLiteral("_postazioni"); }
+
+QStringList IstruzioniRuoloPostazioni(const QString &database, const QString &ruolo, bool crea)
+{
+    // Names quoted as identifiers: nothing typed reaches the statements otherwise.
+    const QString r = Connessione::Identificatore(ruolo);
+    QStringList schemi{Connessione::Identificatore(QString::fromLatin1(Connessione::SchemaClinico))};
+    for (const QString &s : Connessione::SchemiCollegati())
+        schemi << Connessione::Identificatore(s);
+    const QString elenco = schemi.join(QStringLiteral(", "));
+    QStringList l;
+    if (crea)
+        l << QStringLiteral("CREATE ROLE %1 LOGIN").arg(r);
+    l << QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(Connessione::Identificatore(database), r)
+      << QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(elenco, r)
+      << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(elenco, r)
+      << QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(elenco, r)
+      // Tables a later upgrade adds reach the workstations too.
+      << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %2")
+             .arg(elenco, r)
+      << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %2").arg(elenco, r);
+    return l;
+}
+
+bool CreaRuoloPostazioni(const Connessione::Server &server, const QString &tls, QString *messaggio)
+{
+    const QString ruolo = NomeRuoloPostazioni(server.database);
+    const QString connessione = QStringLiteral("velmora_ruolo_postazioni");
+    bool esiste = false, puoCreare = false, riuscito = false;
+    QString errore;
+    {
+        QSqlDatabase db = Connessione::ApriServer(connessione, server, QString::fromLatin1(Connessione::SchemaClinico), tls,
+                                                  &errore);
+        if (db.isOpen()) {
+            QSqlQuery q(db);
+            esiste = Connessione::Esegui(q, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {ruolo}, &errore)
+                     && q.next();
+            puoCreare = Connessione::Esegui(q, QStringLiteral("SELECT rolcreaterole OR rolsuper FROM pg_roles "
+                                                              "WHERE rolname = current_user"),
+                                            {}, &errore)
+                        && q.next() && q.value(0).toBool();
+            if (esiste || puoCreare) {
+                SqlTransaction transazione(db);
+                riuscito = transazione.attiva();
+                // Definitions do not prepare: run as they are (names quoted, no values).
+                for (const QString &sql : IstruzioniRuoloPostazioni(server.database, ruolo, !esiste)) {
+                    if (riuscito && !q.exec(sql)) {
+                        errore = q.lastError().text();
+                        riuscito = false;
+                    }
+                }
+                riuscito = riuscito && transazione.commit();
+                if (!riuscito && errore.isEmpty())
+                    errore = transazione.errore();
+            }
+        }
+    }
+    Connessione::Chiudi(connessione);
+    QString testo;
+    if (riuscito) {
+        testo = QStringLiteral("%1 il ruolo \"%2\" per il lavoro quotidiano delle postazioni: legge e scrive i dati "
+                               "dell'archivio, ma non può modificarne la struttura né cancellarne le tabelle.\n\n"
+                               "Da fare: assegnare al ruolo una password (ALTER ROLE \"%2\" PASSWORD '...'), scriverla nel "
+                               "file ~/.pgpass di ogni postazione e indicare \"%2\" come Utente nelle Preferenze di ogni "
+                               "postazione. L'utente \"%3\" serve solo per creare, trasferire e aggiornare l'archivio.")
+                    .arg(esiste ? QStringLiteral("Sono stati confermati i permessi del") : QStringLiteral("È stato creato"),
+                         ruolo, server.utente);
+    } else {
+        testo = QStringLiteral("Il ruolo \"%1\" per il lavoro quotidiano delle postazioni non è stato creato%2. Chiedere "
+                               "all'amministratore del server di eseguire nel database \"%3\":\n\n%4;")
+                    .arg(ruolo,
+                         puoCreare || esiste ? QStringLiteral(": ") + errore
+                                             : QStringLiteral(" (l'utente \"%1\" non può creare ruoli)").arg(server.utente),
+                         server.database, IstruzioniRuoloPostazioni(server.database, ruolo, !esiste).join(QStringLiteral(";\n")));
+    }
+    if (messaggio)
+        *messaggio = testo;
+    return riuscito;
 }

@@ -48,5 +48,18 @@ bool CreaArchivioSulServer(const Connessione::Server &server, const QString &car
 // connection's): types, tables and version, with the fixed rows and the reference
 // data when a reference folder is given. Runs in the caller's transaction.
 bool CreaStrutturaSulServer(QSqlDatabase &db, const QString &cartellaRiferimenti, QString *errore);
+// The workstations' role of a server archive: the login of every workstation's daily
+// work, with only what that needs (the four schemas, reading and writing rows, the key
+// numbering), never the right to change or drop a table: that stays the owner's, who
+// creates, transfers and upgrades the archive. Named "<database>_postazioni".
+QString NomeRuoloPostazioni(const QString &database);
+// The statements that create the role (when crea) and give it its rights.
+QStringList IstruzioniRuoloPostazioni(const QString &database, const QString &ruolo, bool crea);
+// Creates the role (without a password: the administrator sets it, or the server's own
+// means authenticate) or gives an existing one its rights again, as the server's login
+// (the owner). False when the login may not create roles or a statement failed:
+// messaggio then holds the statements for the server's administrator. The message
+// says what was done and what is left to do (password, ~/.pgpass, the settings).
+bool CreaRuoloPostazioni(const Connessione::Server &server, const QString &tls, QString *messaggio);
 // Why a server database cannot take a new archive ("non è vuoto"); empty when it can.
 QString DifettoDatabaseServer(QSqlDatabase &db);

@@ -3,6 +3,7 @@
 #include "core/UCommon.h"
 #include "data/CatalogoFarmaciAperto.h"
 #include "data/Connessione.h"
+#include "data/SelezioneSemplice.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -118,14 +119,15 @@ QString CodiceAIC(qint64 codiceProdotto) { return QStringLiteral("%1").arg(codic
 namespace CatalogoFarmaci {
 
 namespace {
-// "text LIKE prefix%" and, on the local files, the same prefix as a range that the
-// column's plain index answers (a pattern with its own wildcards gets no range).
+// "text LIKE prefix%" with the typed text taken literally ("%", "_" and "\" are part
+// of names and codes, not wildcards), and, on the local files, the same prefix as a
+// range that the column's plain index answers.
 void prefisso(const QSqlDatabase &db, const QString &colonna, const QString &testo, QStringList *condizioni,
               QVariantList *valori)
 {
-    *condizioni << colonna + QLatin1Char(' ') + Connessione::SimileA(db) + QStringLiteral(" ?");
-    *valori << testo + QLatin1Char('%');
-    if (Connessione::SuServer(db) || testo.isEmpty() || testo.contains(QLatin1Char('%')) || testo.contains(QLatin1Char('_')))
+    *condizioni << colonna + QLatin1Char(' ') + Connessione::SimileA(db) + QStringLiteral(" ? ESCAPE '\\'");
+    *valori << SelezioneSemplice::Modello(testo);
+    if (Connessione::SuServer(db) || testo.isEmpty())
         return;
     *condizioni << colonna + QStringLiteral(" >= ?") << colonna + QStringLiteral(" < ?");
     *valori << testo << testo + QChar(0xFFFF);

@@ -1,5 +1,8 @@
 #include "data/Connessione.h"
 
+#include "data/ConnessioneServer.h"
+#include "data/SqlTransaction.h"
+
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSqlDriver>
@@ -104,6 +107,59 @@ QString tipoDichiarato(QString tipo)
 
 // The server connection's schema, kept with the connection for the helpers below.
 const char *const proprietaSchema = "velmora_schema";
+// Its name, so that a query (which knows only its driver) can reopen it.
+const char *const proprietaConnessione = "velmora_connessione";
+// Set once the link was opened again: statements prepared on the old one are gone.
+const char *const proprietaRiaperta = "velmora_riaperta";
+
+// The kinds only a server gives, from its SQLSTATE or, for what libpq says on its own
+// side (no SQLSTATE), from its words; the order settles the texts that name two things
+// ("connection to server at ... failed: FATAL: password authentication failed").
+Connessione::CausaServer causaServer(const QString &codice, const QString &t)
+{
+    using Connessione::CausaServer;
+    auto contiene = [&t](std::initializer_list<const char *> parole) {
+        for (const char *p : parole)
+            if (t.contains(QLatin1String(p)))
+                return true;
+        return false;
+    };
+    if (codice == QLatin1String("57P03")
+        || contiene({"the database system is starting up", "the database system is shutting down",
+                     "the database system is in recovery mode", "not yet accepting connections",
+                     "the database system is not accepting connections"}))
+        return CausaServer::ServerNonPronto;
+    if (codice == QLatin1String("53300") || contiene({"too many clients", "too many connections", "connection slots are reserved"}))
+        return CausaServer::TroppeConnessioni;
+    static const QRegularExpression database(QStringLiteral("database \"[^\"]*\" does not exist"));
+    if (codice == QLatin1String("3D000") || database.match(t).hasMatch())
+        return CausaServer::DatabaseMancante;
+    static const QRegularExpression ruolo(QStringLiteral("role \"[^\"]*\" does not exist"));
+    if (codice == QLatin1String("28000") || codice == QLatin1String("28P01") || ruolo.match(t).hasMatch()
+        || contiene({"authentication failed", "no pg_hba.conf entry", "pg_hba.conf rejects", "no password supplied",
+                     "password authentication", "password is required"}))
+        return CausaServer::AccessoNegato;
+    if (codice == QLatin1String("57P01") || codice == QLatin1String("57P02") || codice.startsWith(QLatin1String("08"))
+        || contiene({"terminating connection", "server closed the connection unexpectedly", "no connection to the server",
+                     "connection to server was lost", "could not receive data from server", "could not send data to server",
+                     "ssl syscall error", "ssl connection has been closed unexpectedly", "connection pointer is null"})) {
+        // 08001/08004: the connection was never made.
+        if (codice != QLatin1String("08001") && codice != QLatin1String("08004"))
+            return CausaServer::ConnessionePersa;
+    }
+    if (contiene({"ssl", "certificate", "root.crt", "tls"}))
+        return CausaServer::Tls;
+    if (contiene({"could not translate host name", "name or service not known", "temporary failure in name resolution"}))
+        return CausaServer::NomeServerSconosciuto;
+    if (codice == QLatin1String("08001") || codice == QLatin1String("08004")
+        || contiene({"connection refused", "could not connect", "timeout expired", "no route to host", "network is unreachable",
+                     "connection timed out", "no such file or directory", "connection to server at",
+                     "connection to server on socket"}))
+        return CausaServer::ServerIrraggiungibile;
+    if (codice == QLatin1String("42501") || contiene({"permission denied for", "must be owner of"}))
+        return CausaServer::PermessoNegato;
+    return CausaServer::Nessuna;
+}
 }
 
 namespace Connessione {
@@ -180,7 +236,31 @@ bool UsaSchema(QSqlDatabase &db, const QString &schema, QString *errore)
     return true;
 }
 
+namespace {
+// What every server connection sets once it is open, the first time and after a
+// reopening: how long a lock held by another workstation is waited for (as long as
+// SQLite's busy timeout), no chatter, and its schema.
+bool impostaSessione(QSqlDatabase &db, const QString &schema, QString *errore)
+{
+    QSqlQuery q(db);
+    for (const QString &sql : {QStringLiteral("SET lock_timeout = '10s'"), QStringLiteral("SET client_min_messages = warning")}) {
+        if (!q.exec(sql)) {
+            if (errore)
+                *errore = q.lastError().text();
+            return false;
+        }
+    }
+    return UsaSchema(db, schema, errore);
+}
+}
+
 QSqlDatabase ApriServer(const QString &nomeConnessione, const Server &server, const QString &schema, QString *errore)
+{
+    return ApriServer(nomeConnessione, server, schema, QStringLiteral("verify-full"), errore);
+}
+
+QSqlDatabase ApriServer(const QString &nomeConnessione, const Server &server, const QString &schema, const QString &tls,
+                        QString *errore)
 {
     QString messaggio;
     {
@@ -196,35 +276,23 @@ QSqlDatabase ApriServer(const QString &nomeConnessione, const Server &server, co
             db.setPort(server.porta);
             db.setDatabaseName(server.database);
             db.setUserName(server.utente);
-            // Across the network only with the server's certificate checked.
-            QString opzioni = QStringLiteral("connect_timeout=10;application_name=Velmora");
-            if (!server.Locale())
-                opzioni += QStringLiteral(";sslmode=verify-full");
+            // Keepalives notice a dead network (a server switched off, a cable pulled) within
+            // about two minutes instead of the system's two hours. Across the network only
+            // with the server's certificate checked.
+            QString opzioni = QStringLiteral("connect_timeout=10;application_name=Velmora;keepalives=1;"
+                                             "keepalives_idle=60;keepalives_interval=10;keepalives_count=6");
+            if (!server.Locale()) {
+                const QString modo = tls == QLatin1String("require") || tls == QLatin1String("disable")
+                                         ? tls
+                                         : QStringLiteral("verify-full");
+                opzioni += QStringLiteral(";sslmode=") + modo;
+            }
             db.setConnectOptions(opzioni);
             if (!db.open()) {
-                const QString testo = db.lastError().text();
-                const QString t = testo.toLower();
-                const bool rifiutato = t.contains(QLatin1String("authentication")) || t.contains(QLatin1String("pg_hba"))
-                                       || t.contains(QLatin1String("role")) || t.contains(QLatin1String("password"))
-                                       || t.contains(QLatin1String("permission denied"))
-                                       || (t.contains(QLatin1String("database")) && t.contains(QLatin1String("does not exist")));
-                messaggio = (rifiutato ? QStringLiteral("Il server PostgreSQL \"%1\" ha rifiutato l'accesso dell'utente "
-                                                        "\"%2\".")
-                                       : QStringLiteral("Impossibile collegarsi al server PostgreSQL \"%1\" (utente \"%2\"): "
-                                                        "il server non risponde."))
-                                .arg(server.Nome(), server.utente)
-                            + QStringLiteral("\nNessun dato è stato scritto.\nDettagli: ") + testo.trimmed();
+                messaggio = TestoErroreApertura(server, db.lastError());
             } else {
-                QSqlQuery q(db);
-                // A lock held by another workstation is waited for as long as SQLite's busy timeout.
-                for (const QString &sql : {QStringLiteral("SET lock_timeout = '10s'"),
-                                           QStringLiteral("SET client_min_messages = warning")}) {
-                    if (!q.exec(sql)) {
-                        messaggio = q.lastError().text();
-                        break;
-                    }
-                }
-                if (messaggio.isEmpty() && UsaSchema(db, schema, &messaggio))
+                db.driver()->setProperty(proprietaConnessione, nomeConnessione);
+                if (impostaSessione(db, schema, &messaggio))
                     return db;
                 db.close();
             }
@@ -234,6 +302,77 @@ QSqlDatabase ApriServer(const QString &nomeConnessione, const Server &server, co
         *errore = messaggio;
     QSqlDatabase::removeDatabase(nomeConnessione);
     return QSqlDatabase();
+}
+
+bool PuoAggiornareStruttura(const QSqlDatabase &cartellaClinica, int versioneAttesa, QString *errore)
+{
+    if (!SuServer(cartellaClinica))
+        return true;
+    const int versione = Versione(cartellaClinica);
+    if (versione >= versioneAttesa)
+        return true;
+    QSqlQuery q(cartellaClinica);
+    // The clinical schema "public" belongs to whoever owns the database (pg_database_owner).
+    q.prepare(QStringLiteral("SELECT pg_has_role(n.nspowner, 'USAGE'), CASE WHEN pg_get_userbyid(n.nspowner) = "
+                             "'pg_database_owner' THEN (SELECT pg_get_userbyid(d.datdba) FROM pg_database d WHERE "
+                             "d.datname = current_database()) ELSE pg_get_userbyid(n.nspowner) END "
+                             "FROM pg_namespace n WHERE n.nspname = ?"));
+    q.addBindValue(cartellaClinica.driver()->property(proprietaSchema).toString());
+    if (q.exec() && q.next() && q.value(0).toBool())
+        return true;
+    if (errore)
+        *errore = q.isActive() && q.isValid()
+                      ? QStringLiteral("L'archivio sul server ha la struttura %1 e questo programma usa la %2: va aggiornato, "
+                                       "ma l'utente \"%3\" delle postazioni non può modificarne la struttura. "
+                                       "L'aggiornamento deve essere eseguito dal proprietario dell'archivio (utente "
+                                       "\"%4\"), avviando il programma con quell'utente su una postazione. Nessuna "
+                                       "modifica è stata fatta.")
+                            .arg(versione)
+                            .arg(versioneAttesa)
+                            .arg(cartellaClinica.userName(), q.value(1).toString())
+                      : TestoErrore(q.lastError());
+    return false;
+}
+
+bool ConnessionePersa(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !SuServer(db))
+        return false;
+    // The driver's handle stays until the connection is closed on purpose; libpq's
+    // status turns bad when the link went.
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && *static_cast<void *const *>(h.data()) != nullptr && !db.isOpen();
+}
+
+bool Ripristina(QSqlDatabase &db, QString *errore)
+{
+    if (!ConnessionePersa(db))
+        return true;
+    if (SqlTransaction::Livello(db.connectionName()) > 0) {
+        if (errore)
+            *errore = TestoErrore(QSqlError(QString(), QStringLiteral("server closed the connection unexpectedly"),
+                                            QSqlError::ConnectionError));
+        return false;
+    }
+    const QString schema = db.driver()->property(proprietaSchema).toString();
+    Server server;
+    server.host = db.hostName();
+    server.porta = db.port();
+    server.database = db.databaseName();
+    server.utente = db.userName();
+    db.close();
+    if (!db.open()) {
+        if (errore)
+            *errore = TestoErroreApertura(server, db.lastError());
+        return false;
+    }
+    db.driver()->setProperty(proprietaRiaperta, true);
+    QString motivo;
+    if (impostaSessione(db, schema, &motivo))
+        return true;
+    if (errore)
+        *errore = motivo;
+    return false;
 }
 
 QString UgualeAncheNull(const QSqlDatabase &db)
@@ -442,6 +581,13 @@ TipoErrore Tipo(const QSqlError &errore)
     return TipoErrore::Altro;
 }
 
+CausaServer Causa(const QSqlError &errore)
+{
+    if (!errore.isValid() && errore.databaseText().isEmpty() && errore.driverText().isEmpty())
+        return CausaServer::Nessuna;
+    return causaServer(errore.nativeErrorCode(), (errore.databaseText() + QLatin1Char(' ') + errore.driverText()).toLower());
+}
+
 QSqlQuery Lettura(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -449,20 +595,102 @@ QSqlQuery Lettura(const QSqlDatabase &db)
     return q;
 }
 
+namespace {
+// The server connection a query runs on (a query knows only its driver).
+QSqlDatabase connessioneDi(const QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver || driver->handle().typeName() == QByteArray("sqlite3*"))
+        return {};
+    const QString nome = driver->property(proprietaConnessione).toString();
+    return nome.isEmpty() || !QSqlDatabase::contains(nome) ? QSqlDatabase() : QSqlDatabase::database(nome, false);
+}
+
+// A statement that failed because the link went, and that can run again on a new
+// one: no transaction was open, and it could not have written (a read, or a statement
+// the server refused because it was ending the session) or never reached the server
+// (a statement prepared on the old link).
+bool daRipetere(const QSqlQuery &query, QSqlDatabase &db, const QString &sql)
+{
+    if (!db.isValid() || SqlTransaction::Livello(db.connectionName()) > 0)
+        return false;
+    const QString codice = query.lastError().nativeErrorCode();
+    if (codice == QLatin1String("26000"))   // prepared statement does not exist: it did not run
+        return true;
+    if (Connessione::Causa(query.lastError()) != Connessione::CausaServer::ConnessionePersa)
+        return false;
+    const QString inizio = sql.trimmed().left(6).toUpper();
+    return inizio == QLatin1String("SELECT") || inizio.startsWith(QLatin1String("WITH")) || codice == QLatin1String("57P01")
+           || codice == QLatin1String("57P02") || codice == QLatin1String("57P03");
+}
+}
+
 bool Esegui(QSqlQuery &query, const QVariantList &valori, QString *errore)
 {
-    for (const QVariant &v : valori)
-        query.addBindValue(v);
-    if (query.exec())
-        return true;
+    QSqlDatabase db = connessioneDi(query);
+    const QString sql = query.lastQuery();
+    // A link already known to be lost is opened again before the statement (a prepared
+    // statement does not outlive its link: prepared again on the new one).
+    if (ConnessionePersa(db) && SqlTransaction::Livello(db.connectionName()) == 0) {
+        if (!Ripristina(db, errore))
+            return false;
+        if (!query.prepare(sql)) {
+            if (errore)
+                *errore = TestoErrore(query.lastError());
+            return false;
+        }
+    }
+    for (int tentativo = 0;; ++tentativo) {
+        for (const QVariant &v : valori)
+            query.addBindValue(v);
+        if (query.exec())
+            return true;
+        if (tentativo > 0 || !daRipetere(query, db, sql))
+            break;
+        const QSqlError primo = query.lastError();
+        if (!Ripristina(db, errore))
+            return false;
+        if (!query.prepare(sql)) {
+            if (errore)
+                *errore = TestoErrore(primo);
+            return false;
+        }
+    }
     if (errore)
         *errore = TestoErrore(query.lastError());
+    // The next statement finds the link lost and opens it again.
     return false;
 }
 
 bool Esegui(QSqlQuery &query, const QString &sql, const QVariantList &valori, QString *errore)
 {
-    if (query.prepare(sql))
+    QSqlDatabase db = connessioneDi(query);
+    if (ConnessionePersa(db) && !Ripristina(db, errore))
+        return false;
+    // A query prepared on a link that went frees its old statement first, which the new
+    // link does not know: inside a transaction that error would spoil the transaction,
+    // so there it is kept behind a savepoint.
+    const bool proteggi = db.isValid() && db.driver()->property(proprietaRiaperta).toBool()
+                          && SqlTransaction::Livello(db.connectionName()) > 0;
+    if (proteggi)
+        QSqlQuery(db).exec(QStringLiteral("SAVEPOINT velmora_prepara"));
+    bool preparata = query.prepare(sql);
+    if (proteggi) {
+        QSqlQuery punto(db);
+        if (!preparata) {
+            punto.exec(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_prepara"));
+            preparata = query.prepare(sql);
+        }
+        punto.exec(QStringLiteral("RELEASE SAVEPOINT velmora_prepara"));
+    }
+    // Preparing is the first to meet a link that went: it wrote nothing, so once more
+    // on a new link when no transaction was open.
+    if (!preparata && ConnessionePersa(db) && SqlTransaction::Livello(db.connectionName()) == 0) {
+        if (!Ripristina(db, errore))
+            return false;
+        preparata = query.prepare(sql);
+    }
+    if (preparata)
         return Esegui(query, valori, errore);
     if (errore)
         *errore = TestoErrore(query.lastError());
@@ -516,8 +744,73 @@ QString TestoErrore(const QSqlError &errore)
         return QStringLiteral("L'archivio è di sola lettura: i dati non sono stati salvati. Controllare i permessi dei file "
                               "dell'archivio.\nDettaglio: ") + testo;
     default:
-        return QStringLiteral("Errore dell'archivio: ") + testo;
+        break;
     }
+    switch (Causa(errore)) {
+    case CausaServer::Nessuna:
+        return QStringLiteral("Errore dell'archivio: ") + testo;
+    case CausaServer::ConnessionePersa:
+        return QStringLiteral("La connessione con il server dell'archivio si è interrotta (server riavviato o spento, "
+                              "rete interrotta): l'operazione non è stata completata e le modifiche in corso NON sono "
+                              "state salvate. Riprovare: il collegamento viene riaperto.\nDettagli: ")
+               + testo.trimmed();
+    case CausaServer::PermessoNegato:
+        return QStringLiteral("L'utente del server non ha il permesso per questa operazione: nessun dato è stato scritto.\n"
+                              "Dettagli: ")
+               + testo.trimmed();
+    default:
+        return TestoErroreApertura(Server(), errore);
+    }
+}
+
+QString TestoErroreApertura(const Server &server, const QSqlError &errore)
+{
+    // A server not named (a reopening that only has the error) is "il server dell'archivio".
+    const QString nome = server.database.isEmpty() ? QStringLiteral("dell'archivio")
+                                                   : QStringLiteral("\"%1\"").arg(server.Nome());
+    QString titolo;
+    switch (Causa(errore)) {
+    case CausaServer::NomeServerSconosciuto:
+        titolo = QStringLiteral("Il nome del server \"%1\" non è stato trovato in rete: controllare il nome del server "
+                                "nelle impostazioni dell'archivio.")
+                     .arg(server.host.trimmed());
+        break;
+    case CausaServer::AccessoNegato:
+        titolo = QStringLiteral("Il server PostgreSQL %1 ha rifiutato l'accesso dell'utente \"%2\": utente o password "
+                                "non validi (file ~/.pgpass), o questa postazione non è ammessa dal server.")
+                     .arg(nome, server.utente);
+        break;
+    case CausaServer::DatabaseMancante:
+        titolo = QStringLiteral("Sul server PostgreSQL %1 non esiste il database \"%2\": controllare il nome del database "
+                                "nelle impostazioni dell'archivio.")
+                     .arg(nome, server.database);
+        break;
+    case CausaServer::Tls:
+        titolo = QStringLiteral("Impossibile stabilire una connessione protetta (TLS) con il server PostgreSQL %1: il server "
+                                "non offre TLS, oppure il suo certificato non è verificabile (manca il certificato "
+                                "dell'autorità ~/.postgresql/root.crt, o non corrisponde al nome del server).")
+                     .arg(nome);
+        break;
+    case CausaServer::ServerNonPronto:
+        titolo = QStringLiteral("Il server PostgreSQL %1 si sta avviando o spegnendo: riprovare tra poco.").arg(nome);
+        break;
+    case CausaServer::TroppeConnessioni:
+        titolo = QStringLiteral("Il server PostgreSQL %1 ha raggiunto il numero massimo di collegamenti: chiudere il "
+                                "programma sulle postazioni non usate o riprovare tra poco.")
+                     .arg(nome);
+        break;
+    case CausaServer::PermessoNegato:
+        titolo = QStringLiteral("L'utente \"%1\" non ha il permesso di usare l'archivio sul server PostgreSQL %2.")
+                     .arg(server.utente, nome);
+        break;
+    default:
+        titolo = QStringLiteral("Impossibile collegarsi al server PostgreSQL %1 (utente \"%2\"): il server non risponde "
+                                "(spento, indirizzo o porta errati, rete interrotta).")
+                     .arg(nome, server.utente);
+        break;
+    }
+    const QString testo = errore.databaseText().isEmpty() ? errore.text() : errore.databaseText();
+    return titolo + QStringLiteral("\nNessun dato è stato scritto.\nDettagli: ") + testo.trimmed();
 }
 
 bool RegistraFunzioni(QSqlDatabase &db)

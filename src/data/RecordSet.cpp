@@ -3,6 +3,7 @@
 #include "data/SqlTransaction.h"
 
 #include "data/Connessione.h"
+#include "data/ConnessioneServer.h"
 #include "core/UCommon.h"
 
 #include <QRegularExpression>
@@ -209,20 +210,30 @@ bool RecordSet::load(QSqlDatabase db)
 {
     if (m_committing)
         return fail(QStringLiteral("Salvataggio in corso."));
+    // A server link that went (a restart) is opened again for the read.
+    if (QString errore; !Connessione::Ripristina(db, &errore))
+        return fail(errore);
     if (!db.isValid() || !db.isOpen())
         return fail(QStringLiteral("La connessione all'archivio non è aperta."));
     LoadState s;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (!q.prepare(m_sql))
-            return fail(errorText(q.lastError()));
-        for (const QVariant &v : std::as_const(m_positional))
-            q.addBindValue(v);
-        for (auto it = m_named.cbegin(); it != m_named.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        if (!q.exec())
-            return fail(errorText(q.lastError()));
+        // A read that met the lost link runs once more on a new one.
+        for (int tentativo = 0;; ++tentativo) {
+            if (q.prepare(m_sql)) {
+                for (const QVariant &v : std::as_const(m_positional))
+                    q.addBindValue(v);
+                for (auto it = m_named.cbegin(); it != m_named.cend(); ++it)
+                    q.bindValue(it.key(), it.value());
+                if (q.exec())
+                    break;
+            }
+            if (tentativo > 0 || !Connessione::ConnessionePersa(db))
+                return fail(errorText(q.lastError()));
+            if (QString errore; !Connessione::Ripristina(db, &errore))
+                return fail(errore);
+        }
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i) {
             s.fields << record.fieldName(i);

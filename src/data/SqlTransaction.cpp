@@ -1,10 +1,21 @@
 #include "data/SqlTransaction.h"
 
+#include "data/ConnessioneServer.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
+// A lost link or a refused server in Italian; any other error as the database gave it,
+// for the caller's own message.
+QString testoErrore(const QSqlError &e)
+{
+    return Connessione::Tipo(e) == Connessione::TipoErrore::Altro && Connessione::Causa(e) == Connessione::CausaServer::Nessuna
+               ? e.text()
+               : Connessione::TestoErrore(e);
+}
+
 // How many transactions are open on each connection (one thread uses a connection).
 QHash<QString, int> &livelli()
 {
@@ -17,9 +28,15 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     const int livello = livelli().value(m_db.connectionName());
     if (livello == 0) {
+        // Nothing is written before the transaction begins: a server link that went (a
+        // restart, a network cut) is opened again, before or after a BEGIN that met it.
+        if (!Connessione::Ripristina(m_db, &m_errore))
+            return;
         m_attiva = m_db.transaction();
+        if (!m_attiva && Connessione::ConnessionePersa(m_db) && Connessione::Ripristina(m_db, &m_errore))
+            m_attiva = m_db.transaction();
         if (!m_attiva)
-            m_errore = m_db.lastError().text();
+            m_errore = testoErrore(m_db.lastError());
     } else {
         m_puntoSalvataggio = QStringLiteral("velmora_%1").arg(livello);
         m_attiva = esegui(QStringLiteral("SAVEPOINT ") + m_puntoSalvataggio);
@@ -30,12 +47,14 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 
 SqlTransaction::~SqlTransaction() { rollback(); }
 
+int SqlTransaction::Livello(const QString &nomeConnessione) { return livelli().value(nomeConnessione); }
+
 bool SqlTransaction::esegui(const QString &sql)
 {
     QSqlQuery q(m_db);
     if (q.exec(sql))
         return true;
-    m_errore = q.lastError().text();
+    m_errore = testoErrore(q.lastError());
     return false;
 }
 
@@ -58,7 +77,7 @@ bool SqlTransaction::commit()
         return true;
     }
     if (m_puntoSalvataggio.isEmpty())
-        m_errore = m_db.lastError().text();
+        m_errore = testoErrore(m_db.lastError());
     rollback();
     return false;
 }

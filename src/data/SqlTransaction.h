@@ -20,6 +20,8 @@ public:
     [[nodiscard]] bool commit();
     void rollback();
     QString errore() const { return m_errore; }
+    // How many transactions are open on the named connection now (0: none).
+    static int Livello(const QString &nomeConnessione);
 
 private:
     bool esegui(const QString &sql);

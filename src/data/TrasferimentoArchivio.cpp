@@ -2,6 +2,7 @@
 
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
+#include "data/ConnessioneServer.h"
 #include "data/SqlTransaction.h"
 
 #include <QCryptographicHash>
@@ -260,10 +261,41 @@ Esito trasferisci(const QString &cartella, const Connessione::Server &server, co
 Esito TrasferisciArchivioSulServer(const QString &cartella, const Connessione::Server &server,
                                    const Avanzamento &avanzamento)
 {
-    const Esito esito = trasferisci(cartella, server, avanzamento);
+    Esito esito = trasferisci(cartella, server, avanzamento);
     for (const QString &s : schemiArchivio())
         Connessione::Chiudi(nomeLocale(s));
     Connessione::Chiudi(nomeServer);
+    // The workstations work with a role of their own, not as the owner.
+    if (esito.riuscito)
+        esito.ruoloCreato = CreaRuoloPostazioni(server, QStringLiteral("verify-full"), &esito.ruolo);
     return esito;
 }
+}
+
+bool ProvaConnessioneServer(const Connessione::Server &server, const QString &tls, QString *messaggio)
+{
+    const QString nome = QStringLiteral("velmora_prova_connessione");
+    bool riuscita = false;
+    QString testo;
+    {
+        QSqlDatabase db = Connessione::ApriServer(nome, server, QString::fromLatin1(Connessione::SchemaClinico), tls, &testo);
+        if (db.isOpen()) {
+            const int versione = Struttura::Versione(db);
+            if (versione > 0 && Struttura::EsisteTabella(db, QStringLiteral("Anagrafica"))) {
+                riuscita = true;
+                testo = QStringLiteral("Connessione riuscita: il database \"%1\" del server %2 contiene l'archivio "
+                                       "(struttura versione %3).")
+                            .arg(server.database, server.Nome())
+                            .arg(versione);
+            } else {
+                testo = QStringLiteral("Il server %1 risponde, ma il database \"%2\" non contiene un archivio: crearlo "
+                                       "(\"Crea archivio sul server\") o trasferirvi l'archivio locale dalle Preferenze.")
+                            .arg(server.Nome(), server.database);
+            }
+        }
+    }
+    Connessione::Chiudi(nome);
+    if (messaggio)
+        *messaggio = testo;
+    return riuscita;
 }

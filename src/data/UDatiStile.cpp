@@ -4,6 +4,7 @@
 #include "data/AvvisiAppuntamenti.h"
 #include "data/Comuni.h"
 #include "data/Connessione.h"
+#include "data/ConnessioneServer.h"
 #include "data/ControlloArchivio.h"
 #include "data/MedicoCorrente.h"
 #include "data/PazienteAperto.h"
@@ -100,7 +101,7 @@ bool TfrmDatiStile::apriServer()
                                                    {cnFarmaci, QStringLiteral("Farmaci")},
                                                    {cnStandards, QStringLiteral("Standards")}};
     for (const auto &c : connessioni) {
-        if (!Connessione::ApriServer(c.first, server, c.second, &m_errore).isOpen()) {
+        if (!Connessione::ApriServer(c.first, server, c.second, Config->ServerTLS, &m_errore).isOpen()) {
             ChiudiConnessioni();
             return false;
         }
@@ -115,6 +116,13 @@ bool TfrmDatiStile::apriServer()
         return false;
     }
     if (Struttura::ArchivioPiuRecente(cartellaClinica, &m_errore)) {
+        m_errore = QStringLiteral("Server %1: ").arg(server.Nome()) + m_errore;
+        ChiudiConnessioni();
+        return false;
+    }
+    // An archive that needs an upgrade which this login may not run is not opened
+    // half-way: the message says who must run it.
+    if (!Connessione::PuoAggiornareStruttura(cartellaClinica, VersioneSchema, &m_errore)) {
         m_errore = QStringLiteral("Server %1: ").arg(server.Nome()) + m_errore;
         ChiudiConnessioni();
         return false;

@@ -60,25 +60,35 @@ bool offriRipristino(TfrmDatiStile *dati, const QString &motivo, const Controllo
 }
 }
 
-bool ApriArchivio(TfrmDatiStile *dati)
+bool ApriArchivio(TfrmDatiStile *dati, const ServerNonAperto &serverNonAperto)
 {
     if (!dati)
         return false;
-    // The hourglass while the files open and the upgrade runs.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool aperte = dati->ApriConnessioni();
-    QGuiApplication::restoreOverrideCursor();
-    if (!aperte) {
+    const auto apri = [dati] {
+        // The hourglass while the files open and the upgrade runs.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool aperte = dati->ApriConnessioni();
+        QGuiApplication::restoreOverrideCursor();
+        if (aperte)
+            return QString();
         QString testo = QStringLiteral("Impossibile stabilire la connessione !");
         if (!dati->UltimoErrore().isEmpty())
             testo += QLatin1Char('\n') + dati->UltimoErrore();
-        if (dati->FileDifettoso() == QLatin1String("CartellaClinica.db")) {
-            const ControlloArchivio::Copia copia = ControlloArchivio::UltimaCopiaBuona(dati->CartellaConnessioni());
-            if (!copia.file.isEmpty())
-                return offriRipristino(dati, testo, copia);
+        return testo;
+    };
+    if (const QString testo = apri(); !testo.isEmpty()) {
+        if (serverNonAperto && ArchivioSulServer()) {
+            if (!serverNonAperto(testo, apri))
+                return false;
+        } else {
+            if (dati->FileDifettoso() == QLatin1String("CartellaClinica.db")) {
+                const ControlloArchivio::Copia copia = ControlloArchivio::UltimaCopiaBuona(dati->CartellaConnessioni());
+                if (!copia.file.isEmpty())
+                    return offriRipristino(dati, testo, copia);
+            }
+            MessaggioDialogo(testo, mtErrore, mbOK);
+            return false;
         }
-        MessaggioDialogo(testo, mtErrore, mbOK);
-        return false;
     }
     avvisaAggiornamento(dati);
     return true;

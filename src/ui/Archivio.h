@@ -1,6 +1,9 @@
 #pragma once
 // Opening the archive and the municipality check as the user meets them: the data
 // module does the work, these say what went wrong.
+#include <QString>
+#include <functional>
+
 class QLineEdit;
 class QWidget;
 class TfrmDatiStile;
@@ -9,7 +12,11 @@ class TfrmDatiStile;
 // connessione !" with the reason; a failed upgrade says "DAO Error : " + message and
 // the archive stays open. A damaged clinical database with a sound safety copy beside
 // it may be replaced by that copy, when the user agrees.
-bool ApriArchivio(TfrmDatiStile *dati);
+// With the archive on a server that could not be opened, serverNonAperto (when given)
+// decides instead of the message: it gets the message and a way to try again (which
+// answers the new message, empty once open), and answers whether the archive is open.
+using ServerNonAperto = std::function<bool(const QString &testo, const std::function<QString()> &riprova)>;
+bool ApriArchivio(TfrmDatiStile *dati, const ServerNonAperto &serverNonAperto = {});
 // The safety copy after login: a failure is told; a damaged clinical database is not
 // copied, and the user may put the newest sound copy in its place.
 void CopiaSicurezzaAllAccesso(TfrmDatiStile *dati);

@@ -1,3 +1,4 @@
+#include "data/CatalogoFarmaci.h"
 #include "data/Connessione.h"
 #include "support/DatabaseProva.h"
 
@@ -62,6 +63,50 @@ private slots:
             QVERIFY2(errore.endsWith("Dettaglio: database or disk is full"), qPrintable(errore));
         }
         Connessione::Chiudi("pieno");
+    }
+
+    // "%", "_" and "\\" typed in the drug search are part of the name: the same rows on
+    // both back ends, never a wildcard.
+    void ricercaFarmaciLetterale_data()
+    {
+        QTest::addColumn<QString>("cerca");
+        QTest::addColumn<QStringList>("trovati");
+        QTest::newRow("percento") << "sol 5%" << QStringList{"SOL 5% GOCCE"};
+        QTest::newRow("trattino basso") << "a_b" << QStringList{"A_B CREMA"};
+        QTest::newRow("barra rovescia") << "x\\y" << QStringList{"X\\Y SPRAY"};
+        QTest::newRow("solo percento") << "%" << QStringList{"%URTO"};
+        QTest::newRow("senza simboli") << "sol" << QStringList{"SOL 5% GOCCE", "SOL 50 GOCCE"};
+        QTest::newRow("minuscole e accenti") << "tachipirìna" << QStringList{"TACHIPIRINA"};
+    }
+
+    void ricercaFarmaciLetterale()
+    {
+        QFETCH(QString, cerca);
+        QFETCH(QStringList, trovati);
+        DATABASE_PROVA(archivio);
+        QString errore;
+        QSqlDatabase db = archivio.ApriConScript("farmaci",
+            "CREATE TABLE \"Farmaci\" (\"CodiceProdotto\" INTEGER PRIMARY KEY, \"Descrizione\" VARCHAR(100), "
+            "\"DescrizionePiegata\" VARCHAR(100), \"TipoRicetta\" VARCHAR(10), \"Prezzo\" INTEGER, \"Classe\" VARCHAR(5), "
+            "\"ATCGMP\" VARCHAR(10), \"TipoFarmaco\" VARCHAR(1), \"InCommercio\" VARCHAR(1));", &errore);
+        QVERIFY2(db.isOpen(), qPrintable(errore));
+        const QStringList nomi{"SOL 5% GOCCE", "SOL 50 GOCCE", "A_B CREMA", "AXB CREMA", "X\\Y SPRAY", "XAY SPRAY",
+                               "%URTO", "TACHIPIRINA"};
+        QSqlQuery q(db);
+        for (int i = 0; i < nomi.size(); ++i)
+            QVERIFY2(Connessione::Esegui(q, "INSERT INTO \"Farmaci\" VALUES (?, ?, ?, '', 0, 'A', 'N02', '1', 'S')",
+                                         {i + 1, nomi[i], Connessione::Piega(nomi[i])}, &errore),
+                     qPrintable(errore));
+        CatalogoFarmaci::Criteri criteri;
+        criteri.testo = cerca;
+        QVariantList valori;
+        QVERIFY2(Connessione::Esegui(q, CatalogoFarmaci::Sql(db, criteri, &valori), valori, &errore), qPrintable(errore));
+        QStringList letti;
+        while (q.next())
+            letti << q.value(1).toString();
+        QCOMPARE(letti, trovati);
+        q.finish();
+        Connessione::Chiudi("farmaci");
     }
 
     void aperturaEFunzioneSql()

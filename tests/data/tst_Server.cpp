@@ -5,11 +5,14 @@
 #include "data/AggiornaStruttura.h"
 #include "data/ArchivioVuoto.h"
 #include "data/Connessione.h"
+#include "data/CopiaServer.h"
+#include "data/ConnessioneServer.h"
 #include "data/Numerazione.h"
 #include "data/RecordSet.h"
 #include "data/TrasferimentoArchivio.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QSet>
@@ -436,6 +439,109 @@ private slots:
                 QVERIFY(t.firmaServer != t.firmaLocale);
             }
         QCOMPARE(impronte(locale), prima);
+    }
+
+    // The workstations' role does a day's work and nothing more: no table dropped,
+    // created or changed, and an upgrade it would have to run is left to the owner.
+    void ruoloPostazioni()
+    {
+        if (!ServerProva::SuServer())
+            QSKIP("solo sul server");
+        RICHIEDI_SERVER();
+        Connessione::Server proprietario;
+        proprietario.host = ServerProva::Istanza().host();
+        proprietario.porta = ServerProva::Istanza().porta();
+        proprietario.utente = ServerProva::Istanza().utente();
+        proprietario.database = ServerProva::Istanza().NuovoArchivio();
+        QVERIFY2(!proprietario.database.isEmpty(), qPrintable(ServerProva::Istanza().motivo()));
+        QString messaggio;
+        QVERIFY2(CreaRuoloPostazioni(proprietario, "verify-full", &messaggio), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains("È stato creato il ruolo \"" + proprietario.database + "_postazioni\""), qPrintable(messaggio));
+        QVERIFY2(!messaggio.contains("PASSWORD '") || messaggio.contains("PASSWORD '...'"), qPrintable(messaggio));
+        // A second time the rights are given again to the role that is there.
+        QVERIFY2(CreaRuoloPostazioni(proprietario, "verify-full", &messaggio), qPrintable(messaggio));
+        QVERIFY2(messaggio.contains("confermati"), qPrintable(messaggio));
+
+        Connessione::Server postazione = proprietario;
+        postazione.utente = NomeRuoloPostazioni(proprietario.database);
+        QString errore;
+        QSqlDatabase db = Connessione::ApriServer("seconda", postazione, Connessione::SchemaClinico, &errore);
+        QVERIFY2(db.isOpen(), qPrintable(errore));
+        QSqlQuery q(db);
+        // A day's work: a new patient (its key from the numbering), a read across the
+        // schemas, a change, a deletion.
+        QVERIFY2(Connessione::Esegui(q, "INSERT INTO \"Anagrafica\" (\"Cognome\", \"Nome\") VALUES (?, ?)"
+                                            + Connessione::RestituisciChiave(db, "IDPaziente"),
+                                     {"Rossi", "Anna"}, &errore),
+                 qPrintable(errore));
+        const QVariant chiave = Connessione::ChiaveInserita(q);
+        QVERIFY(chiave.toInt() > 0);
+        QVERIFY2(Connessione::Esegui(q, "SELECT count(*) FROM \"Comuni\" c JOIN \"Provincie\" p ON p.\"IdProvincia\" = c.\"IDProvincia\"",
+                                     {}, &errore) && q.next() && q.value(0).toInt() > 7000,
+                 qPrintable(errore));
+        QVERIFY2(Connessione::Esegui(q, "UPDATE \"Anagrafica\" SET \"Nome\" = ? WHERE \"IDPaziente\" = ?", {"Anna Maria", chiave},
+                                     &errore),
+                 qPrintable(errore));
+        QVERIFY2(Connessione::Esegui(q, "DELETE FROM \"Anagrafica\" WHERE \"IDPaziente\" = ?", {chiave}, &errore),
+                 qPrintable(errore));
+        // Nothing that changes the layout.
+        for (const char *sql : {"DROP TABLE \"Anagrafica\"", "DROP TABLE \"Farmaci\".\"Farmaci\"", "TRUNCATE \"Anagrafica\"",
+                                "ALTER TABLE \"Anagrafica\" ADD COLUMN \"Altro\" TEXT", "CREATE TABLE \"Nuova\" (\"a\" INTEGER)"}) {
+            QVERIFY2(!q.exec(QString::fromUtf8(sql)), sql);
+            errore = Connessione::TestoErrore(q.lastError());
+            QVERIFY2(errore.contains("non ha il permesso"), qPrintable(errore));
+        }
+        QCOMPARE(valore(db, "SELECT count(*) FROM \"Anagrafica\"").toInt(), 0);
+
+        // An archive of an older layout: the workstations' role may not upgrade it.
+        QSqlDatabase proprietaria = Connessione::ApriServer("prima", proprietario, Connessione::SchemaClinico, &errore);
+        QVERIFY2(proprietaria.isOpen(), qPrintable(errore));
+        QVERIFY(Struttura::ImpostaVersione(proprietaria, VersioneSchema - 1));
+        QVERIFY(!Struttura::Aggiorna(db, db, {}, &errore));
+        QVERIFY2(errore.contains("deve essere eseguito dal proprietario dell'archivio (utente \"" + proprietario.utente + "\")")
+                     && errore.contains("Nessuna modifica è stata fatta"),
+                 qPrintable(errore));
+        QCOMPARE(Struttura::Versione(proprietaria), VersioneSchema - 1);
+        QVERIFY(Connessione::PuoAggiornareStruttura(proprietaria, VersioneSchema));
+        QVERIFY2(Struttura::Aggiorna(proprietaria, proprietaria, {}, &errore), qPrintable(errore));
+        QCOMPARE(Struttura::Versione(proprietaria), VersioneSchema);
+        QVERIFY(Connessione::PuoAggiornareStruttura(db, VersioneSchema));
+    }
+
+    // The server's counterpart of the safety copy: pg_dump's custom format beside the
+    // backups, read back by pg_restore, private to the user; a failed one leaves nothing.
+    void copiaConPgDump()
+    {
+        if (!ServerProva::SuServer())
+            QSKIP("solo sul server");
+        RICHIEDI_SERVER();
+        if (CopiaServer::ProgrammaCopia().isEmpty() || CopiaServer::ProgrammaVerifica().isEmpty())
+            QSKIP("pg_dump non installato");
+        Connessione::Server server;
+        server.host = ServerProva::Istanza().host();
+        server.porta = ServerProva::Istanza().porta();
+        server.utente = ServerProva::Istanza().utente();
+        server.database = ServerProva::Istanza().NuovoArchivio();
+        QVERIFY2(!server.database.isEmpty(), qPrintable(ServerProva::Istanza().motivo()));
+        QTemporaryDir cartella;
+        const CopiaServer::Esito esito = CopiaServer::Esegui(server, "verify-full", cartella.path(), QDate(2026, 12, 15));
+        QVERIFY2(esito.riuscita, qPrintable(esito.messaggio));
+        QCOMPARE(esito.file, cartella.path() + "/Archivio_Server_" + server.database + "_15_12_2026.dump");
+        QVERIFY(esito.dimensione > 100000);
+        QCOMPARE(QFile::permissions(esito.file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QProcess elenco;
+        elenco.start(CopiaServer::ProgrammaVerifica(), {"--list", esito.file});
+        QVERIFY(elenco.waitForFinished(60000));
+        const QString voci = QString::fromUtf8(elenco.readAllStandardOutput());
+        QVERIFY2(voci.contains("TABLE public Anagrafica") && voci.contains("TABLE Farmaci Farmaci"), qPrintable(voci.left(2000)));
+
+        server.database = "nessuno";
+        const CopiaServer::Esito fallita = CopiaServer::Esegui(server, "verify-full", cartella.path(), QDate(2026, 12, 15));
+        QVERIFY(!fallita.riuscita);
+        QVERIFY2(fallita.messaggio.contains("non è riuscita: nessuna copia è stata scritta")
+                     && fallita.messaggio.contains("Dettagli:"),
+                 qPrintable(fallita.messaggio));
+        QCOMPARE(QDir(cartella.path()).entryList(QDir::Files).size(), 1);
     }
 
     // A server that cannot be reached or refuses the login: a message naming it.

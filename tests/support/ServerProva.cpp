@@ -209,6 +209,20 @@ void ServerProva::ferma()
         qWarning("pg_ctl stop: %s", qPrintable(uscita));
 }
 
+bool ServerProva::Riavvia()
+{
+    if (!m_attivo)
+        return false;
+    QString uscita;
+    if (esegui(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), QStringLiteral("dati"), QStringLiteral("-l"), QStringLiteral("server.log"),
+                QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("restart")},
+               &uscita))
+        return true;
+    m_motivo = QStringLiteral("il server PostgreSQL non è ripartito: ") + uscita;
+    return false;
+}
+
 bool ServerProva::Esegui(const QString &database, const QString &sql, QString *errore)
 {
     const QString nome = QStringLiteral("velmora_server_prova");

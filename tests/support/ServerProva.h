@@ -34,6 +34,10 @@ public:
     // Stops the server and keeps its cluster, with the empty archive in it, in the
     // folder given: the model the next test programs start from.
     bool SalvaModello(const QString &cartella);
+    // Stops the server as a practice's administrator does ("pg_ctl stop -m fast": every
+    // session is ended) and starts it again on the same port; false, with motivo(), when
+    // it did not come back.
+    bool Riavvia();
     // Runs one statement as the server's administrator in the given database.
     bool Esegui(const QString &database, const QString &sql, QString *errore = nullptr);
 

@@ -2,8 +2,10 @@
 
 #include "core/Orologio.h"
 #include "core/UCommon.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/CopiaArchivio.h"
+#include "data/CopiaServer.h"
 #include "data/UDatiStile.h"
 #include "ui/UCercaCartella.h"
 #include "ui/FinestraPrincipale.h"
@@ -208,5 +210,21 @@ void TfrmBackup::backup()
                                 "(documenti, immagini, referti, modelli), non i dati clinici. Eseguire il backup del "
                                 "database con gli strumenti del server (ad esempio pg_dump).")
                      .arg(ServerArchivio().Nome());
-    MessaggioDialogo(testo, mtPersonalizzato, mbOK);
+    // The clinical data of a server archive: its own copy beside the zip, when the
+    // server's tool is on this computer.
+    if (locale || CopiaServer::ProgrammaCopia().isEmpty()) {
+        MessaggioDialogo(testo, mtPersonalizzato, mbOK);
+        return;
+    }
+    if (MessaggioDialogo(testo + QStringLiteral("\n\nEseguire ora anche la copia del database del server con pg_dump nella "
+                                                "stessa cartella?"),
+                         mtConferma, mbYesNo)
+        != mrYes)
+        return;
+    lbStato->setText(QStringLiteral("Copia del database del server in corso..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CopiaServer::Esito copia = CopiaServer::Esegui(ServerArchivio(), Config->ServerTLS, cartella, Orologio::Oggi());
+    QApplication::restoreOverrideCursor();
+    lbStato->setText(copia.riuscita ? QStringLiteral("Backup completato") : QStringLiteral("Copia del database non riuscita"));
+    MessaggioDialogo(copia.messaggio, copia.riuscita ? mtInformazione : mtErrore, mbOK);
 }

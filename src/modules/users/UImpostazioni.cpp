@@ -183,11 +183,12 @@ void TfrmImpostazioni::copiaSulServer(const QString &cartella, const QString &ti
     for (const Trasferimento::Tabella &t : esito.tabelle)
         righe += t.righeServer;
     MessaggioDialogo(QStringLiteral("Archivio copiato sul server %1: %2 tabelle, %3 righe; conteggi e firme delle "
-                                    "tabelle uguali.")
-                         .arg(server().Nome())
-                         .arg(esito.tabelle.size())
-                         .arg(righe),
-                     mtInformazione, mbOK);
+                                    "tabelle uguali.\n\n")
+                             .arg(server().Nome())
+                             .arg(esito.tabelle.size())
+                             .arg(righe)
+                         + esito.ruolo,
+                     esito.ruoloCreato ? mtInformazione : mtAttenzione, mbOK);
 }
 
 bool TfrmImpostazioni::aggiornaArchivio()

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(a.risposte().mostrati().size(), 1);
         QVERIFY2(a.risposte().mostrati().first().tipo == int(mtInformazione), qPrintable(a.risposte().testi().join('|')));
         QVERIFY(a.risposte().testi().first().contains(QStringLiteral("conteggi e firme delle tabelle uguali")));
+        // The workstations' role comes with the archive.
+        QVERIFY2(a.risposte().testi().first().contains(QStringLiteral("È stato creato il ruolo \"%1_postazioni\"").arg(database)),
+                 qPrintable(a.risposte().testi().first()));
         a.risposte().azzera();
         Figlio<QPushButton>(&f, "btCreaArchivioServer")->click();
         QCOMPARE(a.risposte().mostrati().first().tipo, int(mtErrore));
