@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 
 #include <memory>
@@ -76,6 +77,65 @@ void AnteprimaStampa()
         dlg.resize(schermo->availableGeometry().size() * 0.85);
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
+}
+
+EsitoStampa ProduciStampa(UscitaStampa uscita, const QString &stampante,
+                          const std::function<bool(QPagedPaintDevice &)> &disegna, QString *errore)
+{
+    const auto fallita = [errore](const QString &motivo) {
+        if (errore)
+            *errore = motivo;
+        return EsitoStampa::Fallita;
+    };
+    switch (uscita) {
+    case UscitaStampa::PDF: {
+        const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"),
+                                        QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+        if (nome.isEmpty())
+            return EsitoStampa::Annullata;
+        if (QFileInfo::exists(nome)
+            && MessaggioDialogo(QStringLiteral("Il file esiste già. Vuoi sovrascriverlo ? "), mtConferma, mbYesNo) != mrYes)
+            return EsitoStampa::Annullata;
+        const QByteArray dati = PdfData(disegna);
+        if (dati.isEmpty())
+            return fallita(QStringLiteral("documento vuoto"));
+        QSaveFile file(nome);
+        if (!file.open(QIODevice::WriteOnly) || file.write(dati) != dati.size() || !file.commit())
+            return fallita(QDir::toNativeSeparators(nome) + QStringLiteral(": ") + file.errorString());
+        return EsitoStampa::Prodotta;
+    }
+    case UscitaStampa::Anteprima: {
+        SelezionaStampanteCorrente(stampante);
+        std::unique_ptr<QPrinter> printer = StampanteScelta();
+        if (!printer)
+            printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintPreviewDialog dlg(printer.get(), QApplication::activeWindow());
+        dlg.setObjectName(QStringLiteral("frmPreview"));
+        bool riuscita = true;
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                         [&](QPrinter *p) { riuscita = disegna(*p) && riuscita; });
+        if (const QScreen *schermo = dlg.screen())
+            dlg.resize(schermo->availableGeometry().size() * 0.85);
+        dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+        // The dialog is accepted once it printed; closed, it printed nothing.
+        if (dlg.exec() != QDialog::Accepted)
+            return EsitoStampa::Annullata;
+        return riuscita ? EsitoStampa::Prodotta : fallita(QStringLiteral("la stampante non ha accettato le pagine"));
+    }
+    case UscitaStampa::Stampante:
+        break;
+    }
+    if (Stampa::StampantiInstallate().isEmpty())
+        return fallita(QStringLiteral("nessuna stampante installata"));
+    SelezionaStampanteCorrente(stampante);
+    std::unique_ptr<QPrinter> printer = StampanteScelta();
+    if (!printer)
+        return fallita(QStringLiteral("nessuna stampante installata"));
+    printer->setCreator(NomeProduttore);
+    printer->setDocName(NomeProduttore);
+    if (!disegna(*printer))
+        return fallita(QStringLiteral("la stampante %1 non ha accettato le pagine").arg(printer->printerName()));
+    return EsitoStampa::Prodotta;
 }
 
 namespace Stampa {

@@ -13,6 +13,19 @@ bool SalvaPDF(const QString &nomeFile = QString());
 // Shows the document in the modal print preview, then frees it.
 void AnteprimaStampa();
 
+class QPagedPaintDevice;
+
+// Where a print goes: the printer named in the settings, the preview (from which the
+// user may print) or a PDF file the user chooses.
+enum class UscitaStampa { Stampante, Anteprima, PDF };
+enum class EsitoStampa { Prodotta, Annullata, Fallita };
+// Draws the pages through disegna on the chosen output. Prodotta only when every page
+// was produced: printed, printed from the preview, or written whole to the file. A
+// preview closed without printing, a file not chosen or an overwrite declined is
+// Annullata; Fallita says why in errore (the caller tells the user).
+EsitoStampa ProduciStampa(UscitaStampa uscita, const QString &stampante,
+                          const std::function<bool(QPagedPaintDevice &)> &disegna, QString *errore = nullptr);
+
 namespace Stampa {
 // Asks for the PDF file name: title, default suffix, filter; empty when cancelled.
 // Tests install their own; nullptr restores the save dialog.

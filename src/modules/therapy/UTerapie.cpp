@@ -1,6 +1,7 @@
 #include "modules/therapy/UTerapie.h"
 
 #include "core/Orologio.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
 #include "data/RecordSetModel.h"
@@ -8,6 +9,10 @@
 #include "modules/record/CampiCartella.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "modules/therapy/DatiTerapie.h"
+#include "modules/therapy/StampaRicette.h"
+#include "print/PageRenderer.h"
+#include "print/RicettarioPersonale.h"
+#include "print/UModuli.h"
 #include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/therapy/UModificaTerapia.h"
@@ -27,7 +32,11 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -59,7 +68,7 @@ QPushButton *pulsante(QWidget *padre, QLayout *l, const char *nome, const QStrin
 TfrmTerapie::TfrmTerapie(QWidget *parent)
     : FormLista(parent), m_grDaStampare(new QTableView(this)), m_grPrescritte(new QTableView(this)),
       m_soloInCorso(new QCheckBox(QStringLiteral("Solo Terapie in corso"), this)), m_daStampare(new RecordSet(this)),
-      m_prescritte(new RecordSet(this))
+      m_prescritte(new RecordSet(this)), m_stampaSSN(nullptr), m_stampaPersonale(nullptr)
 {
     setObjectName(QStringLiteral("frmTerapie"));
     setWindowTitle(QStringLiteral("Terapie"));
@@ -96,7 +105,35 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
     p2->addStretch();
     l2->addLayout(p2);
     l2->addWidget(m_grPrescritte);
+    auto *gruppo3 = new QGroupBox(QStringLiteral("Stampa su ricettario"), this);
+    auto *l3 = new QHBoxLayout(gruppo3);
+    // A click prints on the pad's printer; the arrow offers the preview and the PDF file.
+    const auto pulsanteStampa = [this, l3](const char *nome, void (TfrmTerapie::*stampa)(UscitaStampa)) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setMinimumWidth(150);
+        auto *menu = new QMenu(b);
+        const QString base = QString::fromLatin1(nome);
+        const std::pair<const char *, UscitaStampa> voci[] = {{"Stampa", UscitaStampa::Stampante},
+                                                              {"Anteprima di stampa...", UscitaStampa::Anteprima},
+                                                              {"Salva in PDF...", UscitaStampa::PDF}};
+        for (const auto &[testo, uscita] : voci) {
+            QAction *a = menu->addAction(QString::fromUtf8(testo));
+            a->setObjectName(base + QStringLiteral("_") + QString::number(int(uscita)));
+            connect(a, &QAction::triggered, this, [this, stampa, u = uscita] { (this->*stampa)(u); });
+        }
+        b->setMenu(menu);
+        connect(b, &QToolButton::clicked, this, [this, stampa] { (this->*stampa)(UscitaStampa::Stampante); });
+        l3->addWidget(b);
+        return b;
+    };
+    m_stampaSSN = pulsanteStampa("btStampaSSN", &TfrmTerapie::btStampaSSNClick);
+    m_stampaPersonale = pulsanteStampa("btStampaPersonale", &TfrmTerapie::btStampaPersonaleClick);
+    l3->addStretch();
     l->addWidget(gruppo1);
+    l->addWidget(gruppo3);
     l->addWidget(gruppo2);
 
     for (RecordSet *rs : {m_daStampare, m_prescritte})
@@ -150,6 +187,99 @@ void TfrmTerapie::Aggiorna()
     LetturaRiuscita(DatiTerapie::ApriPrescritte(m_prescritte, db, paziente(),
                                                 m_soloInCorso->isChecked() ? Orologio::Oggi() : QDate()),
                     m_prescritte);
+    ContaModuli();
+}
+
+std::optional<QList<RigaRicetta>> TfrmTerapie::ricette(bool ssn, QString *errore)
+{
+    const QSqlDatabase db = DBCartella();
+    if (!m_tabelle) {
+        auto tabelle = std::make_unique<TabelleFarmadati>();
+        if (!tabelle->Carica(db, errore))
+            return std::nullopt;
+        m_tabelle = std::move(tabelle);
+    }
+    const std::optional<int> regione = CatalogoFarmaci::RegioneMedico(db, IDMedicoCorrente, errore);
+    if (!regione)
+        return std::nullopt;
+    return DatiTerapie::RicetteDaStampare(db, *m_tabelle, paziente(), ssn, *regione, errore);
+}
+
+void TfrmTerapie::ContaModuli()
+{
+    if (!m_stampaSSN)
+        return;
+    QString errore;
+    const std::optional<QList<RigaRicetta>> ssn = ricette(true, &errore);
+    const std::optional<QList<RigaRicetta>> personali = ssn ? ricette(false, &errore) : std::nullopt;
+    LetturaRiuscita(ssn && personali, QStringLiteral("le prescrizioni da stampare"), errore);
+    const int nSSN = ssn ? ContaModuliSSN(*ssn, OpzioniSSN::DaImpostazioni().FormatoNota) : 0;
+    const int nPersonali = personali ? ContaPaginePersonali(*personali) : 0;
+    m_stampaSSN->setText(QStringLiteral("SSN     (%1)").arg(nSSN));
+    m_stampaPersonale->setText(QStringLiteral("Personale (%1)").arg(nPersonali));
+    m_stampaSSN->setEnabled(nSSN > 0);
+    m_stampaPersonale->setEnabled(nPersonali > 0);
+}
+
+void TfrmTerapie::stampate(const QList<RigaRicetta> &righe)
+{
+    QList<int> chiavi;
+    for (const RigaRicetta &r : righe)
+        chiavi << r.IDTerapia;
+    QString errore;
+    const bool segnate = scritto(DatiTerapie::SegnaStampate(DBCartella(), paziente(), chiavi, &errore),
+                                 QStringLiteral("Le ricette sono state stampate, ma non è stato possibile spostarle "
+                                                "nelle terapie prescritte:\n")
+                                     + errore);
+    Aggiorna();
+    if (segnate)
+        RicaricaDiarioClinico();
+}
+
+void TfrmTerapie::btStampaSSNClick(UscitaStampa uscita)
+{
+    QString errore;
+    const std::optional<QList<RigaRicetta>> righe = ricette(true, &errore);
+    if (!LetturaRiuscita(righe.has_value(), QStringLiteral("le prescrizioni da stampare"), errore) || righe->isEmpty())
+        return;
+    const std::optional<DatiIntestazioneSSN> dati = IntestazioneRicetta::Leggi(DBCartella(), paziente(), IDMedicoCorrente, &errore);
+    if (!LetturaRiuscita(dati.has_value(), QStringLiteral("i dati del paziente e del medico"), errore))
+        return;
+    PageWriter pagine;
+    TUscitaModuloSSN modulo(Modulo(tmRicettaSSN), pagine);
+    StampaRicetteSSN(modulo, *righe, *dati, OpzioniSSN::DaImpostazioni(), Orologio::Oggi());
+    const EsitoStampa esito = ProduciStampa(uscita, Config ? Config->StampanteRicettarioSSN : QString(),
+                                            [&pagine](QPagedPaintDevice &d) {
+                                                if (auto *p = dynamic_cast<QPrinter *>(&d))
+                                                    return PrintDocument(pagine, *p);
+                                                return RenderDocument(pagine, d);
+                                            },
+                                            &errore);
+    if (esito == EsitoStampa::Fallita)
+        MessaggioDialogo(QStringLiteral("Errrore durante la stampa delle ricette.\n") + errore, mtErrore, mbOK);
+    if (esito == EsitoStampa::Prodotta)
+        stampate(*righe);
+}
+
+void TfrmTerapie::btStampaPersonaleClick(UscitaStampa uscita)
+{
+    QString errore;
+    const std::optional<QList<RigaRicetta>> righe = ricette(false, &errore);
+    if (!LetturaRiuscita(righe.has_value(), QStringLiteral("le prescrizioni da stampare"), errore) || righe->isEmpty())
+        return;
+    QTextDocument documento;
+    EsitoStampa esito = EsitoStampa::Fallita;
+    if (RicettarioPersonale::Installa(&errore) && RicettarioPersonale::Componi(documento, PaginePersonali(*righe), &errore))
+        esito = ProduciStampa(uscita, Config ? Config->StampanteRicettarioPersonale : QString(),
+                              [&documento](QPagedPaintDevice &d) {
+                                  documento.print(&d);
+                                  return true;
+                              },
+                              &errore);
+    if (esito == EsitoStampa::Fallita)
+        MessaggioDialogo(QStringLiteral("Impossibile stampare le ricette. Controllare la stampante\n") + errore, mtErrore, mbOK);
+    if (esito == EsitoStampa::Prodotta)
+        stampate(*righe);
 }
 
 bool TfrmTerapie::scritto(bool riuscito, const QString &errore)
