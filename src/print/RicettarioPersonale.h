@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPagedPaintDevice;
 class QTextDocument;
 
 // The doctor's personal pad: the template "RicettarioPersonale.rvf" of the documents
@@ -12,4 +13,6 @@ QString File();
 bool Installa(QString *errore = nullptr);
 // One filled copy of the template a page, each after a page break, in documento.
 bool Componi(QTextDocument &documento, const QStringList &pagine, QString *errore = nullptr);
+// Prints the composed document on the device's pages, with no page numbers added.
+void Stampa(QTextDocument &documento, QPagedPaintDevice &dispositivo);
 }

@@ -272,7 +272,7 @@ void TfrmTerapie::btStampaPersonaleClick(UscitaStampa uscita)
     if (RicettarioPersonale::Installa(&errore) && RicettarioPersonale::Componi(documento, PaginePersonali(*righe), &errore))
         esito = ProduciStampa(uscita, Config ? Config->StampanteRicettarioPersonale : QString(),
                               [&documento](QPagedPaintDevice &d) {
-                                  documento.print(&d);
+                                  RicettarioPersonale::Stampa(documento, d);
                                   return true;
                               },
                               &errore);

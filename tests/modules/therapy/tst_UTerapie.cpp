@@ -434,6 +434,46 @@ private slots:
         QVERIFY(nelCampo("BETA", 0.80 + 4.1, 5.10, 8.6, 0.70) || nelCampo("ALFA", 0.80 + 4.1, 5.10, 8.6, 0.70));
         QVERIFY(!nelCampo("ALFA", 0.80, 5.10, 4.0, 0.70));
     }
+
+    // Nine personal prescriptions print on two pages of the pad's template (8 + 1).
+    void stampaPersonale()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Rossi", "Mario", "1980-01-01");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"CodicePA\", \"ModalitaPrescrizione\", "
+                               "\"NConfezioni\", \"nGiorni\", \"Posologia\", \"RicettarioSSN\", \"TipologiaPrescrizione\", "
+                               "\"DaStampare\") VALUES (?, '2026-03-09', 990001, 1, ?, 7, '1 cpr', 0, ?, 1)",
+                               {paziente, i, i == 9 ? 1 : 0}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        // Eight normal ones fill a page; the repeatable one has a page of its own.
+        QCOMPARE(Figlio<QToolButton>(lista, "btStampaPersonale")->text(), QStringLiteral("Personale (2)"));
+        QCOMPARE(Figlio<QToolButton>(lista, "btStampaSSN")->text(), QStringLiteral("SSN     (0)"));
+        QTemporaryDir cartella;
+        const QString file = cartella.filePath("personale.pdf");
+        Stampa::ImpostaSceltaFile([&file](const QString &, const QString &, const QString &) { return file; });
+        lista->findChild<QAction *>(QStringLiteral("btStampaPersonale_%1").arg(int(UscitaStampa::PDF)))->trigger();
+        Stampa::ImpostaSceltaFile(nullptr);
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 1", {paziente}).toInt(), 0);
+        const QList<PaginaPdf> pagine = leggiPdf(file);
+        QCOMPARE(pagine.size(), 2);
+        const auto testo = [](const PaginaPdf &p) {
+            QStringList parole;
+            for (const Parola &w : p.parole)
+                parole << w.testo;
+            return parole.join(QLatin1Char(' '));
+        };
+        QVERIFY2(testo(pagine[0]).contains(QStringLiteral("amoxicillina - Confezioni : 8")), qPrintable(testo(pagine[0])));
+        QVERIFY(testo(pagine[0]).contains(QStringLiteral("Posologia : 1 cpr x 7 giorni")));
+        QVERIFY(testo(pagine[0]).contains(QStringLiteral("Rossi")));
+        QVERIFY(!testo(pagine[0]).contains(QStringLiteral("RIPETIBILE")));
+        QVERIFY(testo(pagine[1]).contains(QStringLiteral("amoxicillina - Confezioni : 9")));
+        QVERIFY(testo(pagine[1]).contains(QStringLiteral("RICETTA RIPETIBILE")));
+    }
 };
 
 QTEST_MAIN(TestUTerapie)
