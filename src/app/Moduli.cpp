@@ -14,6 +14,7 @@
 #include "modules/maintenance/UBackup.h"
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/URicetteLibere.h"
 #include "modules/therapy/UTerapie.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
@@ -200,6 +201,10 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acTerapie"), [principale] { principale->ApriVoce(VoceCartella::Terapie); });
     principale->RegistraEvento(ceTerapia, [](int id) { ApriTerapie(id); });
     principale->RegistraVoce(VoceCartella::Allergologica, [] { ApriAnamnesiAllergologica(); });
+    // Free prescriptions (Ctrl+L), and one of the diary.
+    principale->RegistraVoce(VoceCartella::RicettaLibera, [] { ApriRicetteLibere(); });
+    principale->CollegaAzione(QStringLiteral("acRicettaLibera"), [principale] { principale->ApriVoce(VoceCartella::RicettaLibera); });
+    principale->RegistraEvento(ceRicettaLibera, [](int id) { ApriRicetteLibere(id); });
 
     // Maintenance: backup and restore of the archive; "Compatta Archivi", after which
     // the program must start again.

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -136,6 +138,40 @@ EsitoStampa ProduciStampa(UscitaStampa uscita, const QString &stampante,
     if (!disegna(*printer))
         return fallita(QStringLiteral("la stampante %1 non ha accettato le pagine").arg(printer->printerName()));
     return EsitoStampa::Prodotta;
+}
+
+EsitoStampa ProduciStampa(UscitaStampa uscita, const QString &stampante, const PageWriter &pagine, QString *errore)
+{
+    return ProduciStampa(uscita, stampante,
+                         [&pagine](QPagedPaintDevice &d) {
+                             if (auto *p = dynamic_cast<QPrinter *>(&d))
+                                 return PrintDocument(pagine, *p);
+                             return RenderDocument(pagine, d);
+                         },
+                         errore);
+}
+
+QToolButton *PulsanteStampa(QWidget *padre, const QString &nome, const QString &testo,
+                            std::function<void(UscitaStampa)> stampa)
+{
+    auto *b = new QToolButton(padre);
+    b->setObjectName(nome);
+    b->setText(testo);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumWidth(130);
+    auto *menu = new QMenu(b);
+    const std::pair<const char *, UscitaStampa> voci[] = {{"Stampa", UscitaStampa::Stampante},
+                                                          {"Anteprima di stampa...", UscitaStampa::Anteprima},
+                                                          {"Salva in PDF...", UscitaStampa::PDF}};
+    for (const auto &[voce, uscita] : voci) {
+        QAction *a = menu->addAction(QString::fromUtf8(voce));
+        a->setObjectName(nome + QStringLiteral("_") + QString::number(int(uscita)));
+        QObject::connect(a, &QAction::triggered, b, [stampa, u = uscita] { stampa(u); });
+    }
+    b->setMenu(menu);
+    QObject::connect(b, &QToolButton::clicked, b, [stampa] { stampa(UscitaStampa::Stampante); });
+    return b;
 }
 
 namespace Stampa {

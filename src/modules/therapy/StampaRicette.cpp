@@ -193,3 +193,14 @@ QStringList PaginePersonali(const QList<RigaRicetta> &righe)
 }
 
 int ContaPaginePersonali(const QList<RigaRicetta> &righe) { return int(PaginePersonali(righe).size()); }
+
+void StampaRicettaLiberaSSN(TUscitaSSN &u, const RicettaLibera &r, const DatiIntestazioneSSN &dati,
+                            const OpzioniSSN &opzioni, const QDate &oggi)
+{
+    StampaIntestazioneSSN(u, dati, opzioni, r.Tipologia, r.Priorita, r.TipoRicetta, r.CodiceEsenzione, r.Reddito, oggi);
+    const QStringList righe = DisponiTestoLibero(u, r.Testo);
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        u.RigaLibera(QStringLiteral("Prescrizione Linea %1").arg(i + 1), righe[i]);
+    if (!r.Confezioni.trimmed().isEmpty())
+        u.Campo(QStringLiteral("Confezioni o Prestazioni"), r.Confezioni.trimmed());
+}

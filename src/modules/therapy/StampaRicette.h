@@ -72,3 +72,18 @@ int ContaPaginePersonali(const QList<RigaRicetta> &righe);
 
 // The drug as the prescription names it: product, principle, or principle and product.
 QString NomeRicetta(const RigaRicetta &r, const QString &separatore);
+
+// A free prescription as the SSN form prints it.
+struct RicettaLibera
+{
+    QString Testo;
+    QString Confezioni;               // as typed; empty when not given
+    int Tipologia = 0;                // 0 normal, 1 "Suggerita", 2 "Ricovero", 3 "Altro"
+    int Priorita = 0;                 // 0 normal, 1 U, 2 B, 3 D, 4 P
+    QString TipoRicetta;
+    QString CodiceEsenzione;          // the patient's assigned code
+    bool Reddito = false;
+};
+// The free text on the form's first four prescription lines, under the header.
+void StampaRicettaLiberaSSN(TUscitaSSN &u, const RicettaLibera &r, const DatiIntestazioneSSN &dati,
+                            const OpzioniSSN &opzioni, const QDate &oggi);

@@ -9,10 +9,8 @@
 #include "modules/record/CampiCartella.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "modules/therapy/DatiTerapie.h"
+#include "modules/therapy/Ricettari.h"
 #include "modules/therapy/StampaRicette.h"
-#include "print/PageRenderer.h"
-#include "print/RicettarioPersonale.h"
-#include "print/UModuli.h"
 #include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/therapy/UModificaTerapia.h"
@@ -32,10 +30,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
-#include <QMenu>
-#include <QPrinter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -68,7 +63,7 @@ QPushButton *pulsante(QWidget *padre, QLayout *l, const char *nome, const QStrin
 TfrmTerapie::TfrmTerapie(QWidget *parent)
     : FormLista(parent), m_grDaStampare(new QTableView(this)), m_grPrescritte(new QTableView(this)),
       m_soloInCorso(new QCheckBox(QStringLiteral("Solo Terapie in corso"), this)), m_daStampare(new RecordSet(this)),
-      m_prescritte(new RecordSet(this)), m_stampaSSN(nullptr), m_stampaPersonale(nullptr)
+      m_prescritte(new RecordSet(this))
 {
     setObjectName(QStringLiteral("frmTerapie"));
     setWindowTitle(QStringLiteral("Terapie"));
@@ -107,25 +102,10 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
     l2->addWidget(m_grPrescritte);
     auto *gruppo3 = new QGroupBox(QStringLiteral("Stampa su ricettario"), this);
     auto *l3 = new QHBoxLayout(gruppo3);
-    // A click prints on the pad's printer; the arrow offers the preview and the PDF file.
     const auto pulsanteStampa = [this, l3](const char *nome, void (TfrmTerapie::*stampa)(UscitaStampa)) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setPopupMode(QToolButton::MenuButtonPopup);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QToolButton *b = PulsanteStampa(this, QString::fromLatin1(nome), QString(),
+                                        [this, stampa](UscitaStampa u) { (this->*stampa)(u); });
         b->setMinimumWidth(150);
-        auto *menu = new QMenu(b);
-        const QString base = QString::fromLatin1(nome);
-        const std::pair<const char *, UscitaStampa> voci[] = {{"Stampa", UscitaStampa::Stampante},
-                                                              {"Anteprima di stampa...", UscitaStampa::Anteprima},
-                                                              {"Salva in PDF...", UscitaStampa::PDF}};
-        for (const auto &[testo, uscita] : voci) {
-            QAction *a = menu->addAction(QString::fromUtf8(testo));
-            a->setObjectName(base + QStringLiteral("_") + QString::number(int(uscita)));
-            connect(a, &QAction::triggered, this, [this, stampa, u = uscita] { (this->*stampa)(u); });
-        }
-        b->setMenu(menu);
-        connect(b, &QToolButton::clicked, this, [this, stampa] { (this->*stampa)(UscitaStampa::Stampante); });
         l3->addWidget(b);
         return b;
     };
@@ -245,16 +225,9 @@ void TfrmTerapie::btStampaSSNClick(UscitaStampa uscita)
     const std::optional<DatiIntestazioneSSN> dati = IntestazioneRicetta::Leggi(DBCartella(), paziente(), IDMedicoCorrente, &errore);
     if (!LetturaRiuscita(dati.has_value(), QStringLiteral("i dati del paziente e del medico"), errore))
         return;
-    PageWriter pagine;
-    TUscitaModuloSSN modulo(Modulo(tmRicettaSSN), pagine);
-    StampaRicetteSSN(modulo, *righe, *dati, OpzioniSSN::DaImpostazioni(), Orologio::Oggi());
-    const EsitoStampa esito = ProduciStampa(uscita, Config ? Config->StampanteRicettarioSSN : QString(),
-                                            [&pagine](QPagedPaintDevice &d) {
-                                                if (auto *p = dynamic_cast<QPrinter *>(&d))
-                                                    return PrintDocument(pagine, *p);
-                                                return RenderDocument(pagine, d);
-                                            },
-                                            &errore);
+    const EsitoStampa esito = StampaRicettarioSSN(
+        [&](TUscitaSSN &u) { StampaRicetteSSN(u, *righe, *dati, OpzioniSSN::DaImpostazioni(), Orologio::Oggi()); }, uscita,
+        &errore);
     if (esito == EsitoStampa::Fallita)
         MessaggioDialogo(QStringLiteral("Errrore durante la stampa delle ricette.\n") + errore, mtErrore, mbOK);
     if (esito == EsitoStampa::Prodotta)
@@ -267,15 +240,7 @@ void TfrmTerapie::btStampaPersonaleClick(UscitaStampa uscita)
     const std::optional<QList<RigaRicetta>> righe = ricette(false, &errore);
     if (!LetturaRiuscita(righe.has_value(), QStringLiteral("le prescrizioni da stampare"), errore) || righe->isEmpty())
         return;
-    QTextDocument documento;
-    EsitoStampa esito = EsitoStampa::Fallita;
-    if (RicettarioPersonale::Installa(&errore) && RicettarioPersonale::Componi(documento, PaginePersonali(*righe), &errore))
-        esito = ProduciStampa(uscita, Config ? Config->StampanteRicettarioPersonale : QString(),
-                              [&documento](QPagedPaintDevice &d) {
-                                  RicettarioPersonale::Stampa(documento, d);
-                                  return true;
-                              },
-                              &errore);
+    const EsitoStampa esito = StampaRicettarioPersonale(PaginePersonali(*righe), uscita, &errore);
     if (esito == EsitoStampa::Fallita)
         MessaggioDialogo(QStringLiteral("Impossibile stampare le ricette. Controllare la stampante\n") + errore, mtErrore, mbOK);
     if (esito == EsitoStampa::Prodotta)

@@ -62,7 +62,7 @@ private:
     std::optional<QList<RigaRicetta>> ricette(bool ssn, QString *errore);
     // Moves the printed prescriptions into the history and shows the lists again.
     void stampate(const QList<RigaRicetta> &righe);
-    QToolButton *m_stampaSSN, *m_stampaPersonale;
+    QToolButton *m_stampaSSN = nullptr, *m_stampaPersonale = nullptr;
     std::unique_ptr<TabelleFarmadati> m_tabelle;
     QTableView *m_grDaStampare, *m_grPrescritte;
     QCheckBox *m_soloInCorso;
