@@ -6,6 +6,7 @@
 #include "data/DiarioClinico.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
+#include "modules/documents/UConfigStampe.h"
 #include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
 #include "modules/drugs/USelezionaFarmaco.h"
@@ -181,6 +182,7 @@ void RegistraModuli(TfrmPrincipale *principale)
     static ServiziDocumenti documenti;
     Servizi::Registra(&documenti);
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acStampe"), [] { TfrmConfigStampe::Mostra(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
             MessaggioDialogo(errore, mtErrore, mbOK);
