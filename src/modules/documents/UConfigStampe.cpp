@@ -189,6 +189,11 @@ TfrmConfigStampe::TfrmConfigStampe(QWidget *parent) : QDialog(parent), m_schede(
     pulsanti->addWidget(conferma);
     pulsanti->addWidget(annulla);
     l->addLayout(pulsanti);
+    // Enter confirms; the other buttons of the tabs act only when pressed.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    conferma->setDefault(true);
+    setMinimumWidth(640);
     connect(conferma, &QPushButton::clicked, this, &TfrmConfigStampe::Conferma);
     connect(annulla, &QPushButton::clicked, this, &TfrmConfigStampe::Annulla);
 

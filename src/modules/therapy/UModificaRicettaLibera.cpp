@@ -111,6 +111,8 @@ TfrmModificaRicettaLibera::TfrmModificaRicettaLibera(RecordSet *ricetta, bool nu
     pulsanti->addWidget(stampa);
     auto *annulla = new QPushButton(QStringLiteral("Annulla"));
     annulla->setObjectName(QStringLiteral("btAnnulla"));
+    // Enter in a field never cancels what was typed.
+    annulla->setAutoDefault(false);
     pulsanti->addWidget(annulla);
     l->addLayout(pulsanti);
 
