@@ -6,6 +6,7 @@
 #include "data/DiarioClinico.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
+#include "modules/documents/UConfigStampe.h"
 #include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
 #include "modules/drugs/USelezionaFarmaco.h"
@@ -14,6 +15,7 @@
 #include "modules/maintenance/UBackup.h"
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
+#include "modules/therapy/URicetteLibere.h"
 #include "modules/therapy/UTerapie.h"
 #include "ui/MessaggioDialogo.h"
 #include "modules/patients/Anagrafica.h"
@@ -183,6 +185,7 @@ void RegistraModuli(TfrmPrincipale *principale)
     static ServiziDocumenti documenti;
     Servizi::Registra(&documenti);
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acStampe"), [] { TfrmConfigStampe::Mostra(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
             MessaggioDialogo(errore, mtErrore, mbOK);
@@ -203,6 +206,10 @@ void RegistraModuli(TfrmPrincipale *principale)
     principale->CollegaAzione(QStringLiteral("acTerapie"), [principale] { principale->ApriVoce(VoceCartella::Terapie); });
     principale->RegistraEvento(ceTerapia, [](int id) { ApriTerapie(id); });
     principale->RegistraVoce(VoceCartella::Allergologica, [] { ApriAnamnesiAllergologica(); });
+    // Free prescriptions (Ctrl+L), and one of the diary.
+    principale->RegistraVoce(VoceCartella::RicettaLibera, [] { ApriRicetteLibere(); });
+    principale->CollegaAzione(QStringLiteral("acRicettaLibera"), [principale] { principale->ApriVoce(VoceCartella::RicettaLibera); });
+    principale->RegistraEvento(ceRicettaLibera, [](int id) { ApriRicetteLibere(id); });
 
     // Maintenance: backup and restore of the archive; "Compatta Archivi", after which
     // the program must start again.

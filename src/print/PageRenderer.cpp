@@ -38,7 +38,13 @@ void disegnaTesto(QPainter &p, const PageItem &it, double sx, double sy)
         x -= larghezza;
     else if (it.align & Qt::AlignHCenter)
         x -= larghezza / 2;
+    if (!it.clip.isNull()) {
+        p.save();
+        p.setClipRect(inPunti(it.clip, sx, sy));
+    }
     p.drawText(QPointF(x, it.at.y() * sy), it.text);
+    if (!it.clip.isNull())
+        p.restore();
 }
 
 void disegnaCodice(QPainter &p, const PageItem &it, double sx, double sy)
@@ -187,13 +193,18 @@ bool PrintDocument(const PageWriter &writer, QPrinter &printer)
 
 QByteArray PdfData(const PageWriter &writer)
 {
+    return PdfData([&writer](QPagedPaintDevice &device) { return RenderDocument(writer, device); });
+}
+
+QByteArray PdfData(const std::function<bool(QPagedPaintDevice &)> &draw)
+{
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(RisoluzionePdf);
         pdf.setCreator(NomeProduttore);
-        if (!RenderDocument(writer, pdf))
+        if (!draw(pdf))
             return {};
     }
     return conProduttore(buffer.data());

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -27,6 +28,8 @@ bool PrintDocument(const PageWriter &writer, QPrinter &printer);
 
 // The document as PDF bytes: fonts embedded, creator and producer NomeProduttore.
 QByteArray PdfData(const PageWriter &writer);
+// The same for whatever draw puts on the PDF device; empty when it answers false.
+QByteArray PdfData(const std::function<bool(QPagedPaintDevice &)> &draw);
 
 // Writes the PDF; the old file is replaced only once the new one is written whole.
 // On failure answers false with the reason in error.

@@ -144,6 +144,15 @@ void PageWriter::text(double x, double y, const QString &text, Qt::Alignment ali
     it.align = align & Qt::AlignHorizontal_Mask;
 }
 
+void PageWriter::clippedText(const QRectF &clip, double x, double y, const QString &text)
+{
+    PageItem &it = add(ItemKind::Text);
+    it.at = QPointF(x, y);
+    it.text = text;
+    it.align = Qt::AlignLeft;
+    it.clip = clip.normalized();
+}
+
 void PageWriter::textBox(const QRectF &box, const QString &text, Qt::Alignment align)
 {
     PageItem &it = add(ItemKind::TextBox);

@@ -64,6 +64,7 @@ struct PageItem
     QImage picture;          // Picture, stretched into the box
     std::vector<BarSpan> bars;  // Barcode
     QString caption;         // Barcode: the human-readable text, empty when not shown
+    QRectF clip;             // Text: drawn only inside it; null means not clipped
 };
 
 struct Page
@@ -101,6 +102,8 @@ public:
     // Text with its baseline at y; align chooses whether x is its left end,
     // its centre (Qt::AlignHCenter) or its right end (Qt::AlignRight).
     void text(double x, double y, const QString &text, Qt::Alignment align = Qt::AlignLeft);
+    // As above, what falls outside clip cut away.
+    void clippedText(const QRectF &clip, double x, double y, const QString &text);
     // Text wrapped at word boundaries inside the box, clipped to it.
     void textBox(const QRectF &box, const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
     void line(double x1, double y1, double x2, double y2);

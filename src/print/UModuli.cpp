@@ -353,7 +353,7 @@ bool TModulo::StampaProva()
     return StampaSuStampante(true);
 }
 
-void StampaTestoCampo(const TCampo &campo, PageWriter &w, const QString &testo, double top, double left)
+void StampaTestoCampo(const TCampo &campo, PageWriter &w, const QString &testo, double top, double left, bool ritaglia)
 {
     if (!campo.Visibile || testo.isEmpty())
         return;
@@ -361,7 +361,10 @@ void StampaTestoCampo(const TCampo &campo, PageWriter &w, const QString &testo, 
     const double h = w.lineHeight();
     const double base = top + campo.Altezza - (campo.Altezza - h) / 2;
     if (campo.NumQuadretti <= 1) {
-        w.text(left, base, testo);
+        if (ritaglia)
+            w.clippedText(QRectF(left, top, campo.Larghezza, campo.Altezza), left, base, testo);
+        else
+            w.text(left, base, testo);
         return;
     }
     const qsizetype n = qMin<qsizetype>(testo.size(), campo.NumQuadretti);
@@ -381,14 +384,17 @@ void StampaTestoACapo(const TCampo &campo, int maxRighe, PageWriter &w, const QS
     int riga = 1;
     static const QRegularExpression spazi(QStringLiteral("\\s+"));
     for (const QString &parola : testo.split(spazi, Qt::SkipEmptyParts)) {
-        if (x + w.textWidth(parola) > left + larghezza) {
+        if (x > left && x + w.textWidth(parola) > left + larghezza) {
             if (riga >= maxRighe)
                 return;
             ++riga;
             y += h;
             x = left;
         }
-        w.text(x, y, parola);
+        if (x + w.textWidth(parola) > left + larghezza)
+            w.clippedText(QRectF(left, y - h, larghezza, h + w.descent()), x, y, parola);
+        else
+            w.text(x, y, parola);
         x += w.textWidth(parola + QLatin1Char(' '));
     }
 }

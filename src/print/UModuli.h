@@ -66,9 +66,12 @@ private:
 
 // Field printing on the page writer; top and left are absolute (module margin + field margin).
 // The text is centred vertically in the field; with n boxes character i goes to left + i × width / n
-// and characters beyond the last box are dropped. Invisible fields print nothing.
-void StampaTestoCampo(const TCampo &campo, PageWriter &w, const QString &testo, double top, double left);
-// The text wrapped at blanks within larghezza, over at most maxRighe lines; what does not fit is dropped.
+// and characters beyond the last box are dropped. Invisible fields print nothing. With ritaglia,
+// a text of one box is cut at the field's right edge.
+void StampaTestoCampo(const TCampo &campo, PageWriter &w, const QString &testo, double top, double left,
+                      bool ritaglia = false);
+// The text wrapped at blanks within larghezza, over at most maxRighe lines; what does not fit is
+// dropped. A word wider than a whole line stays on its line, cut at the right edge.
 void StampaTestoACapo(const TCampo &campo, int maxRighe, PageWriter &w, const QString &testo, double larghezza,
                       double top, double left);
 // The text in capitals as Code 39 stretched into the rectangle (a side of 0 follows from the other).

@@ -15,6 +15,7 @@
 #include "modules/record/UModificaVisita.h"
 #include "modules/record/UVaccinazioni.h"
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
+#include "modules/therapy/UModificaRicettaLibera.h"
 #include "modules/therapy/UModificaTerapia.h"
 #include "modules/users/TabellePersonalizzate.h"
 #include "modules/users/UDatiMedico.h"
@@ -221,6 +222,22 @@ const QMap<QString, Fabbrica> &fabbriche()
             c.id = id;
             c.colonna = QStringLiteral("Diagnosi");
             c.form = std::make_unique<TfrmModificaTerapia>(rs, 0, true);
+            perColonna(c);
+        });
+        m.insert(QStringLiteral("ricetta libera"), [](CartellaAperta &ca, Caso &c) {
+            const QVariant id = inserisci(ca.archivio(), "RicetteLibere", "IDRicetta",
+                                          {{"IDPaziente", ca.paziente()}, {"Data", "2024-03-01"}, {"TestoLibero", "Letto"}});
+            auto *rs = new RecordSet;
+            c.proprieta.emplace_back(rs);
+            rs->setTable(QStringLiteral("RicetteLibere"), QStringLiteral("IDRicetta"));
+            if (!rs->open(DBCartella(), QStringLiteral("SELECT * FROM \"RicetteLibere\" WHERE \"IDRicetta\" = ?"), {id}))
+                qWarning("%s", qPrintable(rs->lastError()));
+            c.righe = rs;
+            c.tabella = QStringLiteral("RicetteLibere");
+            c.chiave = QStringLiteral("IDRicetta");
+            c.id = id;
+            c.colonna = QStringLiteral("TestoLibero");
+            c.form = std::make_unique<TfrmModificaRicettaLibera>(rs, false);
             perColonna(c);
         });
         m.insert(QStringLiteral("voce di una tabella"), [](CartellaAperta &ca, Caso &c) {

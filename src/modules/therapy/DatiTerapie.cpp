@@ -4,7 +4,10 @@
 #include "data/Connessione.h"
 #include "data/DiarioClinico.h"
 #include "data/RecordSet.h"
+#include "data/IntestazioneRicetta.h"
 #include "data/SqlTransaction.h"
+#include "modules/therapy/ControlliTerapia.h"
+#include "modules/therapy/StampaRicette.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -201,6 +204,77 @@ bool Termina(const QSqlDatabase &db, int IDPaziente, int IDTerapia, qint64 giorn
         return Connessione::Esegui(q, QStringLiteral("UPDATE \"Terapie\" SET \"Continuativa\" = 0, \"nGiorni\" = ? "
                                                      "WHERE \"IDTerapia\" = ? AND \"IDPaziente\" = ?"),
                                    {giorni, IDTerapia, IDPaziente}, e);
+    });
+}
+
+std::optional<QList<RigaRicetta>> RicetteDaStampare(const QSqlDatabase &db, const TabelleFarmadati &tabelle, int IDPaziente,
+                                                    bool ricettarioSSN, int regione, QString *errore)
+{
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q,
+                             QStringLiteral("SELECT t.\"IDTerapia\", t.\"ModalitaPrescrizione\", t.\"IDFarmaco\", f.\"Descrizione\", "
+                                            "p.\"Descrizione\", t.\"NConfezioni\", t.\"ClasseSelezionata\", t.\"IndiceNota\", "
+                                            "t.\"Posologia\", t.\"Continuativa\", t.\"nGiorni\", t.\"TestoAggiuntivo\", "
+                                            "t.\"Diagnosi\", t.\"TipologiaPrescrizione\", t.\"TipoRicetta\", t.\"IDEsenzione\", "
+                                            "t.\"EsenzionePerReddito\" FROM \"Terapie\" t "
+                                            "LEFT JOIN \"Farmaci\" f ON t.\"IDFarmaco\" = f.\"CodiceProdotto\" "
+                                            "LEFT JOIN \"Principi Attivi\" p ON t.\"CodicePA\" = p.\"Codice\" "
+                                            "WHERE t.\"IDPaziente\" = ? AND t.\"RicettarioSSN\" = ? AND t.\"DaStampare\" = 1 "
+                                            "ORDER BY t.\"DataInizio\" DESC, t.\"IDTerapia\" DESC"),
+                             {IDPaziente, ricettarioSSN ? 1 : 0}, errore))
+        return std::nullopt;
+    QList<RigaRicetta> righe;
+    while (q.next()) {
+        RigaRicetta r;
+        r.IDTerapia = q.value(0).toInt();
+        r.Modalita = q.value(1).toInt();
+        r.CodiceProdotto = q.value(2).toLongLong();
+        r.NomeProdotto = FormattaNomeFarmaco(q.value(3).toString().trimmed());
+        r.NomePrincipio = q.value(4).toString().trimmed();
+        r.NConfezioni = q.value(5).isNull() ? 1 : q.value(5).toInt();
+        r.ClasseSelezionata = q.value(6).toString().trimmed();
+        r.IndiceNota = IndiceNotaValido(q.value(7).toInt());
+        r.Posologia = q.value(8).toString();
+        r.Continuativa = q.value(9).toBool();
+        r.nGiorni = q.value(10).toInt();
+        r.TestoAggiuntivo = q.value(11).toString();
+        r.Diagnosi = q.value(12).toString();
+        r.Tipologia = q.value(13).toInt();
+        r.TipoRicetta = q.value(14).toString().trimmed().toUpper();
+        r.Reddito = q.value(16).toBool();
+        r.RicettarioSSN = ricettarioSSN;
+        const std::optional<QString> esenzione = IntestazioneRicetta::CodiceEsenzione(db, IDPaziente, q.value(15).toInt(), errore);
+        if (!esenzione)
+            return std::nullopt;
+        r.CodiceEsenzione = *esenzione;
+        righe.append(r);
+    }
+    for (RigaRicetta &r : righe) {
+        if (r.Modalita == 1 || r.CodiceProdotto <= 0)
+            continue;
+        const std::optional<InfoPrescrizione> info = InfoPrescrizioneFarmaco(db, tabelle, r.CodiceProdotto, regione, errore);
+        if (!info)
+            return std::nullopt;
+        r.Nota1 = info->Nota1;
+        r.Nota2 = info->Nota2;
+        r.MassimoPezzi = info->MassimoPezzi;
+        if (r.ClasseSelezionata.isEmpty())
+            r.ClasseSelezionata = info->Classe;
+    }
+    return righe;
+}
+
+bool SegnaStampate(const QSqlDatabase &db, int IDPaziente, const QList<int> &IDTerapie, QString *errore)
+{
+    return inTransazione(db, errore, [&](QString *e) {
+        for (int id : IDTerapie) {
+            QSqlQuery q(db);
+            if (!Connessione::Esegui(q, QStringLiteral("UPDATE \"Terapie\" SET \"DaStampare\" = 0 WHERE \"IDTerapia\" = ? "
+                                                       "AND \"IDPaziente\" = ?"),
+                                     {id, IDPaziente}, e))
+                return false;
+        }
+        return AggiornaDiario(db, IDPaziente, e);
     });
 }
 }

@@ -9,6 +9,8 @@
 #include <optional>
 
 class RecordSet;
+class TabelleFarmadati;
+struct RigaRicetta;
 
 // The statements of the therapy list and its editor, without widgets. Every
 // action on a prescription is one write: it ends whole or leaves the archive as
@@ -51,4 +53,12 @@ bool Elimina(const QSqlDatabase &db, int IDPaziente, int IDTerapia, QString *err
 bool Archivia(const QSqlDatabase &db, int IDPaziente, int IDTerapia, QString *errore);
 // A continuous therapy ended: it lasts giorni days from its start.
 bool Termina(const QSqlDatabase &db, int IDPaziente, int IDTerapia, qint64 giorni, QString *errore);
+
+// The patient's prescriptions pending on a pad (SSN or personal), newest first, with
+// the product's notes, class and packs a form (regional record of regione included) and
+// the code the patient was assigned for the exemption.
+std::optional<QList<RigaRicetta>> RicetteDaStampare(const QSqlDatabase &db, const TabelleFarmadati &tabelle, int IDPaziente,
+                                                    bool ricettarioSSN, int regione, QString *errore);
+// The printed prescriptions move into the therapy history, with their diary rows: all or none.
+bool SegnaStampate(const QSqlDatabase &db, int IDPaziente, const QList<int> &IDTerapie, QString *errore);
 }

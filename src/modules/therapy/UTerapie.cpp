@@ -1,6 +1,7 @@
 #include "modules/therapy/UTerapie.h"
 
 #include "core/Orologio.h"
+#include "core/UConfig.h"
 #include "core/UGlobal.h"
 #include "data/CatalogoFarmaci.h"
 #include "data/RecordSetModel.h"
@@ -8,6 +9,8 @@
 #include "modules/record/CampiCartella.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "modules/therapy/DatiTerapie.h"
+#include "modules/therapy/Ricettari.h"
+#include "modules/therapy/StampaRicette.h"
 #include "modules/therapy/UAlertInterazioni.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/therapy/UModificaTerapia.h"
@@ -28,6 +31,7 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -96,7 +100,20 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
     p2->addStretch();
     l2->addLayout(p2);
     l2->addWidget(m_grPrescritte);
+    auto *gruppo3 = new QGroupBox(QStringLiteral("Stampa su ricettario"), this);
+    auto *l3 = new QHBoxLayout(gruppo3);
+    const auto pulsanteStampa = [this, l3](const char *nome, void (TfrmTerapie::*stampa)(UscitaStampa)) {
+        QToolButton *b = PulsanteStampa(this, QString::fromLatin1(nome), QString(),
+                                        [this, stampa](UscitaStampa u) { (this->*stampa)(u); });
+        b->setMinimumWidth(150);
+        l3->addWidget(b);
+        return b;
+    };
+    m_stampaSSN = pulsanteStampa("btStampaSSN", &TfrmTerapie::btStampaSSNClick);
+    m_stampaPersonale = pulsanteStampa("btStampaPersonale", &TfrmTerapie::btStampaPersonaleClick);
+    l3->addStretch();
     l->addWidget(gruppo1);
+    l->addWidget(gruppo3);
     l->addWidget(gruppo2);
 
     for (RecordSet *rs : {m_daStampare, m_prescritte})
@@ -150,6 +167,84 @@ void TfrmTerapie::Aggiorna()
     LetturaRiuscita(DatiTerapie::ApriPrescritte(m_prescritte, db, paziente(),
                                                 m_soloInCorso->isChecked() ? Orologio::Oggi() : QDate()),
                     m_prescritte);
+    ContaModuli();
+}
+
+std::optional<QList<RigaRicetta>> TfrmTerapie::ricette(bool ssn, QString *errore)
+{
+    const QSqlDatabase db = DBCartella();
+    if (!m_tabelle) {
+        auto tabelle = std::make_unique<TabelleFarmadati>();
+        if (!tabelle->Carica(db, errore))
+            return std::nullopt;
+        m_tabelle = std::move(tabelle);
+    }
+    const std::optional<int> regione = CatalogoFarmaci::RegioneMedico(db, IDMedicoCorrente, errore);
+    if (!regione)
+        return std::nullopt;
+    return DatiTerapie::RicetteDaStampare(db, *m_tabelle, paziente(), ssn, *regione, errore);
+}
+
+void TfrmTerapie::ContaModuli()
+{
+    if (!m_stampaSSN)
+        return;
+    QString errore;
+    const std::optional<QList<RigaRicetta>> ssn = ricette(true, &errore);
+    const std::optional<QList<RigaRicetta>> personali = ssn ? ricette(false, &errore) : std::nullopt;
+    LetturaRiuscita(ssn && personali, QStringLiteral("le prescrizioni da stampare"), errore);
+    const int nSSN = ssn ? ContaModuliSSN(*ssn, OpzioniSSN::DaImpostazioni().FormatoNota) : 0;
+    const int nPersonali = personali ? ContaPaginePersonali(*personali) : 0;
+    m_stampaSSN->setText(QStringLiteral("SSN     (%1)").arg(nSSN));
+    m_stampaPersonale->setText(QStringLiteral("Personale (%1)").arg(nPersonali));
+    m_stampaSSN->setEnabled(nSSN > 0);
+    m_stampaPersonale->setEnabled(nPersonali > 0);
+}
+
+void TfrmTerapie::stampate(const QList<RigaRicetta> &righe)
+{
+    QList<int> chiavi;
+    for (const RigaRicetta &r : righe)
+        chiavi << r.IDTerapia;
+    QString errore;
+    const bool segnate = scritto(DatiTerapie::SegnaStampate(DBCartella(), paziente(), chiavi, &errore),
+                                 QStringLiteral("Le ricette sono state stampate, ma non è stato possibile spostarle "
+                                                "nelle terapie prescritte:\n")
+                                     + errore);
+    Aggiorna();
+    if (segnate)
+        RicaricaDiarioClinico();
+}
+
+void TfrmTerapie::btStampaSSNClick(UscitaStampa uscita)
+{
+    QString errore;
+    const std::optional<QList<RigaRicetta>> righe = ricette(true, &errore);
+    if (!LetturaRiuscita(righe.has_value(), QStringLiteral("le prescrizioni da stampare"), errore) || righe->isEmpty())
+        return;
+    const std::optional<DatiIntestazioneSSN> dati = IntestazioneRicetta::Leggi(DBCartella(), paziente(), IDMedicoCorrente, &errore);
+    if (!LetturaRiuscita(dati.has_value(), QStringLiteral("i dati del paziente e del medico"), errore))
+        return;
+    const EsitoStampa esito = StampaRicettarioSSN(
+        [&](TUscitaSSN &u) { StampaRicetteSSN(u, *righe, *dati, OpzioniSSN::DaImpostazioni(), Orologio::Oggi()); }, uscita,
+        &errore);
+    if (esito == EsitoStampa::Fallita)
+        MessaggioDialogo(QStringLiteral("Errrore durante la stampa delle ricette.\n") + errore, mtErrore, mbOK);
+    if (esito == EsitoStampa::Prodotta)
+        stampate(*righe);
+}
+
+void TfrmTerapie::btStampaPersonaleClick(UscitaStampa uscita)
+{
+    QString errore;
+    const std::optional<QList<RigaRicetta>> righe = ricette(false, &errore);
+    if (!LetturaRiuscita(righe.has_value(), QStringLiteral("le prescrizioni da stampare"), errore) || righe->isEmpty())
+        return;
+    const EsitoStampa esito = StampaRicettarioPersonale(PaginePersonali(*righe), uscita, &errore);
+    if (esito == EsitoStampa::Fallita)
+        MessaggioDialogo(QStringLiteral("Impossibile stampare le ricette. Controllare la stampante\n") + errore, mtErrore, mbOK);
+    if (esito == EsitoStampa::Prodotta)
+        stampate(*righe);
 }
 
 bool TfrmTerapie::scritto(bool riuscito, const QString &errore)

@@ -1,4 +1,5 @@
 #include "app/UPrincipale.h"
+#include "core/Orologio.h"
 #include "core/UGlobal.h"
 #include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UAnamnesiAllergologica.h"
@@ -6,7 +7,9 @@
 #include "modules/therapy/UTerapie.h"
 #include "support/CartellaTest.h"
 #include "support/DatiProva.h"
+#include "support/FileProva.h"
 #include "support/Modale.h"
+#include "ui/AnteprimaStampa.h"
 #include "ui/PazienteCorrente.h"
 #include "ui/Servizi.h"
 
@@ -24,6 +27,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 // A prescription through the therapy list and its editor, stopped by an allergy the
@@ -60,7 +65,11 @@ class TestUTerapie : public QObject
     ArchivioTemporaneo &a() { return m_cartella->archivio(); }
 
 private slots:
-    void cleanup() { m_cartella.reset(); }
+    void cleanup()
+    {
+        m_cartella.reset();
+        Orologio::Ripristina();
+    }
 
     void prescrizioneConAllergia()
     {
@@ -333,6 +342,137 @@ private slots:
         Premi(lista, "SBEliminaTerapia");
         QCOMPARE(m_cartella->conta("Terapie"), 0);
         QCOMPARE(diario(), 0);
+    }
+
+    // Two prescriptions of one pack each print on one SSN form, to PDF; a cancelled or
+    // failed print leaves both pending, and the form's header is read back in its boxes.
+    void stampaSSN()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Rossi", "Mario", "1980-01-01");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        Orologio::Imposta(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+        QVERIFY(a().esegui("UPDATE \"Anagrafica\" SET \"ASL_codice_fiscale\" = 'RSSMRA80A01H501U', "
+                           "\"Residenza_indirizzo\" = 'Via Roma', \"Residenza_numero\" = '3' WHERE \"IDPaziente\" = ?",
+                           {paziente}));
+        QVERIFY(a().esegui("UPDATE \"Medici\" SET \"Timbro\" = 'Dott. Luca Bianchi' WHERE \"IDMedico\" = ?", {IDMedicoCorrente}));
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        for (const auto &[codice, nome] : {std::pair{12345, "ALFA*20CPR"}, {23456, "BETA*10FL"}})
+            QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"Classe\") "
+                               "VALUES (?, ?, 990001, 'A')",
+                               {codice, QString::fromLatin1(nome)}));
+        for (int codice : {12345, 23456})
+            QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                               "\"NConfezioni\", \"nGiorni\", \"RicettarioSSN\", \"DaStampare\") VALUES (?, '2026-03-09', ?, 0, 1, 10, 1, 1)",
+                               {paziente, codice}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        auto *ssn = Figlio<QToolButton>(lista, "btStampaSSN");
+        QCOMPARE(ssn->text(), QStringLiteral("SSN     (1)"));
+        QVERIFY(ssn->isEnabled());
+        QCOMPARE(Figlio<QToolButton>(lista, "btStampaPersonale")->text(), QStringLiteral("Personale (0)"));
+        QVERIFY(!Figlio<QToolButton>(lista, "btStampaPersonale")->isEnabled());
+        auto *pdf = lista->findChild<QAction *>(QStringLiteral("btStampaSSN_%1").arg(int(UscitaStampa::PDF)));
+        QVERIFY(pdf);
+        const auto inAttesa = [&] {
+            return a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 1", {paziente}).toInt();
+        };
+
+        QTemporaryDir cartella;
+        QString file;
+        Stampa::ImpostaSceltaFile([&file](const QString &, const QString &, const QString &) { return file; });
+        // No file chosen: nothing printed, nothing moved, nothing said.
+        pdf->trigger();
+        QCOMPARE(inAttesa(), 2);
+        QVERIFY(!a().risposte().mostrato("Errrore"));
+        // A file that cannot be written: said, and nothing moved.
+        file = cartella.filePath("manca/ricette.pdf");
+        pdf->trigger();
+        QVERIFY(a().risposte().mostrato("Errrore durante la stampa delle ricette."));
+        QCOMPARE(inAttesa(), 2);
+        QCOMPARE(lista->qDaStampare()->count(), 2);
+
+        file = cartella.filePath("ricette.pdf");
+        pdf->trigger();
+        Stampa::ImpostaSceltaFile(nullptr);
+        QCOMPARE(inAttesa(), 0);
+        QCOMPARE(lista->qDaStampare()->count(), 0);
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Diario Clinico\" WHERE \"IDPaziente\" = ? AND \"CodiceEvento\" = 2", {paziente})
+                     .toInt(),
+                 2);
+        QCOMPARE(ssn->text(), QStringLiteral("SSN     (0)"));
+        QVERIFY(!ssn->isEnabled());
+
+        const QList<PaginaPdf> pagine = leggiPdf(file);
+        QCOMPARE(pagine.size(), 1);
+        const PaginaPdf &p = pagine.first();
+        // A word that starts with testo inside the field's box (cm from the sheet's corner).
+        const auto nelCampo = [&p](const QString &testo, double sx, double sup, double larghezza, double altezza) {
+            const double pt = 72 / 2.54;
+            for (const Parola &w : p.parole)
+                if (w.testo.startsWith(testo) && w.xMin >= sx * pt - 1 && w.xMin <= (sx + larghezza) * pt
+                    && w.yMin >= sup * pt - 1 && w.yMax <= (sup + altezza) * pt + 1)
+                    return true;
+            for (const Parola &w : p.parole)
+                if (w.testo.startsWith(testo))
+                    qInfo() << testo << "found at" << w.xMin / pt << w.yMin / pt << w.xMax / pt << w.yMax / pt << "cm";
+            return false;
+        };
+        QVERIFY(nelCampo("X", 18.70, 0.40, 0.60, 0.60));                  // Stampa PC
+        QVERIFY(nelCampo("Rossi", 0.50, 0.50, 8.00, 0.50));               // Assistito
+        QVERIFY(nelCampo("Via", 0.50, 1.40, 8.00, 0.50));                 // Indirizzo
+        QVERIFY(nelCampo("R", 10.45, 3.05, 8.40 / 16, 0.60));             // first box of the tax code
+        QVERIFY(nelCampo("U", 10.45 + 15 * 8.40 / 16, 3.05, 8.40 / 16, 0.60));   // and its last
+        QVERIFY(nelCampo("0", 10.10, 8.70, 3.35 / 6, 0.60));              // Data: 090326
+        QVERIFY(nelCampo("6", 10.10 + 5 * 3.35 / 6, 8.70, 3.35 / 6, 0.60));
+        QVERIFY(nelCampo("X", 0.70, 4.00, 0.60, 0.60));                   // Non Esente
+        QVERIFY(nelCampo("Dott.", 14.00, 7.00, 4.00, 0.60));              // the stamp
+        QVERIFY(nelCampo("0", 1.75, 8.70, 1.70 / 3, 0.60));               // Confezioni: 002
+        QVERIFY(nelCampo("2", 1.75 + 2 * 1.70 / 3, 8.70, 1.70 / 3, 0.60));
+        // The drug text starts after its bar code.
+        QVERIFY(nelCampo("BETA", 0.80 + 4.1, 5.10, 8.6, 0.70) || nelCampo("ALFA", 0.80 + 4.1, 5.10, 8.6, 0.70));
+        QVERIFY(!nelCampo("ALFA", 0.80, 5.10, 4.0, 0.70));
+    }
+
+    // Nine personal prescriptions print on two pages of the pad's template (8 + 1).
+    void stampaPersonale()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Rossi", "Mario", "1980-01-01");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990001, 'amoxicillina')"));
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"CodicePA\", \"ModalitaPrescrizione\", "
+                               "\"NConfezioni\", \"nGiorni\", \"Posologia\", \"RicettarioSSN\", \"TipologiaPrescrizione\", "
+                               "\"DaStampare\") VALUES (?, '2026-03-09', 990001, 1, ?, 7, '1 cpr', 0, ?, 1)",
+                               {paziente, i, i == 9 ? 1 : 0}));
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        QVERIFY(lista);
+        // Eight normal ones fill a page; the repeatable one has a page of its own.
+        QCOMPARE(Figlio<QToolButton>(lista, "btStampaPersonale")->text(), QStringLiteral("Personale (2)"));
+        QCOMPARE(Figlio<QToolButton>(lista, "btStampaSSN")->text(), QStringLiteral("SSN     (0)"));
+        QTemporaryDir cartella;
+        const QString file = cartella.filePath("personale.pdf");
+        Stampa::ImpostaSceltaFile([&file](const QString &, const QString &, const QString &) { return file; });
+        lista->findChild<QAction *>(QStringLiteral("btStampaPersonale_%1").arg(int(UscitaStampa::PDF)))->trigger();
+        Stampa::ImpostaSceltaFile(nullptr);
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ? AND \"DaStampare\" = 1", {paziente}).toInt(), 0);
+        const QList<PaginaPdf> pagine = leggiPdf(file);
+        QCOMPARE(pagine.size(), 2);
+        const auto testo = [](const PaginaPdf &p) {
+            QStringList parole;
+            for (const Parola &w : p.parole)
+                parole << w.testo;
+            return parole.join(QLatin1Char(' '));
+        };
+        QVERIFY2(testo(pagine[0]).contains(QStringLiteral("amoxicillina - Confezioni : 8")), qPrintable(testo(pagine[0])));
+        QVERIFY(testo(pagine[0]).contains(QStringLiteral("Posologia : 1 cpr x 7 giorni")));
+        QVERIFY(testo(pagine[0]).contains(QStringLiteral("Rossi")));
+        QVERIFY(!testo(pagine[0]).contains(QStringLiteral("RIPETIBILE")));
+        QVERIFY(testo(pagine[1]).contains(QStringLiteral("amoxicillina - Confezioni : 9")));
+        QVERIFY(testo(pagine[1]).contains(QStringLiteral("RICETTA RIPETIBILE")));
     }
 };
 
