@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 
 namespace {
-int paziente() { return InfoPaziente ? InfoPaziente->IDPaziente : 0; }
+int paziente() { return TPazienteCorrente::Istanza()->IDPaziente(); }
 
 QComboBox *elenco(const char *nome, const QStringList &voci)
 {

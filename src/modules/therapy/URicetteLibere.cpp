@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-int paziente() { return InfoPaziente ? InfoPaziente->IDPaziente : 0; }
+int paziente() { return TPazienteCorrente::Istanza()->IDPaziente(); }
 }
 
 TfrmRicetteLibere::TfrmRicetteLibere(QWidget *parent)
