@@ -2,6 +2,7 @@
 
 #include "data/CatalogoFarmaci.h"
 #include "data/Connessione.h"
+#include "modules/therapy/DatiTerapie.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -102,30 +103,37 @@ std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int ID
     return f;
 }
 
-bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
+MotivoAllergia MotivoCorrispondenza(const AllergiaPaziente &a, const FarmacoInEsame &f)
 {
     if (a.Chiusa)
-        return false;
+        return MotivoAllergia::Nessuno;
     auto principio = [&f](qint64 p) { return p > 0 && (p == f.Principio || p == f.AltroPrincipio); };
     switch (a.Categoria) {
     case 1:
-        return (f.Prodotto > 0 && a.Allergene == f.Prodotto) || principio(a.PrincipioAllergene);
+        if (f.Prodotto > 0 && a.Allergene == f.Prodotto)
+            return MotivoAllergia::StessoFarmaco;
+        return principio(a.PrincipioAllergene) ? MotivoAllergia::StessoPrincipio : MotivoAllergia::Nessuno;
     case 2:
-        return principio(a.Allergene);
+        return principio(a.Allergene) ? MotivoAllergia::StessoPrincipio : MotivoAllergia::Nessuno;
     case 3: {
         const QString classe = NormalizzaClasseATC(a.ClasseATC);
         if (classe.isEmpty())
-            return false;
+            return MotivoAllergia::Nessuno;
         if (f.ATC.startsWith(classe, Qt::CaseInsensitive))
-            return true;
+            return MotivoAllergia::ClasseATC;
         for (const QString &c : f.CodiciATC)
             if (c.startsWith(classe, Qt::CaseInsensitive))
-                return true;
-        return false;
+                return MotivoAllergia::ClasseATC;
+        return MotivoAllergia::Nessuno;
     }
     default:
-        return false;
+        return MotivoAllergia::Nessuno;
     }
+}
+
+bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
+{
+    return MotivoCorrispondenza(a, f) != MotivoAllergia::Nessuno;
 }
 
 bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore)
@@ -133,7 +141,7 @@ bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPazi
     QSqlQuery q = Connessione::Lettura(db);
     if (!Connessione::Esegui(q,
                              QStringLiteral("SELECT a.\"ID\", a.\"IDCategoria\", a.\"IDAllergene\", a.\"ClasseATC\", "
-                                            "a.\"DataFine\", f.\"PrincipioAttivo\" FROM \"AnamnesiAllergologica\" a "
+                                            "a.\"DataFine\", f.\"PrincipioAttivo\", a.\"Allergia\" FROM \"AnamnesiAllergologica\" a "
                                             "LEFT JOIN \"Farmaci\" f ON a.\"IDCategoria\" = 1 AND f.\"CodiceProdotto\" = a.\"IDAllergene\" "
                                             "WHERE a.\"IDPaziente\" = ? ORDER BY a.\"ID\""),
                              {IDPaziente}, errore))
@@ -147,6 +155,7 @@ bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPazi
         a.ClasseATC = q.value(3).toString();
         a.Chiusa = !q.value(4).toString().trimmed().isEmpty();
         a.PrincipioAllergene = q.value(5).toInt();
+        a.Allergia = q.value(6).isNull() || q.value(6).toInt() != 0;
         allergie->append(a);
     }
     return true;
@@ -344,8 +353,62 @@ std::optional<QString> ControllaClasseATC(const QSqlDatabase &db, const QString 
     return classe;
 }
 
-QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente)
+std::optional<QList<AllergiaCorrispondente>> AllergieCorrispondentiNominate(const QSqlDatabase &cartella,
+                                                                            const QSqlDatabase &lookups, int IDPaziente,
+                                                                            const FarmacoInEsame &farmaco, QString *errore)
 {
-    return QStringLiteral("Attenzione : il farmaco ") + f.Nome + QStringLiteral(" contiene il principio attivo ") + f.NomePrincipio
-           + QStringLiteral(" che risulta presente nelle seguenti allergie del paziente ") + paziente;
+    QList<AllergiaPaziente> allergie;
+    if (!AllergiePaziente(cartella, IDPaziente, &allergie, errore))
+        return std::nullopt;
+    QList<AllergiaCorrispondente> corrispondenti;
+    for (const AllergiaPaziente &a : std::as_const(allergie)) {
+        const MotivoAllergia motivo = MotivoCorrispondenza(a, farmaco);
+        if (motivo == MotivoAllergia::Nessuno)
+            continue;
+        const std::optional<QString> nome =
+            DatiTerapie::NomeAllergene(cartella, lookups, a.Categoria, a.Allergene, NormalizzaClasseATC(a.ClasseATC), errore);
+        if (!nome)
+            return std::nullopt;
+        corrispondenti.append({a, motivo, nome->isEmpty() ? NormalizzaClasseATC(a.ClasseATC) : *nome});
+    }
+    return corrispondenti;
+}
+
+QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente, const QList<AllergiaCorrispondente> &corrispondenti)
+{
+    QStringList voci;
+    bool soloPrincipio = !f.NomePrincipio.isEmpty();
+    for (const AllergiaCorrispondente &c : corrispondenti) {
+        QString motivo;
+        switch (c.Motivo) {
+        case MotivoAllergia::StessoFarmaco:
+            motivo = QStringLiteral("stesso farmaco");
+            break;
+        case MotivoAllergia::StessoPrincipio:
+            motivo = c.Allergia.Categoria == 1 ? QStringLiteral("farmaco con lo stesso principio attivo")
+                                               : QStringLiteral("stesso principio attivo");
+            break;
+        case MotivoAllergia::ClasseATC:
+            motivo = QStringLiteral("il farmaco appartiene alla classe ATC ") + NormalizzaClasseATC(c.Allergia.ClasseATC);
+            soloPrincipio = false;
+            break;
+        case MotivoAllergia::Nessuno:
+            continue;
+        }
+        voci << QStringLiteral("%1 (%2: %3)")
+                    .arg(c.Nome, c.Allergia.Allergia ? QStringLiteral("allergia") : QStringLiteral("intolleranza"), motivo);
+    }
+    // The principle is named as the cause only when every match is through it.
+    QString testo = soloPrincipio
+                        ? QStringLiteral("Attenzione : il farmaco ") + f.Nome + QStringLiteral(" contiene il principio attivo ")
+                              + f.NomePrincipio + QStringLiteral(" che risulta presente nelle seguenti allergie del paziente ")
+                        : QStringLiteral("Attenzione : il farmaco ") + f.Nome
+                              + (f.NomePrincipio.isEmpty() ? QString() : QStringLiteral(" (principio attivo ") + f.NomePrincipio
+                                                                            + (f.ATC.isEmpty() ? QString() : QStringLiteral(", codice ATC ") + f.ATC)
+                                                                            + QLatin1Char(')'))
+                              + QStringLiteral(" corrisponde alle seguenti allergie del paziente ");
+    testo += paziente;
+    if (!voci.isEmpty())
+        testo += QStringLiteral(": ") + voci.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return testo;
 }

@@ -44,12 +44,18 @@ struct AllergiaPaziente
     int PrincipioAllergene = 0; // category 1: the allergen drug's principle
     QString ClasseATC;
     bool Chiusa = false;        // it has an end date
+    bool Allergia = true;       // false: an intolerance
 };
+// Why an allergy matches a drug.
+enum class MotivoAllergia { Nessuno, StessoFarmaco, StessoPrincipio, ClasseATC };
 // True when an open allergy matches the drug: the same product, the same principle
 // (the product's or the prescription's own; never a missing one) or an ATC class that
 // begins the drug's ATC code or any of its principle's product codes (never an empty
 // class). Other categories never match a drug.
 bool AllergicoAlFarmaco(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
+// The same test, saying why it matches (the product itself first, then the principle,
+// then the class).
+MotivoAllergia MotivoCorrispondenza(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
 // An ATC class as stored and compared: capitals, no blanks.
 QString NormalizzaClasseATC(const QString &classe);
 // The class typed for an allergy, normalised, when it is a code of the catalogue's
@@ -113,5 +119,20 @@ QString FileNotaCUF(const QString &cartella, const QString &codice);
 // The warning when the prescribed product is no longer in the catalogue.
 QString TestoFarmacoNonInCatalogo();
 
-// The warning over the allergies that match a drug about to be prescribed.
-QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente);
+// An allergy that matches the drug, with its allergen's name as the list shows it.
+struct AllergiaCorrispondente
+{
+    AllergiaPaziente Allergia;
+    MotivoAllergia Motivo = MotivoAllergia::Nessuno;
+    QString Nome;
+};
+// The patient's open allergies that match the drug, named; nothing when a read failed.
+std::optional<QList<AllergiaCorrispondente>> AllergieCorrispondentiNominate(const QSqlDatabase &cartella,
+                                                                            const QSqlDatabase &lookups, int IDPaziente,
+                                                                            const FarmacoInEsame &farmaco,
+                                                                            QString *errore = nullptr);
+// The warning over the allergies that match a drug about to be prescribed: the drug,
+// then each matching allergy with the reason it matches (the same product, the same
+// principle, or the ATC class the drug belongs to, named).
+QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente,
+                              const QList<AllergiaCorrispondente> &corrispondenti);

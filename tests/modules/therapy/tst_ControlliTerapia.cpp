@@ -1,5 +1,6 @@
 #include "core/Orologio.h"
 #include "data/CatalogoFarmaci.h"
+#include "data/UDatiStile.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "support/ArchivioTest.h"
 
@@ -136,6 +137,54 @@ private slots:
         QString errore;
         QVERIFY2(AllergiePaziente(a().clinica(), m_paziente, &allergie, &errore), qPrintable(errore));
         QCOMPARE(AllergieCorrispondenti(allergie, f), atteso ? QList<int>{id} : QList<int>{});
+    }
+
+    // The warning finishes its sentence: each matching allergy, and why it matches.
+    void testoAllergie_data()
+    {
+        QTest::addColumn<QVariantList>("allergie");   // per allergy: category, allergen, class, allergy (not intolerance)
+        QTest::addColumn<qint64>("prodotto");
+        QTest::addColumn<QString>("atteso");
+        const QString principio =
+            QStringLiteral("Attenzione : il farmaco AMOXIL 12 CPR 1 G contiene il principio attivo amoxicillina che risulta "
+                           "presente nelle seguenti allergie del paziente Zoè Verdi: ");
+        const QString classe = QStringLiteral("Attenzione : il farmaco AMOXIL 12 CPR 1 G (principio attivo amoxicillina, "
+                                              "codice ATC J01CA04) corrisponde alle seguenti allergie del paziente Zoè Verdi: ");
+        QTest::newRow("stesso farmaco") << QVariantList{QVariantList{1, AMOXIL, "", true}} << qint64(AMOXIL)
+                                        << principio + "AMOXIL 12 CPR 1 G (allergia: stesso farmaco).";
+        QTest::newRow("farmaco dello stesso principio")
+            << QVariantList{QVariantList{1, AMOXI_GEN, "", false}} << qint64(AMOXIL)
+            << principio + "AMOXICILLINA GEN 12 CPR 1 G (intolleranza: farmaco con lo stesso principio attivo).";
+        QTest::newRow("principio") << QVariantList{QVariantList{2, pAMOXICILLINA, "", true}} << qint64(AMOXIL)
+                                   << principio + "amoxicillina (allergia: stesso principio attivo).";
+        QTest::newRow("classe ATC")
+            << QVariantList{QVariantList{3, 0, "j01c", true}} << qint64(AMOXIL)
+            << classe + "J01C - %1 (allergia: il farmaco appartiene alla classe ATC J01C).";
+        QTest::newRow("principio e classe, l'altra no")
+            << QVariantList{QVariantList{2, pAMOXICILLINA, "", true}, QVariantList{3, 0, "J01C", false},
+                            QVariantList{2, pIBUPROFENE, "", true}}
+            << qint64(AMOXIL)
+            << classe + "amoxicillina (allergia: stesso principio attivo); J01C - %1 (intolleranza: il farmaco appartiene alla classe ATC J01C).";
+    }
+    void testoAllergie()
+    {
+        QFETCH(QVariantList, allergie);
+        QFETCH(qint64, prodotto);
+        QFETCH(QString, atteso);
+        const int paziente = a().nuovoPaziente("Verdi", "Zoè");
+        for (const QVariant &v : allergie) {
+            const QVariantList r = v.toList();
+            QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
+                               "\"IDAllergene\", \"ClasseATC\") VALUES (?, ?, ?, ?, ?)",
+                               {paziente, r.at(3).toBool() ? 1 : 0, r.at(0), r.at(1), r.at(2)}));
+        }
+        const FarmacoInEsame f = LeggiFarmacoInEsame(a().clinica(), prodotto, 0).value();
+        QString errore;
+        const auto corrispondenti = AllergieCorrispondentiNominate(a().clinica(), DBLookups(), paziente, f, &errore);
+        QVERIFY2(corrispondenti.has_value(), qPrintable(errore));
+        // The class is named as the catalogue names it.
+        const QString nomeClasse = a().valore("SELECT \"Descrizione\" FROM \"ATC GMP\" WHERE \"Codice\" = 'J01C'").toString();
+        QCOMPARE(TestoVerificaAllergie(f, "Zoè Verdi", *corrispondenti), atteso.contains("%1") ? atteso.arg(nomeClasse) : atteso);
     }
 
     // A prescribed product no longer in the catalogue is said, never passed silently.
