@@ -70,18 +70,22 @@ QList<int> AllergieCorrispondenti(const QList<AllergiaPaziente> &allergie, const
 struct RigaInterazione
 {
     QString Farmaco, PrincipioAttivo, Interazione;
+    QString Gravita, Fonte;   // the starting table's; empty for the supplier's
 };
 struct EsitoInterazioni
 {
-    bool Disponibile = true;   // false: the catalogue holds no interaction table
+    bool Disponibile = true;   // false: neither the supplier's nor the starting table holds a row
     bool Letto = true;         // false: a query failed (Errore says why)
     QString Errore;
+    QString Tabella;           // the table checked, named for the doctor
     QList<RigaInterazione> Righe;
 };
 // The drug against the patient's running therapies (continuous, or not yet over on
-// oggi) and pending prescriptions, each through its principle (the product's, or the
-// one prescribed); escluso is the prescription under test. A therapy of the drug's
-// own principle is no interaction.
+// oggi) and pending prescriptions; escluso is the prescription under test. The
+// supplier's table, when it holds any row, pairs principles (the product's, or the
+// one prescribed); otherwise the archive's starting table pairs ATC codes or classes
+// (every code of the drug: its product's, its principle's products'). A therapy of
+// the drug's own principle is no interaction.
 EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const FarmacoInEsame &farmaco,
                                   const QDate &oggi, int escluso);
 // The text of the warning when the catalogue cannot check interactions.
@@ -115,6 +119,18 @@ int IndiceNotaValido(int indice);
 // The file of a note code in the notes folder; empty for a code that is no plain
 // name (it must stay inside the folder).
 QString FileNotaCUF(const QString &cartella, const QString &codice);
+
+// A prescribing note as the catalogue's code table describes it, for when its text
+// file is not installed: its name ("Nota 01") and what the table says of it (in the
+// open-data catalogue, the drugs the note covers). An empty name: no such note.
+struct NotaCatalogo
+{
+    QString Nome, Descrizione;
+};
+std::optional<NotaCatalogo> NotaDelCatalogo(const QSqlDatabase &db, const QString &codice, QString *errore = nullptr);
+// The page shown in place of the note's missing text: the note, the drugs it covers,
+// and where its full text is published.
+QString PaginaNotaSenzaTesto(const NotaCatalogo &nota);
 
 // The warning when the prescribed product is no longer in the catalogue.
 QString TestoFarmacoNonInCatalogo();

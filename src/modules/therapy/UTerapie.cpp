@@ -272,7 +272,7 @@ void TfrmTerapie::CercaInterazioni_Allergie(int IDTerapia)
             m_avvisoInterazioni = true;
             MessaggioDialogo(MotivoInterazioniNonDisponibili(), mtAttenzione, mbOK);
         } else if (!e.Righe.isEmpty()) {
-            TfrmAlertInterazioni(f, nomePaziente, e.Righe, this).exec();
+            TfrmAlertInterazioni(f, nomePaziente, e.Righe, e.Tabella, this).exec();
         }
     }
 
