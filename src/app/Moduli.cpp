@@ -7,6 +7,7 @@
 #include "modules/documents/Certificati.h"
 #include "modules/documents/UCertificatiVari.h"
 #include "modules/documents/UConfigStampe.h"
+#include "modules/documents/UDocumentiPaziente.h"
 #include "print/Stampa.h"
 #include "modules/documents/WordProcessor.h"
 #include "modules/drugs/USelezionaFarmaco.h"
@@ -102,6 +103,7 @@ public:
         stampante->setDocName(QStringLiteral("Privacy.rvf"));
         return Certificati::StampaConsenso(stampante.get(), errore);
     }
+    bool SalvaConsensoPDF(const QString &file, QString *errore) override { return Certificati::SalvaConsensoPDF(file, errore); }
 };
 
 // The drug picker and the formulary as the other modules reach them.
@@ -186,6 +188,9 @@ void RegistraModuli(TfrmPrincipale *principale)
     Servizi::Registra(&documenti);
     principale->CollegaAzione(QStringLiteral("acCertificatieDoc"), [] { TfrmCertificatiVari::Mostra(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acStampe"), [] { TfrmConfigStampe::Mostra(WidgetPrincipale()); });
+    // The documents issued to the patient: the record tree's "Documenti", a document of the diary.
+    principale->RegistraVoce(VoceCartella::Documenti, [] { ApriDocumentiPaziente(); });
+    principale->RegistraEvento(ceDocumento, [](int id) { ApriDocumentiPaziente(id); });
     principale->CollegaAzione(QStringLiteral("acWordProcessor"), [] {
         if (QString errore; !WordProcessor::Avvia(QString(), nullptr, &errore))
             MessaggioDialogo(errore, mtErrore, mbOK);

@@ -111,6 +111,7 @@ VoceCartella VoceDaDidascalia(const QString &didascalia)
         {QStringLiteral("Terapie"), VoceCartella::Terapie},
         {QStringLiteral("Allergologica"), VoceCartella::Allergologica},
         {QStringLiteral("Ricetta Libera"), VoceCartella::RicettaLibera},
+        {QStringLiteral("Documenti"), VoceCartella::Documenti},
         {QStringLiteral("Problemi"), VoceCartella::Problemi},
         {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni}};
     for (const auto &e : esatti)
@@ -410,6 +411,7 @@ void TfrmPrincipale::creaAlberoCartella()
     nodo(radice, QStringLiteral("Visite (Ctrl+S)"));
     nodo(radice, QStringLiteral("Richieste ed Accertamenti (Ctrl+R)"));
     nodo(radice, QStringLiteral("Ricetta Libera (Ctrl+L)"));
+    nodo(radice, QStringLiteral("Documenti"));
 
     const QIcon chiusa = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon aperta = style()->standardIcon(QStyle::SP_DirOpenIcon);

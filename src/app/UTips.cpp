@@ -106,7 +106,8 @@ bool GestoreTips::Salva()
     return ini.save();
 }
 
-QString FileImpostazioniTips() { return CartellaUtente() + QStringLiteral("/VelmoraKestral.ini"); }
+// Each edition keeps every setting in its own file, the tips' section included.
+QString FileImpostazioniTips() { return CartellaUtente() + QLatin1Char('/') + NomeFileImpostazioni(); }
 
 bool InstallaTips(const QString &cartella)
 {

@@ -50,7 +50,7 @@ private:
     bool m_visualizza = true;
 };
 
-QString FileImpostazioniTips();   // CartellaUtente + "/VelmoraKestral.ini", in both editions
+QString FileImpostazioniTips();   // the edition's settings file (NomeFileImpostazioni) in CartellaUtente
 
 // Puts the tips shipped with the program into a folder that has none (creating it).
 // Answers true when the folder holds tips afterwards.

@@ -2,8 +2,10 @@
 
 #include "data/Connessione.h"
 #include "data/ConnessioneServer.h"
+#include "data/InterazioniIniziali.h"
 #include "data/SqlTransaction.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -203,13 +205,39 @@ bool ArchivioPiuRecente(QSqlDatabase &cartellaClinica, QString *errore)
     return true;
 }
 
+namespace {
+// The tables (and their indexes) that later versions added to a file: the schema
+// writes them "IF NOT EXISTS", so an older archive gets them as they are written there.
+bool tabelleAggiunte(QSqlDatabase &db, const QString &nomeSchema, QString *errore)
+{
+    QFile schema(QStringLiteral(":/schema/%1.sql").arg(nomeSchema));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        if (errore)
+            *errore = QStringLiteral("Impossibile leggere lo schema di %1").arg(nomeSchema);
+        return false;
+    }
+    static const QRegularExpression aggiunta(QStringLiteral("^CREATE (TABLE|INDEX) IF NOT EXISTS [^;]*;"),
+                                             QRegularExpression::MultilineOption);
+    QStringList istruzioni;
+    for (auto it = aggiunta.globalMatch(QString::fromUtf8(schema.readAll())); it.hasNext();)
+        istruzioni << it.next().captured(0);
+    return istruzioni.isEmpty() || Connessione::EseguiScript(db, istruzioni.join(QLatin1Char('\n')), errore);
+}
+}
+
 bool Aggiorna(QSqlDatabase &cartellaClinica, QSqlDatabase &farmaci, const QList<Passo> &passi, QString *errore)
 {
     // On a server only the archive's owner changes its layout: the workstations' role
     // is told so and changes nothing.
     if (!Connessione::PuoAggiornareStruttura(cartellaClinica, VersioneSchema, errore))
         return false;
-    if (!applica(cartellaClinica, modificheCartellaClinica, errore) || !applica(farmaci, modificheFarmaci, errore))
+    // The starting interaction table is filled only where it was missing.
+    const bool senzaInterazioniIniziali = Connessione::ColonneTabella(farmaci, QStringLiteral("Interazioni Iniziali")).isEmpty();
+    if (!applica(cartellaClinica, modificheCartellaClinica, errore) || !applica(farmaci, modificheFarmaci, errore)
+        || !tabelleAggiunte(cartellaClinica, QStringLiteral("CartellaClinica"), errore)
+        || !tabelleAggiunte(farmaci, QStringLiteral("Farmaci"), errore)
+        || (senzaInterazioniIniziali
+            && !inTransazione(farmaci, [&](QString *e) { return InterazioniIniziali::Carica(farmaci, QString(), e); }, errore)))
         return false;
 
     QList<Passo> ordinati = passi;

@@ -2,6 +2,7 @@
 
 #include "data/AggiornaStruttura.h"
 #include "data/CatalogoFarmaciAperto.h"
+#include "data/InterazioniIniziali.h"
 #include "data/Connessione.h"
 #include "data/ConnessioneServer.h"
 #include "data/SqlTransaction.h"
@@ -439,7 +440,7 @@ const QList<QPair<QString, QList<Riempimento>>> &contenuti()
         {QStringLiteral("CartellaClinica"), {caricaEsenzioni}},
         {QStringLiteral("Standards"), {caricaGeografia, caricaStati, caricaCIM}},
         {QStringLiteral("Lookups"), {}},
-        {QStringLiteral("Farmaci"), {CatalogoFarmaciAperto::Carica}},
+        {QStringLiteral("Farmaci"), {CatalogoFarmaciAperto::Carica, InterazioniIniziali::Carica}},
     };
     return c;
 }
@@ -480,7 +481,7 @@ bool scriviLicenze(const QString &cartella, const QString &rif, QString *errore)
                        "dell'archivio vuoto vengono dai file descritti qui sotto, ciascuno con la\n"
                        "licenza dichiarata dalla sua fonte (testo originale, in inglese).\n\n")
             .toUtf8()
-        + CatalogoFarmaciAperto::TestoLicenza().toUtf8();
+        + CatalogoFarmaciAperto::TestoLicenza().toUtf8() + InterazioniIniziali::TestoLicenza().toUtf8();
     return licenze.write(intestazione) == intestazione.size() && licenze.write(fonti.readAll()) >= 0
            && licenze.flush();
 }

@@ -5,7 +5,8 @@
 
 // Event codes of the clinical diary.
 enum CodiceEventoDiario {
-    ceVisita = 1, ceTerapia = 2, ceRichiesta = 3, ceEsito = 4, ceRicettaLibera = 5, ceSomministrazione = 6
+    ceVisita = 1, ceTerapia = 2, ceRichiesta = 3, ceEsito = 4, ceRicettaLibera = 5, ceSomministrazione = 6,
+    ceDocumento = 7   // a certificate or letter issued to the patient
 };
 
 // Reads a field of a module's row by name.

@@ -40,12 +40,10 @@ bool SalvaPDF(const QString &nomeFile)
 {
     if (!Scrittore())
         return false;
-    QString nome = nomeFile;
-    if (nome.isEmpty())
-        nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"), QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+    const QString nome = nomeFile.isEmpty() ? ChiediFilePDF() : nomeFile;
     if (nome.isEmpty())
         return false;
-    if (QFileInfo::exists(nome)
+    if (!nomeFile.isEmpty() && QFileInfo::exists(nome)
         && MessaggioDialogo(QStringLiteral("Il file esiste già. Vuoi sovrascriverlo ? "), mtConferma, mbYesNo) != mrYes)
         return false;
     const std::unique_ptr<PageWriter> documento = PrendiDocumento();
@@ -55,6 +53,17 @@ bool SalvaPDF(const QString &nomeFile)
         return false;
     }
     return true;
+}
+
+QString ChiediFilePDF()
+{
+    const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"), QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+    if (nome.isEmpty())
+        return {};
+    if (QFileInfo::exists(nome)
+        && MessaggioDialogo(QStringLiteral("Il file esiste già. Vuoi sovrascriverlo ? "), mtConferma, mbYesNo) != mrYes)
+        return {};
+    return nome;
 }
 
 void AnteprimaStampa()

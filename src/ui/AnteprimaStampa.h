@@ -9,6 +9,9 @@
 // declining keeps the document and renders nothing. A failed write is told to the
 // user here. The document is freed once rendered. True only when the file was written.
 bool SalvaPDF(const QString &nomeFile = QString());
+// The PDF file the user chooses ("Salva in PDF"), an existing one only after
+// confirmation; empty when nothing was chosen.
+QString ChiediFilePDF();
 
 // Shows the document in the modal print preview, then frees it.
 void AnteprimaStampa();

@@ -8,6 +8,7 @@
 #include "data/DiarioClinico.h"
 #include "data/PazienteAperto.h"
 #include "data/UDatiStile.h"
+#include "ui/AnteprimaStampa.h"
 #include "ui/FinestraPrincipale.h"
 #include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
@@ -82,8 +83,17 @@ void StampaModuloConsenso()
         return;
     }
     if (Stampa::StampantiInstallate().isEmpty()) {
-        MessaggioDialogo(QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata."),
-                         mtAttenzione, mbOK);
+        // Without a printer the form can still be kept as a file, to print elsewhere.
+        if (MessaggioDialogo(QStringLiteral("Nessuna stampante installata. Vuoi salvare il modulo per il consenso in un file PDF?"),
+                             mtConferma, mbYesNo)
+            != mrYes)
+            return;
+        const QString file = ChiediFilePDF();
+        if (file.isEmpty())
+            return;
+        if (QString errore; !documenti->SalvaConsensoPDF(file, &errore))
+            MessaggioDialogo(errore.isEmpty() ? QStringLiteral("Impossibile salvare il modulo per il consenso in PDF\n") + file : errore,
+                             mtErrore, mbOK);
         return;
     }
     if (QString errore; !documenti->StampaConsenso(&errore) && !errore.isEmpty())

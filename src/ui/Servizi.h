@@ -42,6 +42,9 @@ public:
     // Prints the consent form of the current patient; false (with the reason in
     // errore) when it could not be printed.
     virtual bool StampaConsenso(QString *errore) = 0;
+    // Writes the consent form of the current patient to a PDF file, for a practice
+    // without a printer; false (with the reason in errore) when it could not.
+    virtual bool SalvaConsensoPDF(const QString &file, QString *errore) = 0;
 };
 
 class TServiziScadenze

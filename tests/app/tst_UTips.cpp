@@ -204,7 +204,8 @@ private slots:
         QDir().mkpath(programma);
         ImpostaPercorsoEseguibile(programma + "/velmora-orlanda");
         QDir().mkpath(CartellaUtente());
-        QCOMPARE(FileImpostazioniTips(), CartellaUtente() + "/VelmoraKestral.ini");
+        // The occupational edition keeps the tips' settings in its own file, and writes no other.
+        QCOMPARE(FileImpostazioniTips(), CartellaUtente() + "/VelmoraOrlanda.ini");
 
         {
             ChiudiModale chiudi;
@@ -215,6 +216,7 @@ private slots:
         QCOMPARE(IniFile(FileImpostazioniTips()).readInteger("Tips Manager", "Tip Corrente"), 2);
         QVERIFY(QFileInfo(programma + "/Tips Data/Tip001.htm").isWritable());
         QVERIFY(risposte.mostrati().isEmpty());
+        QVERIFY(!QFileInfo::exists(CartellaUtente() + "/VelmoraKestral.ini"));
 
         // Switched off: nothing at the next start.
         IniFile ini(FileImpostazioniTips());

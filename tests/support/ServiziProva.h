@@ -40,6 +40,11 @@ public:
 
     std::function<bool(QString *)> stampaConsenso;
     bool StampaConsenso(QString *errore) override { return stampaConsenso ? stampaConsenso(errore) : false; }
+    std::function<bool(const QString &, QString *)> salvaConsensoPDF;
+    bool SalvaConsensoPDF(const QString &file, QString *errore) override
+    {
+        return salvaConsensoPDF ? salvaConsensoPDF(file, errore) : false;
+    }
 
 private:
     TServiziDocumenti *m_precedente;

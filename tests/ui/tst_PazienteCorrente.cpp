@@ -2,12 +2,14 @@
 #include "core/UGlobal.h"
 #include "app/UPrincipale.h"
 #include "print/Stampa.h"
+#include "ui/AnteprimaStampa.h"
 #include "support/ArchivioTest.h"
 #include "support/ServiziProva.h"
 
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTreeWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -56,11 +58,7 @@ private slots:
         const QStringList laser{"Laser"};
         const QString nonAncora = QString::fromUtf8("Il modulo per il consenso non può ancora essere stampato: "
                                                     "la stampa dei documenti non è ancora disponibile.");
-        const QString nessuna =
-            QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
         QTest::newRow("non registrato, si") << 0 << int(mrYes) << true << laser << true << true << true << QString();
-        QTest::newRow("non registrato, si, nessuna stampante")
-            << 0 << int(mrYes) << true << QStringList() << true << false << true << nessuna;
         QTest::newRow("non registrato, si, stampa dei documenti assente")
             << 0 << int(mrYes) << false << laser << true << false << true << nonAncora;
         QTest::newRow("non registrato, si, niente di pronto")
@@ -124,6 +122,61 @@ private slots:
         if (anagrafica)
             attese << QStringLiteral("anagrafica 1 di %1").arg(id);
         QCOMPARE(chiamate, attese);
+    }
+
+    // With no printer the consent form is offered as a PDF file, as charts and lists
+    // are; declining or choosing no file writes nothing.
+    void consensoSenzaStampante_data()
+    {
+        QTest::addColumn<int>("risposta");     // to the PDF offer
+        QTest::addColumn<bool>("sceglie");     // a file is chosen
+        QTest::addColumn<bool>("riesce");      // the form is written
+        QTest::addColumn<QStringList>("attese");
+        QTest::newRow("salva") << int(mrYes) << true << true << QStringList{"pdf", "anagrafica"};
+        QTest::newRow("non salva") << int(mrNo) << true << true << QStringList{"anagrafica"};
+        QTest::newRow("nessun file") << int(mrYes) << false << true << QStringList{"anagrafica"};
+        QTest::newRow("non scritto") << int(mrYes) << true << false << QStringList{"pdf", "errore", "anagrafica"};
+    }
+    void consensoSenzaStampante()
+    {
+        QFETCH(int, risposta);
+        QFETCH(bool, sceglie);
+        QFETCH(bool, riesce);
+        QFETCH(QStringList, attese);
+        ArchivioTemporaneo a;
+        QVERIFY2(a.pronto(), qPrintable(a.errore()));
+        TfrmPrincipale principale;
+        Stampa::ImpostaStampantiInstallate([] { return QStringList(); });
+        QTemporaryDir cartella;
+        const QString pdf = cartella.filePath("consenso.pdf");
+        Stampa::ImpostaSceltaFile([&](const QString &titolo, const QString &, const QString &) {
+            return titolo == QStringLiteral("Salva in PDF") && sceglie ? pdf : QString();
+        });
+        const auto ripristina = qScopeGuard([] {
+            Stampa::ImpostaStampantiInstallate(nullptr);
+            Stampa::ImpostaSceltaFile(nullptr);
+        });
+        QStringList chiamate;
+        ServiziDocumentiProva documenti;
+        documenti.stampaConsenso = [&](QString *) { return chiamate << "stampa", true; };
+        documenti.salvaConsensoPDF = [&](const QString &file, QString *errore) {
+            chiamate << (file == pdf ? QStringLiteral("pdf") : file);
+            if (!riesce)
+                *errore = QStringLiteral("disco pieno");
+            return riesce;
+        };
+        ServiziPazientiProva pazienti;
+        pazienti.apriAnagraficaPagina = [&](int) { chiamate << "anagrafica"; };
+        const int id = a.nuovoPaziente("Rossi", "Mario", {{"TDP", 0}});
+        a.risposte().rispondi(QStringLiteral("Stampare il modulo"), mrYes);
+        a.risposte().rispondi(QStringLiteral("Nessuna stampante installata. Vuoi salvare il modulo per il consenso in un file PDF?"),
+                              risposta);
+        QVERIFY(ImpostaPazienteCorrente(id));
+        if (a.risposte().mostrato("disco pieno"))
+            chiamate.insert(chiamate.size() - 1, "errore");
+        QCOMPARE(chiamate, attese);
+        QVERIFY(a.risposte().mostrato("Nessuna stampante installata. Vuoi salvare il modulo per il consenso in un file PDF?"));
+        QVERIFY(!a.risposte().mostrato("Impossibile stampare il modulo per il consenso"));
     }
 
     void stessoGiornoOreDiverse()

@@ -158,6 +158,19 @@ CREATE TABLE "Diario Clinico" (
 CREATE UNIQUE INDEX "Diario Clinico_Evento" ON "Diario Clinico"("CodiceEvento", "IDRecordEvento");
 CREATE INDEX "Diario Clinico_IDPaziente_Data" ON "Diario Clinico"("IDPaziente", "Data");
 
+-- The documents issued to a patient (certificates and letters filled from the
+-- templates), each a file of the patient's own folder among the archive's documents,
+-- never written over. An archive older than it gets it at its first start, so no
+-- file must have it.
+CREATE TABLE IF NOT EXISTS "DocumentiPaziente" (
+  "IDDocumento" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "IDPaziente" INTEGER NOT NULL REFERENCES "Anagrafica"("IDPaziente") ON DELETE CASCADE,
+  "Data" DATE,
+  "Descrizione" VARCHAR(255),
+  "File" VARCHAR(255) NOT NULL
+);
+CREATE INDEX IF NOT EXISTS "DocumentiPaziente_IDPaziente" ON "DocumentiPaziente"("IDPaziente");
+
 -- Current problems coded by the ICD-9-CM catalogue ("IDCodiceCIM" = "PatologieCIM"."ID").
 CREATE TABLE "Problemi Correnti" (
   "IDProblemaCorrente" INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -84,6 +84,19 @@ CREATE TABLE "Interazioni" (
 CREATE INDEX "Interazioni_Coppia" ON "Interazioni"("CodicePrincipio1", "CodicePrincipio2");
 CREATE INDEX "Interazioni_CodicePrincipio2" ON "Interazioni"("CodicePrincipio2");
 
+-- The interaction table a new archive starts with, checked while the supplier's is
+-- empty: pairs of ATC codes (a whole code, or the beginning of one for a class),
+-- in no particular order, with the severity and where the pair comes from. An
+-- archive older than it gets it at its first start, so no file must have it.
+CREATE TABLE IF NOT EXISTS "Interazioni Iniziali" (
+  "IDInterazione" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "ATC1" VARCHAR(7) NOT NULL,
+  "ATC2" VARCHAR(7) NOT NULL,
+  "Gravita" VARCHAR(30) NOT NULL,
+  "Descrizione" TEXT NOT NULL,
+  "Fonte" VARCHAR(255) NOT NULL
+);
+
 -- The supplier's code tables: kind (two digits) and code.
 CREATE TABLE "Tabelle" (
   "TipoTabella" VARCHAR(2) NOT NULL,

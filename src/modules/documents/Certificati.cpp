@@ -1,13 +1,20 @@
 #include "modules/documents/Certificati.h"
 
+#include "core/Orologio.h"
+#include "core/Riservatezza.h"
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
+#include "data/PazienteAperto.h"
+#include "data/UDatiStile.h"
+#include "modules/documents/DatiDocumenti.h"
 #include "modules/documents/WordProcessor.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -46,9 +53,7 @@ namespace Certificati {
 
 QString FileIntestazione() { return CartellaDocumentiArchivio() + QStringLiteral("/IntestazioneCertificati.rvf"); }
 
-QString FileCompilato(const QString &modello) { return CartellaTemp() + QLatin1Char('/') + QFileInfo(modello).fileName(); }
-
-Esito Compila(const QString &modello, const ChiediCampi &chiedi, QString *errore)
+Esito Compila(const QString &modello, const ChiediCampi &chiedi, QString *errore, QString *documentoSalvato)
 {
     QTextDocument documento;
     QString motivo;
@@ -68,14 +73,25 @@ Esito Compila(const QString &modello, const ChiediCampi &chiedi, QString *errore
             return Esito::Annullato;
         riempimento.FillFields(documento, &campi, false);
     }
-    const QString compilato = FileCompilato(modello);
-    if (!CreaCartella(CartellaTemp(), errore))
-        return Esito::Errore;
-    if (!ModelliTesto::Salva(documento, compilato, &motivo)) {
-        fallisci(errore, QStringLiteral("Impossibile salvare il documento \"%1\": %2")
-                             .arg(QDir::toNativeSeparators(compilato), motivo));
+    // The document belongs to the patient whose data filled it.
+    const int paziente = DatiPaziente().CampoPaziente(QStringLiteral("IDPaziente")).toInt();
+    if (paziente <= 0) {
+        fallisci(errore, QStringLiteral("Nessun paziente selezionato: il documento non è stato salvato."));
         return Esito::Errore;
     }
+    const auto scrivi = [&documento](const QString &percorso, QString *e) {
+        QString motivo;
+        if (ModelliTesto::Salva(documento, percorso, &motivo))
+            return true;
+        return fallisci(e, QStringLiteral("Impossibile salvare il documento \"%1\": %2").arg(QDir::toNativeSeparators(percorso), motivo));
+    };
+    const std::optional<DatiDocumenti::Documento> registrato =
+        DatiDocumenti::Registra(DBCartella(), paziente, QFileInfo(modello).completeBaseName(), Orologio::Oggi(), scrivi, errore);
+    if (!registrato)
+        return Esito::Errore;
+    const QString compilato = DatiDocumenti::PercorsoDocumento(paziente, registrato->File);
+    if (documentoSalvato)
+        *documentoSalvato = compilato;
     return WordProcessor::Avvia(compilato, nullptr, errore) ? Esito::Compilato : Esito::Errore;
 }
 
@@ -149,5 +165,23 @@ bool StampaConsenso(QPagedPaintDevice *dispositivo, QString *errore)
 {
     return TfrmStampaTesti().StampaDocumento(CartellaCertificati() + QStringLiteral("/Privacy.rvf"), true, dispositivo,
                                              errore);
+}
+
+bool SalvaConsensoPDF(const QString &file, QString *errore)
+{
+    bool stampato = false;
+    {
+        QPdfWriter pdf(file);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setTitle(QStringLiteral("Consenso al trattamento dei dati personali"));
+        stampato = StampaConsenso(&pdf, errore);
+    }
+    if (stampato && QFileInfo(file).size() > 0) {
+        RendiRiservato(file);
+        return true;
+    }
+    if (stampato)
+        fallisci(errore, QStringLiteral("Impossibile salvare il modulo per il consenso in PDF\n") + QDir::toNativeSeparators(file));
+    return false;
 }
 }

@@ -13,18 +13,18 @@ class QPagedPaintDevice;
 namespace Certificati {
 // The archive's letterhead, the one the certificates read.
 QString FileIntestazione();
-// The filled copy of a template: the documents' "Temp" folder, the template's file name.
-QString FileCompilato(const QString &modello);
 
 // Asks the user the values of the fields with no standard value; false for "Annulla".
 using ChiediCampi = std::function<bool(const QString &nomeModello, QList<TCampoNonStandard> &campi)>;
 
 enum class Esito { Compilato, Annullato, Errore };
 // Fills the template for the current patient and doctor (letterhead first when the
-// template asks for it), asks what is unknown, writes the result to FileCompilato and
-// opens it in the word processor. Annullato writes and opens nothing. Errore carries
-// the message for the user in errore.
-Esito Compila(const QString &modello, const ChiediCampi &chiedi, QString *errore = nullptr);
+// template asks for it), asks what is unknown, keeps the result as a new document of
+// the patient (its own file in the patient's folder, listed with the patient's
+// documents and in the diary; documento receives its path) and opens it in the word
+// processor. Annullato writes and opens nothing. Errore carries the message for the
+// user in errore.
+Esito Compila(const QString &modello, const ChiediCampi &chiedi, QString *errore = nullptr, QString *documento = nullptr);
 
 // A category is one plain folder name: not empty, no folder separator, not starting
 // with a dot (so neither "." nor ".."), no control character.
@@ -43,6 +43,8 @@ bool NellaCartellaModelli(const QString &percorso);
 // The consent form of the current patient ("Privacy.rvf" among the templates), filled
 // and printed on dispositivo; false with the message for the user.
 bool StampaConsenso(QPagedPaintDevice *dispositivo, QString *errore = nullptr);
+// The same form written to a PDF file (A4); false with the message when it could not be.
+bool SalvaConsensoPDF(const QString &file, QString *errore = nullptr);
 
 // Copies the shipped templates into the archive: the letterhead when missing, the
 // certificates and letters when the templates' folder does not exist yet (a template

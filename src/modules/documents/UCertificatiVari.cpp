@@ -191,7 +191,12 @@ void TfrmCertificatiVari::compila()
     const auto chiedi = [this](const QString &nome, QList<TCampoNonStandard> &campi) {
         return TfrmRichiestaCampiNonStandard::Esegui(nome, campi, this);
     };
-    if (QString errore; Certificati::Compila(Selezionato(), chiedi, &errore) == Certificati::Esito::Errore)
+    QString errore, documento;
+    const Certificati::Esito esito = Certificati::Compila(Selezionato(), chiedi, &errore, &documento);
+    // A document kept (even when the word processor could not start) is in the diary now.
+    if (!documento.isEmpty())
+        RicaricaDiarioClinico();
+    if (esito == Certificati::Esito::Errore)
         MessaggioDialogo(errore, mtErrore, mbOK);
 }
 

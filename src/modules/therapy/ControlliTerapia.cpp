@@ -2,11 +2,15 @@
 
 #include "data/CatalogoFarmaci.h"
 #include "data/Connessione.h"
+#include "data/InterazioniIniziali.h"
+#include "modules/therapy/DatiTerapie.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 std::optional<QString> nomePrincipio(const QSqlDatabase &db, int principio, QString *errore)
@@ -102,30 +106,37 @@ std::optional<FarmacoInEsame> FarmacoDellaTerapia(const QSqlDatabase &db, int ID
     return f;
 }
 
-bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
+MotivoAllergia MotivoCorrispondenza(const AllergiaPaziente &a, const FarmacoInEsame &f)
 {
     if (a.Chiusa)
-        return false;
+        return MotivoAllergia::Nessuno;
     auto principio = [&f](qint64 p) { return p > 0 && (p == f.Principio || p == f.AltroPrincipio); };
     switch (a.Categoria) {
     case 1:
-        return (f.Prodotto > 0 && a.Allergene == f.Prodotto) || principio(a.PrincipioAllergene);
+        if (f.Prodotto > 0 && a.Allergene == f.Prodotto)
+            return MotivoAllergia::StessoFarmaco;
+        return principio(a.PrincipioAllergene) ? MotivoAllergia::StessoPrincipio : MotivoAllergia::Nessuno;
     case 2:
-        return principio(a.Allergene);
+        return principio(a.Allergene) ? MotivoAllergia::StessoPrincipio : MotivoAllergia::Nessuno;
     case 3: {
         const QString classe = NormalizzaClasseATC(a.ClasseATC);
         if (classe.isEmpty())
-            return false;
+            return MotivoAllergia::Nessuno;
         if (f.ATC.startsWith(classe, Qt::CaseInsensitive))
-            return true;
+            return MotivoAllergia::ClasseATC;
         for (const QString &c : f.CodiciATC)
             if (c.startsWith(classe, Qt::CaseInsensitive))
-                return true;
-        return false;
+                return MotivoAllergia::ClasseATC;
+        return MotivoAllergia::Nessuno;
     }
     default:
-        return false;
+        return MotivoAllergia::Nessuno;
     }
+}
+
+bool AllergicoAlFarmaco(const AllergiaPaziente &a, const FarmacoInEsame &f)
+{
+    return MotivoCorrispondenza(a, f) != MotivoAllergia::Nessuno;
 }
 
 bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPaziente> *allergie, QString *errore)
@@ -133,7 +144,7 @@ bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPazi
     QSqlQuery q = Connessione::Lettura(db);
     if (!Connessione::Esegui(q,
                              QStringLiteral("SELECT a.\"ID\", a.\"IDCategoria\", a.\"IDAllergene\", a.\"ClasseATC\", "
-                                            "a.\"DataFine\", f.\"PrincipioAttivo\" FROM \"AnamnesiAllergologica\" a "
+                                            "a.\"DataFine\", f.\"PrincipioAttivo\", a.\"Allergia\" FROM \"AnamnesiAllergologica\" a "
                                             "LEFT JOIN \"Farmaci\" f ON a.\"IDCategoria\" = 1 AND f.\"CodiceProdotto\" = a.\"IDAllergene\" "
                                             "WHERE a.\"IDPaziente\" = ? ORDER BY a.\"ID\""),
                              {IDPaziente}, errore))
@@ -147,6 +158,7 @@ bool AllergiePaziente(const QSqlDatabase &db, int IDPaziente, QList<AllergiaPazi
         a.ClasseATC = q.value(3).toString();
         a.Chiusa = !q.value(4).toString().trimmed().isEmpty();
         a.PrincipioAllergene = q.value(5).toInt();
+        a.Allergia = q.value(6).isNull() || q.value(6).toInt() != 0;
         allergie->append(a);
     }
     return true;
@@ -167,6 +179,41 @@ QString MotivoInterazioniNonDisponibili()
                           "tabella delle interazioni, le interazioni tra i farmaci del paziente non sono state controllate.");
 }
 
+namespace {
+// The ATC codes a drug is checked under.
+QStringList codiciATC(const FarmacoInEsame &f)
+{
+    QStringList codici = f.CodiciATC;
+    if (!f.ATC.isEmpty() && !codici.contains(f.ATC))
+        codici.prepend(f.ATC);
+    return codici;
+}
+
+bool nellaClasse(const QStringList &codici, const QString &classe)
+{
+    return std::any_of(codici.cbegin(), codici.cend(), [&classe](const QString &c) { return c.startsWith(classe, Qt::CaseInsensitive); });
+}
+
+struct Voce
+{
+    QVariant uno, due;   // principle codes, or ATC codes and classes
+    QString testo, gravita, fonte;
+};
+
+std::optional<int> contaRighe(const QSqlDatabase &db, const QString &tabella, QString *errore)
+{
+    QSqlQuery c = Connessione::Lettura(db);
+    if (!Connessione::Esegui(c, QStringLiteral("SELECT COUNT(*) FROM ") + Connessione::Identificatore(tabella), {}, errore))
+        return std::nullopt;
+    if (!c.next()) {
+        if (errore)
+            *errore = c.lastError().text();
+        return std::nullopt;
+    }
+    return c.value(0).toInt();
+}
+}
+
 EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const FarmacoInEsame &farmaco,
                                   const QDate &oggi, int escluso)
 {
@@ -175,31 +222,45 @@ EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const 
         esito.Letto = false;
         return esito;
     };
-    QSqlQuery c = Connessione::Lettura(db);
-    if (!Connessione::Esegui(c, QStringLiteral("SELECT COUNT(*) FROM \"Interazioni\""), {}, &esito.Errore) || !c.next())
+    // The supplier's table, once imported, takes precedence over the starting one.
+    const std::optional<int> fornitore = contaRighe(db, QStringLiteral("Interazioni"), &esito.Errore);
+    if (!fornitore)
         return fallito();
-    if (c.value(0).toInt() == 0) {
-        esito.Disponibile = false;
-        return esito;
+    const bool perPrincipio = *fornitore > 0;
+    if (!perPrincipio) {
+        const std::optional<int> iniziali = contaRighe(db, QStringLiteral("Interazioni Iniziali"), &esito.Errore);
+        if (!iniziali)
+            return fallito();
+        if (*iniziali == 0) {
+            esito.Disponibile = false;
+            return esito;
+        }
     }
+    esito.Tabella = perPrincipio ? InterazioniIniziali::NomeTabellaFornitore() : InterazioniIniziali::NomeTabella();
     const int p = farmaco.Principio;
-    if (p <= 0)
+    const QStringList codici = codiciATC(farmaco);
+    if (perPrincipio ? p <= 0 : codici.isEmpty())
         return esito;
 
-    struct Voce
-    {
-        int uno, due;
-        QString testo;
-    };
     QList<Voce> interazioni;
     QSqlQuery i = Connessione::Lettura(db);
-    if (!Connessione::Esegui(i, QStringLiteral("SELECT \"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\" FROM "
-                                               "\"Interazioni\" WHERE \"CodicePrincipio1\" = ? OR \"CodicePrincipio2\" = ? "
-                                               "ORDER BY \"IDInterazione\""),
-                             {p, p}, &esito.Errore))
+    const bool letto =
+        perPrincipio
+            ? Connessione::Esegui(i, QStringLiteral("SELECT \"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\", '', '' FROM "
+                                                    "\"Interazioni\" WHERE \"CodicePrincipio1\" = ? OR \"CodicePrincipio2\" = ? "
+                                                    "ORDER BY \"IDInterazione\""),
+                                  {p, p}, &esito.Errore)
+            : Connessione::Esegui(i, QStringLiteral("SELECT \"ATC1\", \"ATC2\", \"Descrizione\", \"Gravita\", \"Fonte\" FROM "
+                                                    "\"Interazioni Iniziali\" ORDER BY \"IDInterazione\""),
+                                  {}, &esito.Errore);
+    if (!letto)
         return fallito();
-    while (i.next())
-        interazioni.append({i.value(0).toInt(), i.value(1).toInt(), i.value(2).toString()});
+    while (i.next()) {
+        Voce v{i.value(0), i.value(1), i.value(2).toString(), i.value(3).toString(), i.value(4).toString()};
+        // Only the starting table's rows that concern the drug are kept.
+        if (perPrincipio || nellaClasse(codici, v.uno.toString()) || nellaClasse(codici, v.due.toString()))
+            interazioni.append(v);
+    }
 
     const QString fine = Connessione::DataPiuGiorni(db, QStringLiteral("\"DataInizio\""), QStringLiteral("COALESCE(\"nGiorni\", 0)"));
     QSqlQuery t = Connessione::Lettura(db);
@@ -219,17 +280,30 @@ EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const 
         if (!letto)
             return fallito();
         const FarmacoInEsame &q = *letto;
-        if (q.Principio <= 0 || q.Principio == p)
+        if (q.Principio > 0 && (q.Principio == p || q.Principio == farmaco.AltroPrincipio))
             continue;
         const Voce *trovata = nullptr;
-        for (const Voce &v : interazioni)
-            if (v.uno == q.Principio && !trovata)
-                trovata = &v;
-        for (const Voce &v : interazioni)
-            if (v.due == q.Principio && !trovata)
-                trovata = &v;
+        if (perPrincipio) {
+            if (q.Principio <= 0)
+                continue;
+            for (const Voce &v : interazioni)
+                if (v.uno.toInt() == q.Principio && !trovata)
+                    trovata = &v;
+            for (const Voce &v : interazioni)
+                if (v.due.toInt() == q.Principio && !trovata)
+                    trovata = &v;
+        } else {
+            const QStringList altri = codiciATC(q);
+            for (const Voce &v : interazioni) {
+                const QString uno = v.uno.toString(), due = v.due.toString();
+                if ((nellaClasse(codici, uno) && nellaClasse(altri, due)) || (nellaClasse(codici, due) && nellaClasse(altri, uno))) {
+                    trovata = &v;
+                    break;
+                }
+            }
+        }
         if (trovata)
-            esito.Righe.append({q.Nome, q.NomePrincipio, trovata->testo});
+            esito.Righe.append({q.Nome, q.NomePrincipio, trovata->testo, trovata->gravita, trovata->fonte});
     }
     return esito;
 }
@@ -312,6 +386,49 @@ QString FileNotaCUF(const QString &cartella, const QString &codice)
     return QDir(cartella).filePath(QStringLiteral("CUF") + c + QStringLiteral(".rtf"));
 }
 
+std::optional<NotaCatalogo> NotaDelCatalogo(const QSqlDatabase &db, const QString &codice, QString *errore)
+{
+    QSqlQuery q = Connessione::Lettura(db);
+    if (!Connessione::Esegui(q, QStringLiteral("SELECT \"Descrizione\", \"DescrizioneEstesa\", \"Dati\" FROM \"Tabelle\" "
+                                               "WHERE \"TipoTabella\" = '28' AND \"CodiceElemento\" = ?"),
+                             {codice.trimmed()}, errore))
+        return std::nullopt;
+    NotaCatalogo nota;
+    if (!q.next())
+        return nota;
+    QString seconda;
+    DividiNote(q.value(0).toString(), &nota.Nome, &seconda);
+    if (!seconda.isEmpty())
+        nota.Nome += QStringLiteral(" / ") + seconda;
+    if (nota.Nome.isEmpty())
+        nota.Nome = QStringLiteral("Nota ") + codice.trimmed();
+    // The open data keep the drugs in "Dati"; otherwise the long description, after its "Nota n:".
+    nota.Descrizione = q.value(2).toString().trimmed();
+    if (nota.Descrizione.isEmpty()) {
+        const QString estesa = q.value(1).toString().trimmed();
+        const qsizetype duePunti = estesa.indexOf(QLatin1Char(':'));
+        nota.Descrizione = (duePunti >= 0 ? estesa.mid(duePunti + 1) : estesa).trimmed();
+    }
+    return nota;
+}
+
+QString PaginaNotaSenzaTesto(const NotaCatalogo &nota)
+{
+    const QString indirizzo = QStringLiteral("https://www.aifa.gov.it/note-aifa");
+    QString pagina = QStringLiteral("<h3>%1 (AIFA)</h3>").arg(nota.Nome.toHtmlEscaped());
+    pagina += QStringLiteral("<p>Il testo della nota non è installato in questo archivio: i testi delle note arrivano con i "
+                             "dati del fornitore del catalogo dei farmaci.</p>");
+    if (!nota.Descrizione.isEmpty())
+        pagina += QStringLiteral("<p><b>Medicinali della nota</b> (secondo i dati del catalogo installato, che possono non "
+                                 "essere aggiornati):<br>%1</p>")
+                      .arg(nota.Descrizione.toHtmlEscaped());
+    pagina += QStringLiteral("<p>Il testo completo e in vigore della nota, con le condizioni di rimborsabilità, è pubblicato "
+                             "dall'Agenzia Italiana del Farmaco nella sezione «Note AIFA» del suo sito "
+                             "(<a href=\"%1\">%1</a>) e nella Gazzetta Ufficiale.</p>")
+                  .arg(indirizzo);
+    return pagina;
+}
+
 QString TestoFarmacoNonInCatalogo() { return QStringLiteral("controllo non eseguito: farmaco non presente nel catalogo"); }
 
 QString NormalizzaClasseATC(const QString &classe)
@@ -344,8 +461,62 @@ std::optional<QString> ControllaClasseATC(const QSqlDatabase &db, const QString 
     return classe;
 }
 
-QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente)
+std::optional<QList<AllergiaCorrispondente>> AllergieCorrispondentiNominate(const QSqlDatabase &cartella,
+                                                                            const QSqlDatabase &lookups, int IDPaziente,
+                                                                            const FarmacoInEsame &farmaco, QString *errore)
 {
-    return QStringLiteral("Attenzione : il farmaco ") + f.Nome + QStringLiteral(" contiene il principio attivo ") + f.NomePrincipio
-           + QStringLiteral(" che risulta presente nelle seguenti allergie del paziente ") + paziente;
+    QList<AllergiaPaziente> allergie;
+    if (!AllergiePaziente(cartella, IDPaziente, &allergie, errore))
+        return std::nullopt;
+    QList<AllergiaCorrispondente> corrispondenti;
+    for (const AllergiaPaziente &a : std::as_const(allergie)) {
+        const MotivoAllergia motivo = MotivoCorrispondenza(a, farmaco);
+        if (motivo == MotivoAllergia::Nessuno)
+            continue;
+        const std::optional<QString> nome =
+            DatiTerapie::NomeAllergene(cartella, lookups, a.Categoria, a.Allergene, NormalizzaClasseATC(a.ClasseATC), errore);
+        if (!nome)
+            return std::nullopt;
+        corrispondenti.append({a, motivo, nome->isEmpty() ? NormalizzaClasseATC(a.ClasseATC) : *nome});
+    }
+    return corrispondenti;
+}
+
+QString TestoVerificaAllergie(const FarmacoInEsame &f, const QString &paziente, const QList<AllergiaCorrispondente> &corrispondenti)
+{
+    QStringList voci;
+    bool soloPrincipio = !f.NomePrincipio.isEmpty();
+    for (const AllergiaCorrispondente &c : corrispondenti) {
+        QString motivo;
+        switch (c.Motivo) {
+        case MotivoAllergia::StessoFarmaco:
+            motivo = QStringLiteral("stesso farmaco");
+            break;
+        case MotivoAllergia::StessoPrincipio:
+            motivo = c.Allergia.Categoria == 1 ? QStringLiteral("farmaco con lo stesso principio attivo")
+                                               : QStringLiteral("stesso principio attivo");
+            break;
+        case MotivoAllergia::ClasseATC:
+            motivo = QStringLiteral("il farmaco appartiene alla classe ATC ") + NormalizzaClasseATC(c.Allergia.ClasseATC);
+            soloPrincipio = false;
+            break;
+        case MotivoAllergia::Nessuno:
+            continue;
+        }
+        voci << QStringLiteral("%1 (%2: %3)")
+                    .arg(c.Nome, c.Allergia.Allergia ? QStringLiteral("allergia") : QStringLiteral("intolleranza"), motivo);
+    }
+    // The principle is named as the cause only when every match is through it.
+    QString testo = soloPrincipio
+                        ? QStringLiteral("Attenzione : il farmaco ") + f.Nome + QStringLiteral(" contiene il principio attivo ")
+                              + f.NomePrincipio + QStringLiteral(" che risulta presente nelle seguenti allergie del paziente ")
+                        : QStringLiteral("Attenzione : il farmaco ") + f.Nome
+                              + (f.NomePrincipio.isEmpty() ? QString() : QStringLiteral(" (principio attivo ") + f.NomePrincipio
+                                                                            + (f.ATC.isEmpty() ? QString() : QStringLiteral(", codice ATC ") + f.ATC)
+                                                                            + QLatin1Char(')'))
+                              + QStringLiteral(" corrisponde alle seguenti allergie del paziente ");
+    testo += paziente;
+    if (!voci.isEmpty())
+        testo += QStringLiteral(": ") + voci.join(QStringLiteral("; ")) + QLatin1Char('.');
+    return testo;
 }

@@ -44,12 +44,18 @@ struct AllergiaPaziente
     int PrincipioAllergene = 0; // category 1: the allergen drug's principle
     QString ClasseATC;
     bool Chiusa = false;        // it has an end date
+    bool Allergia = true;       // false: an intolerance
 };
+// Why an allergy matches a drug.
+enum class MotivoAllergia { Nessuno, StessoFarmaco, StessoPrincipio, ClasseATC };
 // True when an open allergy matches the drug: the same product, the same principle
 // (the product's or the prescription's own; never a missing one) or an ATC class that
 // begins the drug's ATC code or any of its principle's product codes (never an empty
 // class). Other categories never match a drug.
 bool AllergicoAlFarmaco(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
+// The same test, saying why it matches (the product itself first, then the principle,
+// then the class).
+MotivoAllergia MotivoCorrispondenza(const AllergiaPaziente &allergia, const FarmacoInEsame &farmaco);
 // An ATC class as stored and compared: capitals, no blanks.
 QString NormalizzaClasseATC(const QString &classe);
 // The class typed for an allergy, normalised, when it is a code of the catalogue's
@@ -64,18 +70,22 @@ QList<int> AllergieCorrispondenti(const QList<AllergiaPaziente> &allergie, const
 struct RigaInterazione
 {
     QString Farmaco, PrincipioAttivo, Interazione;
+    QString Gravita, Fonte;   // the starting table's; empty for the supplier's
 };
 struct EsitoInterazioni
 {
-    bool Disponibile = true;   // false: the catalogue holds no interaction table
+    bool Disponibile = true;   // false: neither the supplier's nor the starting table holds a row
     bool Letto = true;         // false: a query failed (Errore says why)
     QString Errore;
+    QString Tabella;           // the table checked, named for the doctor
     QList<RigaInterazione> Righe;
 };
 // The drug against the patient's running therapies (continuous, or not yet over on
-// oggi) and pending prescriptions, each through its principle (the product's, or the
-// one prescribed); escluso is the prescription under test. A therapy of the drug's
-// own principle is no interaction.
+// oggi) and pending prescriptions; escluso is the prescription under test. The
+// supplier's table, when it holds any row, pairs principles (the product's, or the
+// one prescribed); otherwise the archive's starting table pairs ATC codes or classes
+// (every code of the drug: its product's, its principle's products'). A therapy of
+// the drug's own principle is no interaction.
 EsitoInterazioni CercaInterazioni(const QSqlDatabase &db, int IDPaziente, const FarmacoInEsame &farmaco,
                                   const QDate &oggi, int escluso);
 // The text of the warning when the catalogue cannot check interactions.
@@ -110,8 +120,35 @@ int IndiceNotaValido(int indice);
 // name (it must stay inside the folder).
 QString FileNotaCUF(const QString &cartella, const QString &codice);
 
+// A prescribing note as the catalogue's code table describes it, for when its text
+// file is not installed: its name ("Nota 01") and what the table says of it (in the
+// open-data catalogue, the drugs the note covers). An empty name: no such note.
+struct NotaCatalogo
+{
+    QString Nome, Descrizione;
+};
+std::optional<NotaCatalogo> NotaDelCatalogo(const QSqlDatabase &db, const QString &codice, QString *errore = nullptr);
+// The page shown in place of the note's missing text: the note, the drugs it covers,
+// and where its full text is published.
+QString PaginaNotaSenzaTesto(const NotaCatalogo &nota);
+
 // The warning when the prescribed product is no longer in the catalogue.
 QString TestoFarmacoNonInCatalogo();
 
-// The warning over the allergies that match a drug about to be prescribed.
-QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente);
+// An allergy that matches the drug, with its allergen's name as the list shows it.
+struct AllergiaCorrispondente
+{
+    AllergiaPaziente Allergia;
+    MotivoAllergia Motivo = MotivoAllergia::Nessuno;
+    QString Nome;
+};
+// The patient's open allergies that match the drug, named; nothing when a read failed.
+std::optional<QList<AllergiaCorrispondente>> AllergieCorrispondentiNominate(const QSqlDatabase &cartella,
+                                                                            const QSqlDatabase &lookups, int IDPaziente,
+                                                                            const FarmacoInEsame &farmaco,
+                                                                            QString *errore = nullptr);
+// The warning over the allergies that match a drug about to be prescribed: the drug,
+// then each matching allergy with the reason it matches (the same product, the same
+// principle, or the ATC class the drug belongs to, named).
+QString TestoVerificaAllergie(const FarmacoInEsame &farmaco, const QString &paziente,
+                              const QList<AllergiaCorrispondente> &corrispondenti);

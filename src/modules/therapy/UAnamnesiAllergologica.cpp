@@ -1,6 +1,7 @@
 #include "modules/therapy/UAnamnesiAllergologica.h"
 
 #include "core/UGlobal.h"
+#include "data/UDatiStile.h"
 #include "modules/therapy/Allergeni.h"
 #include "modules/therapy/DatiTerapie.h"
 #include "modules/therapy/UModificaAnamnesiAllergologica.h"
@@ -72,7 +73,11 @@ void TfrmAnamnesiAllergologica::ImpostaModalitaVerifica(const FarmacoInEsame &fa
     m_farmaco = farmaco;
     m_verifica = true;
     const QString paziente = TPazienteCorrente::Istanza()->Nominativo();
-    m_avviso->setText(TestoVerificaAllergie(farmaco, paziente));
+    QString errore;
+    const std::optional<QList<AllergiaCorrispondente>> allergie = AllergieCorrispondentiNominate(
+        DBCartella(), DBLookups(), TPazienteCorrente::Istanza()->IDPaziente(), farmaco, &errore);
+    // A warning whose allergies could not be named still warns; the list below shows them.
+    m_avviso->setText(TestoVerificaAllergie(farmaco, paziente, allergie.value_or(QList<AllergiaCorrispondente>())));
     m_avviso->show();
     setWindowTitle(QStringLiteral("Possibile allergia rilevata per il farmaco ") + farmaco.Nome);
     Tabella()->setFilter([](const RecordSet::Row &r) { return r.value(QStringLiteral("AllergicoAlFarmaco")).toBool(); });

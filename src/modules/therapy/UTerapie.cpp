@@ -367,17 +367,16 @@ void TfrmTerapie::CercaInterazioni_Allergie(int IDTerapia)
             m_avvisoInterazioni = true;
             MessaggioDialogo(MotivoInterazioniNonDisponibili(), mtAttenzione, mbOK);
         } else if (!e.Righe.isEmpty()) {
-            TfrmAlertInterazioni(f, nomePaziente, e.Righe, this).exec();
+            TfrmAlertInterazioni(f, nomePaziente, e.Righe, e.Tabella, this).exec();
         }
     }
 
-    QList<AllergiaPaziente> allergie;
-    if (!LetturaRiuscita(AllergiePaziente(db, paziente(), &allergie, &errore), QStringLiteral("le allergie del paziente"), errore))
-        return;
-    if (AllergieCorrispondenti(allergie, f).isEmpty())
+    const std::optional<QList<AllergiaCorrispondente>> allergie =
+        AllergieCorrispondentiNominate(db, DBLookups(), paziente(), f, &errore);
+    if (!LetturaRiuscita(allergie.has_value(), QStringLiteral("le allergie del paziente"), errore) || allergie->isEmpty())
         return;
     // The doctor acknowledges the warning, then sees the allergies that match.
-    MessaggioDialogo(TestoVerificaAllergie(f, nomePaziente), mtAttenzione, mbOK);
+    MessaggioDialogo(TestoVerificaAllergie(f, nomePaziente, *allergie), mtAttenzione, mbOK);
     if (TfrmAnamnesiAllergologica *lista = ApriAnamnesiAllergologica())
         lista->ImpostaModalitaVerifica(f);
 }

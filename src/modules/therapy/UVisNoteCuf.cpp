@@ -1,7 +1,9 @@
 #include "modules/therapy/UVisNoteCuf.h"
 
 #include "core/UGlobal.h"
+#include "data/UDatiStile.h"
 #include "modules/therapy/ControlliTerapia.h"
+#include "ui/CampiCollegati.h"
 #include "ui/MessaggioDialogo.h"
 #include "ui/UCommonUI.h"
 
@@ -56,6 +58,9 @@ TfrmVisNoteCuf::TfrmVisNoteCuf(const QString &codice, const QString &testo, bool
             vista->setPlainText(semplice);
         else
             vista->setHtml(html);
+    } else if (Qt::mightBeRichText(testo)) {
+        vista->setOpenExternalLinks(true);
+        vista->setHtml(testo);
     } else {
         vista->setPlainText(testo);
     }
@@ -87,12 +92,32 @@ TfrmVisNoteCuf::TfrmVisNoteCuf(const QString &codice, const QString &testo, bool
 
 int TfrmVisNoteCuf::IndiceNota() const { return m_note ? m_note->currentIndex() + 1 : 1; }
 
+namespace {
+// Without the note's file, what the catalogue says of it; false (and the message) when
+// it says nothing either.
+bool MostraNotaDelCatalogo(const QString &codice, QWidget *parent)
+{
+    QString errore;
+    const std::optional<NotaCatalogo> nota = NotaDelCatalogo(DBCartella(), codice, &errore);
+    if (!LetturaRiuscita(nota.has_value(), QStringLiteral("la nota del catalogo dei farmaci"), errore))
+        return false;
+    if (nota->Nome.isEmpty()) {
+        MessaggioDialogo(QStringLiteral("Impossibile trovare la nota specificata"), mtAttenzione, mbOK);
+        return false;
+    }
+    TfrmVisNoteCuf f(codice, PaginaNotaSenzaTesto(*nota), false, {}, 1, parent);
+    f.exec();
+    return true;
+}
+}
+
 void ScegliNotaCUF(QString &classe, int &indiceNota, const QString &nota1, const QString &nota2, const QString &codice,
                    QWidget *parent)
 {
     QString html, testo;
     if (!LeggiNotaCUF(codice, &html, &testo)) {
-        MessaggioDialogo(QStringLiteral("Impossibile trovare la nota specificata"), mtAttenzione, mbOK);
+        // Without the note's text the class cannot be read from it: it stays as it was.
+        MostraNotaDelCatalogo(codice, parent);
         indiceNota = IndiceNotaValido(indiceNota);
         return;
     }
@@ -116,7 +141,7 @@ void MostraNotaCUF(const QString &codice, QWidget *parent)
 {
     QString html, testo;
     if (!LeggiNotaCUF(codice, &html, &testo)) {
-        MessaggioDialogo(QStringLiteral("Impossibile trovare la nota specificata"), mtAttenzione, mbOK);
+        MostraNotaDelCatalogo(codice, parent);
         return;
     }
     TfrmVisNoteCuf f(codice, testo, false, {}, 1, parent);

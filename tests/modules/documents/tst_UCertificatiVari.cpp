@@ -192,8 +192,10 @@ private slots:
             Figlio<QPushButton>(d, "btConferma")->click();
         });
         Figlio<QPushButton>(&f, "btCompila")->click();
-        const QString compilato = CartellaTemp() + QStringLiteral("/Lettera.rvf");
-        QCOMPARE(m_editor->aperti, QStringList{compilato});
+        QCOMPARE(m_editor->aperti.size(), 1);
+        const QString compilato = m_editor->aperti.first();
+        // The filled letter is the patient's document, not a shared temporary file.
+        QVERIFY2(compilato.startsWith(CartellaDocumentiArchivio() + QStringLiteral("/Pazienti/")), qPrintable(compilato));
         QTextDocument d;
         QVERIFY(ModelliTesto::Carica(d, compilato));
         QCOMPARE(d.toPlainText(), QStringLiteral("Cara Maria Grazia, controllo"));

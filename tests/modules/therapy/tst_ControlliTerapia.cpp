@@ -1,5 +1,6 @@
 #include "core/Orologio.h"
 #include "data/CatalogoFarmaci.h"
+#include "data/UDatiStile.h"
 #include "modules/therapy/ControlliTerapia.h"
 #include "support/ArchivioTest.h"
 
@@ -17,10 +18,13 @@ class TestControlliTerapia : public QObject
     enum : qint64 {
         AMOXIL = 900000011, PENICILLINA = 900000012, BRUFEN = 900000013, SENZA_PA1 = 900000014,
         SENZA_PA2 = 900000015, COUMADIN = 900000016, AMOXI_GEN = 900000017, ANALGESICO = 900000018, NOTA = 900000019,
-        MISTO_J = 900000020, MISTO_M = 900000021, FUORI_CATALOGO = 900000099
+        MISTO_J = 900000020, MISTO_M = 900000021, SIMVASTATINA = 900000022, CLARITROMICINA = 900000023,
+        PRAVASTATINA = 900000024, SIMVA_EZETIMIBE = 900000025, AZATIOPRINA = 900000026, ALLOPURINOLO = 900000027,
+        FUORI_CATALOGO = 900000099
     };
     enum { pAMOXICILLINA = 990001, pIBUPROFENE = 990002, pWARFARIN = 990003, pPARACETAMOLO = 990004, pBENZILPEN = 990005,
-           pMISTO = 990006 };
+           pMISTO = 990006, pSIMVASTATINA = 990007, pCLARITROMICINA = 990008, pPRAVASTATINA = 990009,
+           pSIMVA_EZETIMIBE = 990010, pAZATIOPRINA = 990011, pALLOPURINOLO = 990012 };
 
     ArchivioTemporaneo &a() { return *m_a; }
     void farmaco(qint64 codice, const QString &nome, const QVariant &principio, const QString &atc)
@@ -48,7 +52,10 @@ private slots:
         m_altro = a().nuovoPaziente("Bianchi", "Luca");
         for (auto [codice, nome] : {std::pair{pAMOXICILLINA, "amoxicillina"}, {pIBUPROFENE, "ibuprofene"},
                                     {pWARFARIN, "warfarin"}, {pPARACETAMOLO, "paracetamolo"}, {pBENZILPEN, "benzilpenicillina"},
-                                    {pMISTO, "principio di due classi"}})
+                                    {pMISTO, "principio di due classi"}, {pSIMVASTATINA, "simvastatina"},
+                                    {pCLARITROMICINA, "claritromicina"}, {pPRAVASTATINA, "pravastatina"},
+                                    {pSIMVA_EZETIMIBE, "simvastatina/ezetimibe"}, {pAZATIOPRINA, "azatioprina"},
+                                    {pALLOPURINOLO, "allopurinolo"}})
             QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (?, ?)", {codice, nome}));
         farmaco(AMOXIL, "AMOXIL*12CPR 1G", pAMOXICILLINA, "J01CA04");
         farmaco(AMOXI_GEN, "AMOXICILLINA GEN*12CPR 1G", pAMOXICILLINA, "J01CA04");
@@ -61,6 +68,12 @@ private slots:
         // One principle whose products sit in two ATC classes.
         farmaco(MISTO_J, "MISTO J*10CPR", pMISTO, "J01CA99");
         farmaco(MISTO_M, "MISTO M*10CPR", pMISTO, "M01AE99");
+        farmaco(SIMVASTATINA, "SIMVASTATINA*28CPR 20MG", pSIMVASTATINA, "C10AA01");
+        farmaco(CLARITROMICINA, "CLARITROMICINA*14CPR 500MG", pCLARITROMICINA, "J01FA09");
+        farmaco(PRAVASTATINA, "PRAVASTATINA*14CPR 20MG", pPRAVASTATINA, "C10AA03");
+        farmaco(SIMVA_EZETIMIBE, "SIMVASTATINA EZETIMIBE*30CPR", pSIMVA_EZETIMIBE, "C10BA02");
+        farmaco(AZATIOPRINA, "AZATIOPRINA*50CPR 50MG", pAZATIOPRINA, "L04AX01");
+        farmaco(ALLOPURINOLO, "ALLOPURINOLO*30CPR 300MG", pALLOPURINOLO, "M04AA01");
         // The archive's catalogue carries the ATC tree.
         QVERIFY(a().valore("SELECT COUNT(*) FROM \"ATC GMP\" WHERE \"Codice\" IN ('J01C', 'J01CA')").toInt() == 2);
     }
@@ -136,6 +149,54 @@ private slots:
         QString errore;
         QVERIFY2(AllergiePaziente(a().clinica(), m_paziente, &allergie, &errore), qPrintable(errore));
         QCOMPARE(AllergieCorrispondenti(allergie, f), atteso ? QList<int>{id} : QList<int>{});
+    }
+
+    // The warning finishes its sentence: each matching allergy, and why it matches.
+    void testoAllergie_data()
+    {
+        QTest::addColumn<QVariantList>("allergie");   // per allergy: category, allergen, class, allergy (not intolerance)
+        QTest::addColumn<qint64>("prodotto");
+        QTest::addColumn<QString>("atteso");
+        const QString principio =
+            QStringLiteral("Attenzione : il farmaco AMOXIL 12 CPR 1 G contiene il principio attivo amoxicillina che risulta "
+                           "presente nelle seguenti allergie del paziente Zoè Verdi: ");
+        const QString classe = QStringLiteral("Attenzione : il farmaco AMOXIL 12 CPR 1 G (principio attivo amoxicillina, "
+                                              "codice ATC J01CA04) corrisponde alle seguenti allergie del paziente Zoè Verdi: ");
+        QTest::newRow("stesso farmaco") << QVariantList{QVariantList{1, AMOXIL, "", true}} << qint64(AMOXIL)
+                                        << principio + "AMOXIL 12 CPR 1 G (allergia: stesso farmaco).";
+        QTest::newRow("farmaco dello stesso principio")
+            << QVariantList{QVariantList{1, AMOXI_GEN, "", false}} << qint64(AMOXIL)
+            << principio + "AMOXICILLINA GEN 12 CPR 1 G (intolleranza: farmaco con lo stesso principio attivo).";
+        QTest::newRow("principio") << QVariantList{QVariantList{2, pAMOXICILLINA, "", true}} << qint64(AMOXIL)
+                                   << principio + "amoxicillina (allergia: stesso principio attivo).";
+        QTest::newRow("classe ATC")
+            << QVariantList{QVariantList{3, 0, "j01c", true}} << qint64(AMOXIL)
+            << classe + "J01C - %1 (allergia: il farmaco appartiene alla classe ATC J01C).";
+        QTest::newRow("principio e classe, l'altra no")
+            << QVariantList{QVariantList{2, pAMOXICILLINA, "", true}, QVariantList{3, 0, "J01C", false},
+                            QVariantList{2, pIBUPROFENE, "", true}}
+            << qint64(AMOXIL)
+            << classe + "amoxicillina (allergia: stesso principio attivo); J01C - %1 (intolleranza: il farmaco appartiene alla classe ATC J01C).";
+    }
+    void testoAllergie()
+    {
+        QFETCH(QVariantList, allergie);
+        QFETCH(qint64, prodotto);
+        QFETCH(QString, atteso);
+        const int paziente = a().nuovoPaziente("Verdi", "Zoè");
+        for (const QVariant &v : allergie) {
+            const QVariantList r = v.toList();
+            QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
+                               "\"IDAllergene\", \"ClasseATC\") VALUES (?, ?, ?, ?, ?)",
+                               {paziente, r.at(3).toBool() ? 1 : 0, r.at(0), r.at(1), r.at(2)}));
+        }
+        const FarmacoInEsame f = LeggiFarmacoInEsame(a().clinica(), prodotto, 0).value();
+        QString errore;
+        const auto corrispondenti = AllergieCorrispondentiNominate(a().clinica(), DBLookups(), paziente, f, &errore);
+        QVERIFY2(corrispondenti.has_value(), qPrintable(errore));
+        // The class is named as the catalogue names it.
+        const QString nomeClasse = a().valore("SELECT \"Descrizione\" FROM \"ATC GMP\" WHERE \"Codice\" = 'J01C'").toString();
+        QCOMPARE(TestoVerificaAllergie(f, "Zoè Verdi", *corrispondenti), atteso.contains("%1") ? atteso.arg(nomeClasse) : atteso);
     }
 
     // A prescribed product no longer in the catalogue is said, never passed silently.
@@ -250,14 +311,80 @@ private slots:
 
     void interazioniSenzaTabella()
     {
-        // The open-data catalogue has no interactions: the check says it could not run.
+        // Neither the supplier's table nor the starting one holds a row: the check says it could not run.
+        QVERIFY(a().esegui("CREATE TEMPORARY TABLE \"Copia Iniziali\" AS SELECT * FROM \"Interazioni Iniziali\""));
+        QVERIFY(a().esegui("DELETE FROM \"Interazioni Iniziali\""));
         terapia(m_paziente, COUMADIN, 0, 0, false, true, 10, 0);
         const int nuova = terapia(m_paziente, AMOXIL, 0, 0, true, false, 0, 1);
         const EsitoInterazioni e =
             CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova).value(), Orologio::Oggi(), nuova);
+        QVERIFY(a().esegui("INSERT INTO \"Interazioni Iniziali\" SELECT * FROM \"Copia Iniziali\""));
+        QVERIFY(a().esegui("DROP TABLE \"Copia Iniziali\""));
         QVERIFY(e.Letto);
         QVERIFY(!e.Disponibile);
         QVERIFY(MotivoInterazioniNonDisponibili().startsWith("Controllo interazioni non disponibile: "));
+    }
+
+    // The archive's starting table: every row says how grave it is and where it comes from.
+    void tabellaIniziale()
+    {
+        QVERIFY(a().valore("SELECT COUNT(*) FROM \"Interazioni Iniziali\"").toInt() > 100);
+        QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Interazioni Iniziali\" WHERE \"Gravita\" NOT IN ('Controindicata', 'Grave') "
+                            "OR \"Fonte\" = '' OR \"Descrizione\" = '' OR \"ATC1\" = '' OR \"ATC2\" = ''")
+                     .toInt(),
+                 0);
+    }
+
+    // With no supplier's table the starting one pairs ATC codes and classes, in either
+    // order; the supplier's, once it holds rows, is the one checked.
+    void interazioniTabellaIniziale_data()
+    {
+        QTest::addColumn<qint64>("inCorso");     // the running therapy
+        QTest::addColumn<qint64>("prodotto");    // the new prescription
+        QTest::addColumn<int>("principio");      // by principle when prodotto is 0
+        QTest::addColumn<bool>("fornitore");     // the supplier's table holds a row
+        QTest::addColumn<QString>("atteso");     // "Farmaco|Gravità|source begins", empty for none
+        QTest::newRow("simvastatina su claritromicina in corso")
+            << qint64(CLARITROMICINA) << qint64(SIMVASTATINA) << 0 << false << "CLARITROMICINA 14 CPR 500 MG|Controindicata|Phansalkar";
+        QTest::newRow("claritromicina su simvastatina in corso")
+            << qint64(SIMVASTATINA) << qint64(CLARITROMICINA) << 0 << false << "SIMVASTATINA 28 CPR 20 MG|Controindicata|Phansalkar";
+        QTest::newRow("simvastatina per principio")
+            << qint64(CLARITROMICINA) << qint64(0) << int(pSIMVASTATINA) << false << "CLARITROMICINA 14 CPR 500 MG|Controindicata|Phansalkar";
+        QTest::newRow("associazione con ezetimibe")
+            << qint64(CLARITROMICINA) << qint64(SIMVA_EZETIMIBE) << 0 << false << "CLARITROMICINA 14 CPR 500 MG|Controindicata|Phansalkar";
+        QTest::newRow("pravastatina no") << qint64(CLARITROMICINA) << qint64(PRAVASTATINA) << 0 << false << "";
+        QTest::newRow("allopurinolo e azatioprina")
+            << qint64(AZATIOPRINA) << qint64(ALLOPURINOLO) << 0 << false << "AZATIOPRINA 50 CPR 50 MG|Grave|Schede tecniche";
+        QTest::newRow("nessuna coppia") << qint64(COUMADIN) << qint64(SIMVASTATINA) << 0 << false << "";
+        QTest::newRow("la tabella del fornitore ha la precedenza")
+            << qint64(CLARITROMICINA) << qint64(SIMVASTATINA) << 0 << true << "";
+    }
+    void interazioniTabellaIniziale()
+    {
+        QFETCH(qint64, inCorso);
+        QFETCH(qint64, prodotto);
+        QFETCH(int, principio);
+        QFETCH(bool, fornitore);
+        QFETCH(QString, atteso);
+        if (fornitore)
+            QVERIFY(a().esegui("INSERT INTO \"Interazioni\" (\"CodicePrincipio1\", \"CodicePrincipio2\", \"Descrizione\") VALUES "
+                               "(?, ?, 'Effetto anticoagulante aumentato')",
+                               {pWARFARIN, pAMOXICILLINA}));
+        terapia(m_paziente, inCorso, 0, 0, false, true, 10, 0);
+        const int nuova = terapia(m_paziente, prodotto, principio, prodotto ? 0 : 1, true, false, 0, 1);
+        const EsitoInterazioni e =
+            CercaInterazioni(a().clinica(), m_paziente, FarmacoDellaTerapia(a().clinica(), nuova).value(), Orologio::Oggi(), nuova);
+        QVERIFY2(e.Letto, qPrintable(e.Errore));
+        QVERIFY(e.Disponibile);
+        QCOMPARE(e.Tabella, fornitore ? QStringLiteral("tabella delle interazioni del fornitore dei dati")
+                                      : QStringLiteral("tabella iniziale di Velmora (elenco ad alta priorità di Phansalkar et "
+                                                       "al., JAMIA 2012, e controindicazioni delle schede tecniche)"));
+        QStringList righe;
+        for (const RigaInterazione &r : e.Righe) {
+            QVERIFY(!r.Interazione.isEmpty());
+            righe << r.Farmaco + "|" + r.Gravita + "|" + r.Fonte.left(atteso.section('|', 2).size());
+        }
+        QCOMPARE(righe.join("\n"), atteso);
     }
 
     void interazioniNonLette()
@@ -278,6 +405,34 @@ private slots:
         QVERIFY2(e.Errore.contains("Farmaci"), qPrintable(e.Errore));
         QVERIFY(!letto);
         QVERIFY(!errore.isEmpty());
+    }
+
+    // Without the note's file, the open data still say which note it is and what it
+    // covers, and where its text is published.
+    void notaDelCatalogo_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<QString>("nome");       // empty: no such note
+        QTest::addColumn<QString>("contiene");
+        QTest::newRow("nota 1") << "01" << "Nota 01" << "pantoprazolo, omeprazolo";
+        QTest::newRow("nota 13 con spazi") << " 13 " << "Nota 13" << "simvastatina";
+        QTest::newRow("nessuna nota") << "Z9" << "" << "";
+    }
+    void notaDelCatalogo()
+    {
+        QFETCH(QString, codice);
+        QFETCH(QString, nome);
+        QFETCH(QString, contiene);
+        QString errore;
+        const std::optional<NotaCatalogo> nota = NotaDelCatalogo(a().clinica(), codice, &errore);
+        QVERIFY2(nota.has_value(), qPrintable(errore));
+        QCOMPARE(nota->Nome, nome);
+        if (nome.isEmpty())
+            return;
+        QVERIFY2(nota->Descrizione.contains(contiene), qPrintable(nota->Descrizione));
+        const QString pagina = PaginaNotaSenzaTesto(*nota);
+        for (const QString &atteso : {nome, contiene, QStringLiteral("https://www.aifa.gov.it/note-aifa")})
+            QVERIFY2(pagina.contains(atteso), qPrintable(pagina));
     }
 
     void massimoPezzi_data()

@@ -60,8 +60,14 @@ private slots:
         QCOMPARE(lista->Tabella()->count(), 1);
         QCOMPARE(lista->Tabella()->value("ID").toInt(), classe);
         QCOMPARE(lista->windowTitle(), QStringLiteral("Possibile allergia rilevata per il farmaco AMOXIL 12 CPR 1 G"));
-        QVERIFY(Figlio<QLabel>(lista, "lbAvviso")->text().startsWith(
-            "Attenzione : il farmaco AMOXIL 12 CPR 1 G contiene il principio attivo amoxicillina prova"));
+        // The warning names the matching allergy and why: the class, not the principle.
+        const QString avviso = Figlio<QLabel>(lista, "lbAvviso")->text();
+        QVERIFY2(avviso.startsWith("Attenzione : il farmaco AMOXIL 12 CPR 1 G (principio attivo amoxicillina prova, codice "
+                                   "ATC J01CA04) corrisponde alle seguenti allergie del paziente "),
+                 qPrintable(avviso));
+        QVERIFY2(avviso.endsWith(": J01C - " + lista->Tabella()->value("Allergene").toString().mid(7)
+                                 + " (allergia: il farmaco appartiene alla classe ATC J01C)."),
+                 qPrintable(avviso));
 
         // The only match closed: nothing left to show, the list writes and closes.
         QuandoAperto<TfrmModificaAnamnesiAllergologica>([](TfrmModificaAnamnesiAllergologica *f) {

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTextBrowser>
 #include <QtTest>
 
 // A prescription through the therapy list and its editor, stopped by an allergy the
@@ -64,6 +65,46 @@ class TestUTerapie : public QObject
     std::unique_ptr<CartellaAperta> m_cartella;
     ArchivioTemporaneo &a() { return m_cartella->archivio(); }
 
+    // What the interaction warning showed: each row's cells joined by "|".
+    struct Avviso
+    {
+        QString titolo, tabella;
+        QStringList intestazioni, righe;
+    };
+    // Prescribes the product by name from the therapy list, answering the warning.
+    Avviso prescriviConAvviso(qint64 codice, const QString &nome)
+    {
+        FarmaciProva farmaci;
+        farmaci.codice = codice;
+        farmaci.nome = nome;
+        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
+        Avviso avviso;
+        auto *lista = m_cartella->figlio<TfrmTerapie>();
+        if (!lista)
+            return avviso;
+        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
+            Scegli(f, "cbModalita", "Indicazione del Nome del Farmaco");
+            Premi(f, "btFarmaco");
+            Premi(f, "btConferma");
+        });
+        QuandoAperto<TfrmAlertInterazioni>([&avviso](TfrmAlertInterazioni *d) {
+            avviso.titolo = d->windowTitle();
+            avviso.tabella = Figlio<QLabel>(d, "lbTabella")->text();
+            auto *g = Figlio<QTableWidget>(d, "grInterazioni");
+            for (int c = 0; c < g->columnCount(); ++c)
+                avviso.intestazioni << g->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < g->rowCount(); ++r) {
+                QStringList celle;
+                for (int c = 0; c < g->columnCount(); ++c)
+                    celle << g->item(r, c)->text();
+                avviso.righe << celle.join('|');
+            }
+            Premi(d, "btOK");
+        });
+        Premi(lista, "SBNuovo");
+        return avviso;
+    }
+
 private slots:
     void cleanup()
     {
@@ -86,6 +127,8 @@ private slots:
             QVERIFY(a().esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", "
                                "\"IDAllergene\", \"ClasseATC\") VALUES (?, 1, 3, 0, 'J01C')",
                                {p}));
+        // Neither interaction table holds a row: the check says so.
+        QVERIFY(a().esegui("DELETE FROM \"Interazioni Iniziali\""));
         FarmaciProva farmaci;
         farmaci.codice = 900000011;
         farmaci.nome = "AMOXIL 12 CPR 1 G";
@@ -113,8 +156,11 @@ private slots:
         QCOMPARE(a().valore("SELECT COUNT(*) FROM \"Terapie\" WHERE \"IDPaziente\" = ?", {altro}).toInt(), 0);
         // The empty interaction table is said, and the allergy stops the doctor.
         QVERIFY(a().risposte().mostrato("Controllo interazioni non disponibile: "));
-        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco AMOXIL 12 CPR 1 G contiene il principio attivo amoxicillina "
-                                        "che risulta presente nelle seguenti allergie del paziente"));
+        // Matched through its class, the drug is not said to be in the allergies by its principle.
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco AMOXIL 12 CPR 1 G (principio attivo amoxicillina, codice ATC "
+                                        "J01CA04) corrisponde alle seguenti allergie del paziente "));
+        QVERIFY(a().risposte().mostrato("(allergia: il farmaco appartiene alla classe ATC J01C)."));
+        QVERIFY(!a().risposte().mostrato("contiene il principio attivo"));
         auto *allergie = m_cartella->figlio<TfrmAnamnesiAllergologica>();
         QVERIFY(allergie);
         QVERIFY(allergie->InVerifica());
@@ -188,8 +234,9 @@ private slots:
                      .toInt(),
                  1);
         QCOMPARE(lista->qDaStampare()->value("FarmacoFormattato").toString(), QStringLiteral("amoxicillina"));
-        // Prescribed by principle, it is checked through its principle.
-        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco amoxicillina contiene il principio attivo amoxicillina"));
+        // Prescribed by principle, it is checked through its principle (and its products' class).
+        QVERIFY(a().risposte().mostrato("Attenzione : il farmaco amoxicillina (principio attivo amoxicillina"));
+        QVERIFY(a().risposte().mostrato("(allergia: il farmaco appartiene alla classe ATC J01C)."));
     }
 
     void replicaENota()
@@ -258,30 +305,59 @@ private slots:
         QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
                            "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, '2024-01-01', 900000016, 0, 1, 0, 0)",
                            {paziente}));
-        FarmaciProva farmaci;
-        farmaci.codice = 900000011;
-        farmaci.nome = "AMOXIL 12 CPR 1 G";
-        m_cartella->principale().ApriVoce(VoceCartella::Terapie);
-        auto *lista = m_cartella->figlio<TfrmTerapie>();
-        QVERIFY(lista);
-        QuandoAperto<TfrmModificaTerapia>([](TfrmModificaTerapia *f) {
-            Scegli(f, "cbModalita", "Indicazione del Nome del Farmaco");
-            Premi(f, "btFarmaco");
-            Premi(f, "btConferma");
-        });
-        QStringList righe;
-        QString titolo;
-        QuandoAperto<TfrmAlertInterazioni>([&](TfrmAlertInterazioni *d) {
-            titolo = d->windowTitle();
-            auto *g = Figlio<QTableWidget>(d, "grInterazioni");
-            for (int r = 0; r < g->rowCount(); ++r)
-                righe << g->item(r, 0)->text() + "|" + g->item(r, 1)->text() + "|" + g->item(r, 2)->text();
-            Premi(d, "btOK");
-        });
-        Premi(lista, "SBNuovo");
-        QCOMPARE(titolo, QStringLiteral("Possibile interazione rilevata per il farmaco AMOXIL 12 CPR 1 G"));
-        QCOMPARE(righe, QStringList{"COUMADIN 30 CPR 5 MG|warfarin|Effetto anticoagulante aumentato"});
+        const Avviso avviso = prescriviConAvviso(900000011, "AMOXIL 12 CPR 1 G");
+        QCOMPARE(avviso.titolo, QStringLiteral("Possibile interazione rilevata per il farmaco AMOXIL 12 CPR 1 G"));
+        QCOMPARE(avviso.righe, QStringList{"COUMADIN 30 CPR 5 MG|warfarin|Effetto anticoagulante aumentato"});
+        QCOMPARE(avviso.tabella, QStringLiteral("Interazioni controllate con la tabella delle interazioni del fornitore dei dati."));
         QVERIFY(!a().risposte().mostrato("Controllo interazioni non disponibile"));
+    }
+
+    // Out of the box: simvastatin prescribed while clarithromycin runs is stopped by the
+    // archive's starting table, which the warning names.
+    void interazioneTabellaIniziale()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Zoè", "1950-05-03");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        const int paziente = m_cartella->paziente();
+        QVERIFY(a().esegui("INSERT INTO \"Principi Attivi\" (\"Codice\", \"Descrizione\") VALUES (990007, 'simvastatina'), "
+                           "(990008, 'claritromicina')"));
+        QVERIFY(a().esegui("INSERT INTO \"Farmaci\" (\"CodiceProdotto\", \"Descrizione\", \"PrincipioAttivo\", \"ATCGMP\") "
+                           "VALUES (900000022, 'SIMVASTATINA*28CPR 20MG', 990007, 'C10AA01'), "
+                           "(900000023, 'CLARITROMICINA*14CPR 500MG', 990008, 'J01FA09')"));
+        QVERIFY(a().esegui("INSERT INTO \"Terapie\" (\"IDPaziente\", \"DataInizio\", \"IDFarmaco\", \"ModalitaPrescrizione\", "
+                           "\"Continuativa\", \"DaStampare\", \"nGiorni\") VALUES (?, ?, 900000023, 0, 0, 0, 7)",
+                           {paziente, QDate::currentDate().addDays(-2).toString(Qt::ISODate)}));
+        const Avviso avviso = prescriviConAvviso(900000022, "SIMVASTATINA 28 CPR 20 MG");
+        QCOMPARE(avviso.intestazioni, (QStringList{"Farmaco", "Principio Attivo", "Gravità", "Interazione", "Fonte"}));
+        QCOMPARE(avviso.righe.size(), 1);
+        const QStringList riga = avviso.righe.value(0).split('|');
+        QCOMPARE(riga.mid(0, 3), (QStringList{"CLARITROMICINA 14 CPR 500 MG", "claritromicina", "Controindicata"}));
+        QVERIFY2(riga.value(3).startsWith("Simvastatina o lovastatina con un forte inibitore del CYP3A4"), qPrintable(riga.value(3)));
+        QVERIFY2(riga.value(4).startsWith("Phansalkar et al., JAMIA 2012"), qPrintable(riga.value(4)));
+        const QString tabella = avviso.tabella;
+        QVERIFY2(tabella.startsWith("Interazioni controllate con la tabella iniziale di Velmora"), qPrintable(tabella));
+        QVERIFY(!a().risposte().mostrato("Controllo interazioni non disponibile"));
+    }
+
+    // A new archive has no note files: the note still shows its number, the drugs it
+    // covers and where its text is published; a note the catalogue lacks is said missing.
+    void notaSenzaTesto()
+    {
+        m_cartella = std::make_unique<CartellaAperta>(1, "Verdi", "Zoè", "1950-05-03");
+        QVERIFY2(m_cartella->pronta(), qPrintable(m_cartella->errore()));
+        QString titolo, testo;
+        QuandoAperto<TfrmVisNoteCuf>([&](TfrmVisNoteCuf *f) {
+            titolo = f->windowTitle();
+            testo = Figlio<QTextBrowser>(f, "RichView")->toPlainText();
+            f->reject();
+        });
+        MostraNotaCUF(QStringLiteral("01"));
+        QCOMPARE(titolo, QStringLiteral("Nota 01"));
+        for (const char *atteso : {"Nota 01 (AIFA)", "pantoprazolo", "https://www.aifa.gov.it/note-aifa"})
+            QVERIFY2(testo.contains(QString::fromUtf8(atteso)), qPrintable(testo));
+        QVERIFY(!a().risposte().mostrato("Impossibile trovare la nota specificata"));
+        MostraNotaCUF(QStringLiteral("Z9"));
+        QVERIFY(a().risposte().mostrato("Impossibile trovare la nota specificata"));
     }
 
     void terminaERegole()
