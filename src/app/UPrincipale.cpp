@@ -134,6 +134,11 @@ int LarghezzaNavigazionePerSchermo(int larghezzaSchermo)
     return 0;
 }
 
+namespace {
+// The navigation bar's width, kept among the sizes of the windows.
+const QString nomeLarghezzaNavigazione = QStringLiteral("BarraNavigazione");
+}
+
 int AltezzaProblemiPerSchermo(int altezzaSchermo) { return altezzaSchermo > 768 ? 100 : 68; }
 
 TfrmPrincipale::TfrmPrincipale(QWidget *parent)
@@ -497,6 +502,16 @@ QLabel *TfrmPrincipale::Pannello(int indice) const { return m_pannelli.value(ind
 
 int TfrmPrincipale::LarghezzaBarraNavigazione() const { return m_navigazione ? m_navigazione->width() : 0; }
 
+void TfrmPrincipale::SalvaLarghezzaNavigazione()
+{
+    // Only a width the user changed: the screen's rule stays in force otherwise.
+    const int w = LarghezzaBarraNavigazione();
+    if (!Config || m_larghezzaNavigazione <= 0 || w <= 0 || w == m_larghezzaNavigazione)
+        return;
+    if (Config->SalvaDimensioneForm(nomeLarghezzaNavigazione, QSize(w, m_navigazione->height())))
+        m_larghezzaNavigazione = w;
+}
+
 int TfrmPrincipale::SinistraSplitter() const
 {
     return centralWidget() ? centralWidget()->geometry().left() : 0;
@@ -652,9 +667,13 @@ void TfrmPrincipale::AdattaAlloSchermo(int larghezza, int altezza)
             n->setText(0, QStringLiteral("Richieste ed Accert. (Ctrl+R)"));
         }
     }
-    if (const int w = LarghezzaNavigazionePerSchermo(larghezza); w > 0)
-        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("dockNavigazione")))
+    // The width the user gave the navigation bar, else the screen's rule.
+    const QSize voluta = Config ? Config->DimensioneForm(nomeLarghezzaNavigazione) : QSize();
+    if (const int w = voluta.isValid() ? qMin(voluta.width(), larghezza / 2) : LarghezzaNavigazionePerSchermo(larghezza); w > 0)
+        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("dockNavigazione"))) {
             resizeDocks({dock}, {w}, Qt::Horizontal);
+            m_larghezzaNavigazione = w;
+        }
     m_navigazione->ImpostaAltezza(GruppoProblemi, AltezzaProblemiPerSchermo(altezza));
     QTreeWidgetItem *anamnesi = m_tvCartella->topLevelItem(2);
     if (altezza > 768) {
@@ -735,6 +754,7 @@ void TfrmPrincipale::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    SalvaLarghezzaNavigazione();
     QMainWindow::closeEvent(e);
 }
 
