@@ -108,7 +108,8 @@ VoceCartella VoceDaDidascalia(const QString &didascalia)
         {QStringLiteral("Allergologica"), VoceCartella::Allergologica},
         {QStringLiteral("Ricetta Libera"), VoceCartella::RicettaLibera},
         {QStringLiteral("Problemi"), VoceCartella::Problemi},
-        {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni}};
+        {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni},
+        {QStringLiteral("Prontuario Farmaci"), VoceCartella::Prontuario}};
     for (const auto &e : esatti)
         if (nome == e.first)
             return e.second;
@@ -241,11 +242,11 @@ void TfrmPrincipale::creaAzioni()
     creaAzione(QStringLiteral("acGestionePazienti"), QStringLiteral("Pazienti"), QKeySequence(QStringLiteral("Ctrl+P")));
     creaAzione(QStringLiteral("acAnagrafe"), QStringLiteral("Anagrafe"), QKeySequence(QStringLiteral("Ctrl+A")));
     creaAzione(QStringLiteral("acVisite"), QStringLiteral("Visite"), QKeySequence(QStringLiteral("Ctrl+S")));
-    creaAzione(QStringLiteral("acTerapie"), QStringLiteral("___Terapie"), QKeySequence(QStringLiteral("Ctrl+T")));
+    creaAzione(QStringLiteral("acTerapie"), QStringLiteral("Terapie"), QKeySequence(QStringLiteral("Ctrl+T")));
     creaAzione(QStringLiteral("acRichieste"), QStringLiteral("Richieste"), QKeySequence(QStringLiteral("Ctrl+R")));
     creaAzione(QStringLiteral("acVaccinazioni"), QStringLiteral("Vaccinazioni"), QKeySequence(QStringLiteral("Ctrl+Z")));
     creaAzione(QStringLiteral("acRicettaLibera"), QStringLiteral("RicettaLibera"), QKeySequence(QStringLiteral("Ctrl+L")));
-    creaAzione(QStringLiteral("acProntuario"), QStringLiteral("Farmaci"), QKeySequence(QStringLiteral("Ctrl+F")));
+    creaAzione(QStringLiteral("acProntuario"), QStringLiteral("Prontuario Farmaci"), QKeySequence(QStringLiteral("Ctrl+F")));
     creaAzione(QStringLiteral("acCertificatieDoc"), QStringLiteral("Certificati e Doc.Vari"), QKeySequence(QStringLiteral("Ctrl+D")));
     creaAzione(QStringLiteral("acCertificatiINPS"), QStringLiteral("Certificati INPS"));
     creaAzione(QStringLiteral("acCertificatiINAIL"), QStringLiteral("Certificati INAIL"));
@@ -323,6 +324,10 @@ void TfrmPrincipale::creaMenu()
 
     m_menuUtility = menuBar()->addMenu(QStringLiteral("Utility"));
     m_menuUtility->setObjectName(QStringLiteral("mnUtility"));
+    // The formulary and the therapy are where a GP looks for them, with their shortcuts.
+    for (const char *n : {"acProntuario", "acTerapie"})
+        aggiungi(m_menuUtility, n);
+    m_menuUtility->addSeparator();
     for (const char *n : {"acWordProcessor", "acAppuntamenti", "acCertificatiINPS", "acCertificatiINAIL",
                           "acCertificatieDoc", "acFatture"})
         aggiungi(m_menuUtility, n);
@@ -359,8 +364,8 @@ void TfrmPrincipale::creaMenu()
     aggiungi(aiuto, "acAbout");
 
     // Reached by shortcut only.
-    for (const char *n : {"acAnagrafe", "acVisite", "acTerapie", "acRichieste", "acVaccinazioni", "acRicettaLibera",
-                          "acProntuario", "acAggiornamentoFarmaci", "acAggiornamentoFarmaciCompleto",
+    for (const char *n : {"acAnagrafe", "acVisite", "acRichieste", "acVaccinazioni", "acRicettaLibera",
+                          "acAggiornamentoFarmaci", "acAggiornamentoFarmaciCompleto",
                           "acHelpSchermataPrincipale"})
         addAction(m_azioni.value(QString::fromLatin1(n)));
 }
@@ -409,8 +414,10 @@ void TfrmPrincipale::creaAlberoCartella()
     nodo(radice, QStringLiteral("Vaccinazioni (Ctrl+Z)"));
     nodo(radice, QStringLiteral("Problemi"));
     nodo(radice, QStringLiteral("Visite (Ctrl+S)"));
+    nodo(radice, QStringLiteral("Terapie (Ctrl+T)"));
     nodo(radice, QStringLiteral("Richieste ed Accertamenti (Ctrl+R)"));
     nodo(radice, QStringLiteral("Ricetta Libera (Ctrl+L)"));
+    nodo(radice, QStringLiteral("Prontuario Farmaci (Ctrl+F)"));
 
     const QIcon chiusa = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon aperta = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -714,7 +721,13 @@ void TfrmPrincipale::collegaAzioni()
 {
     CollegaAzione(QStringLiteral("acAbout"), [this] { TfrmAbout::Mostra(this); });
     CollegaAzione(QStringLiteral("acIntroHelp"), [] { Aiuto::MostraArgomento(38); });
-    CollegaAzione(QStringLiteral("acHelpSchermataPrincipale"), [] { Aiuto::MostraArgomento(28); });
+    // F1 opens the page of the window in use: the focused form, else the active list.
+    CollegaAzione(QStringLiteral("acHelpSchermataPrincipale"), [this] {
+        int argomento = Aiuto::ArgomentoDi(QApplication::focusWidget());
+        if (argomento <= 0 && m_area->activeSubWindow())
+            argomento = Aiuto::ArgomentoDi(m_area->activeSubWindow()->widget());
+        Aiuto::MostraArgomento(argomento > 0 ? argomento : Aiuto::ArgomentoFinestraPrincipale);
+    });
     CollegaAzione(QStringLiteral("actPreferenze"), [this] { TfrmImpostazioni::Mostra(this); });
     CollegaAzione(QStringLiteral("acDatiMedico"), [this] {
         TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
@@ -884,6 +897,12 @@ void TfrmPrincipale::RegistraProblema(std::function<void(int)> apri) { m_apriPro
 
 void TfrmPrincipale::ApriVoce(VoceCartella voce)
 {
+    // The formulary is no patient's data: it opens for everyone, patient or not.
+    if (voce == VoceCartella::Prontuario) {
+        if (const auto apri = m_voci.value(int(voce)))
+            apri();
+        return;
+    }
     if (!ControllaSelezionePaziente())
         return;
     if (voce != VoceCartella::Anagrafe && TipoUtente == tuSegretaria) {

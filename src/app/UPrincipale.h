@@ -21,7 +21,7 @@ class BarraNavigazione;
 enum class VoceCartella {
     Nessuna, Anagrafe, Esenzioni, Generale, Sportiva, Abitudini, GinecOstetrica, Handicap,
     Lavorativa, Allergologica, PatologicaRemota, Familiare, Vaccinazioni, Problemi, Visite,
-    Terapie, Richieste, RicettaLibera
+    Terapie, Richieste, RicettaLibera, Prontuario
 };
 VoceCartella VoceDaDidascalia(const QString &didascalia);
 // Where a node's caption (picture and text) ends, in its tree's viewport: clicks

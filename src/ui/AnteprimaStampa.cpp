@@ -39,7 +39,7 @@ bool SalvaPDF(const QString &nomeFile)
         return false;
     QString nome = nomeFile;
     if (nome.isEmpty())
-        nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"), QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+        nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("pdf"), QStringLiteral("Pdf file (*.pdf *.Pdf)"));
     if (nome.isEmpty())
         return false;
     if (QFileInfo::exists(nome)
