@@ -199,7 +199,8 @@ void RegistraModuli(TfrmPrincipale *principale)
     // Drugs: the formulary (Ctrl+F), the picker, the supplier's updates.
     static ServiziFarmaci farmaci;
     Servizi::Registra(&farmaci);
-    principale->CollegaAzione(QStringLiteral("acProntuario"), [] { ApriProntuario(WidgetPrincipale()); });
+    principale->RegistraVoce(VoceCartella::Prontuario, [] { ApriProntuario(WidgetPrincipale()); });
+    principale->CollegaAzione(QStringLiteral("acProntuario"), [principale] { principale->ApriVoce(VoceCartella::Prontuario); });
     principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaci"), [] { TfrmdownloadFarmaci::Esegui(WidgetPrincipale()); });
     principale->CollegaAzione(QStringLiteral("acAggiornamentoFarmaciCompleto"),
                               [] { TfrmDownloadFarmaciCompleto::Esegui(WidgetPrincipale()); });

@@ -19,3 +19,13 @@ bool InstallaTraduzioni(QApplication &app)
     delete traduttore;
     return false;
 }
+
+void ImpostaLocaleItaliano()
+{
+    // The variables Qt reads the system's locale from, most binding first: LC_ALL
+    // would override the others, so it goes.
+    qunsetenv("LC_ALL");
+    for (const char *variabile : {"LANG", "LANGUAGE", "LC_TIME", "LC_MESSAGES", "LC_MONETARY", "LC_COLLATE"})
+        qputenv(variabile, "it_IT.UTF-8");
+    qputenv("LC_NUMERIC", "C");
+}

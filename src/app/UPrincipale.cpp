@@ -113,7 +113,8 @@ VoceCartella VoceDaDidascalia(const QString &didascalia)
         {QStringLiteral("Ricetta Libera"), VoceCartella::RicettaLibera},
         {QStringLiteral("Documenti"), VoceCartella::Documenti},
         {QStringLiteral("Problemi"), VoceCartella::Problemi},
-        {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni}};
+        {QStringLiteral("Vaccinazioni"), VoceCartella::Vaccinazioni},
+        {QStringLiteral("Prontuario Farmaci"), VoceCartella::Prontuario}};
     for (const auto &e : esatti)
         if (nome == e.first)
             return e.second;
@@ -137,6 +138,11 @@ int LarghezzaNavigazionePerSchermo(int larghezzaSchermo)
     if (larghezzaSchermo > 1024)
         return 270;
     return 0;
+}
+
+namespace {
+// The navigation bar's width, kept among the sizes of the windows.
+const QString nomeLarghezzaNavigazione = QStringLiteral("BarraNavigazione");
 }
 
 int AltezzaProblemiPerSchermo(int altezzaSchermo) { return altezzaSchermo > 768 ? 100 : 68; }
@@ -241,11 +247,11 @@ void TfrmPrincipale::creaAzioni()
     creaAzione(QStringLiteral("acGestionePazienti"), QStringLiteral("Pazienti"), QKeySequence(QStringLiteral("Ctrl+P")));
     creaAzione(QStringLiteral("acAnagrafe"), QStringLiteral("Anagrafe"), QKeySequence(QStringLiteral("Ctrl+A")));
     creaAzione(QStringLiteral("acVisite"), QStringLiteral("Visite"), QKeySequence(QStringLiteral("Ctrl+S")));
-    creaAzione(QStringLiteral("acTerapie"), QStringLiteral("___Terapie"), QKeySequence(QStringLiteral("Ctrl+T")));
+    creaAzione(QStringLiteral("acTerapie"), QStringLiteral("Terapie"), QKeySequence(QStringLiteral("Ctrl+T")));
     creaAzione(QStringLiteral("acRichieste"), QStringLiteral("Richieste"), QKeySequence(QStringLiteral("Ctrl+R")));
     creaAzione(QStringLiteral("acVaccinazioni"), QStringLiteral("Vaccinazioni"), QKeySequence(QStringLiteral("Ctrl+Z")));
     creaAzione(QStringLiteral("acRicettaLibera"), QStringLiteral("RicettaLibera"), QKeySequence(QStringLiteral("Ctrl+L")));
-    creaAzione(QStringLiteral("acProntuario"), QStringLiteral("Farmaci"), QKeySequence(QStringLiteral("Ctrl+F")));
+    creaAzione(QStringLiteral("acProntuario"), QStringLiteral("Prontuario Farmaci"), QKeySequence(QStringLiteral("Ctrl+F")));
     creaAzione(QStringLiteral("acCertificatieDoc"), QStringLiteral("Certificati e Doc.Vari"), QKeySequence(QStringLiteral("Ctrl+D")));
     creaAzione(QStringLiteral("acCertificatiINPS"), QStringLiteral("Certificati INPS"));
     creaAzione(QStringLiteral("acCertificatiINAIL"), QStringLiteral("Certificati INAIL"));
@@ -323,6 +329,10 @@ void TfrmPrincipale::creaMenu()
 
     m_menuUtility = menuBar()->addMenu(QStringLiteral("Utility"));
     m_menuUtility->setObjectName(QStringLiteral("mnUtility"));
+    // The formulary and the therapy are where a GP looks for them, with their shortcuts.
+    for (const char *n : {"acProntuario", "acTerapie"})
+        aggiungi(m_menuUtility, n);
+    m_menuUtility->addSeparator();
     for (const char *n : {"acWordProcessor", "acAppuntamenti", "acCertificatiINPS", "acCertificatiINAIL",
                           "acCertificatieDoc", "acFatture"})
         aggiungi(m_menuUtility, n);
@@ -359,8 +369,8 @@ void TfrmPrincipale::creaMenu()
     aggiungi(aiuto, "acAbout");
 
     // Reached by shortcut only.
-    for (const char *n : {"acAnagrafe", "acVisite", "acTerapie", "acRichieste", "acVaccinazioni", "acRicettaLibera",
-                          "acProntuario", "acAggiornamentoFarmaci", "acAggiornamentoFarmaciCompleto",
+    for (const char *n : {"acAnagrafe", "acVisite", "acRichieste", "acVaccinazioni", "acRicettaLibera",
+                          "acAggiornamentoFarmaci", "acAggiornamentoFarmaciCompleto",
                           "acHelpSchermataPrincipale"})
         addAction(m_azioni.value(QString::fromLatin1(n)));
 }
@@ -409,9 +419,11 @@ void TfrmPrincipale::creaAlberoCartella()
     nodo(radice, QStringLiteral("Vaccinazioni (Ctrl+Z)"));
     nodo(radice, QStringLiteral("Problemi"));
     nodo(radice, QStringLiteral("Visite (Ctrl+S)"));
+    nodo(radice, QStringLiteral("Terapie (Ctrl+T)"));
     nodo(radice, QStringLiteral("Richieste ed Accertamenti (Ctrl+R)"));
     nodo(radice, QStringLiteral("Ricetta Libera (Ctrl+L)"));
     nodo(radice, QStringLiteral("Documenti"));
+    nodo(radice, QStringLiteral("Prontuario Farmaci (Ctrl+F)"));
 
     const QIcon chiusa = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon aperta = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -502,6 +514,16 @@ void TfrmPrincipale::creaBarraStato()
 QLabel *TfrmPrincipale::Pannello(int indice) const { return m_pannelli.value(indice); }
 
 int TfrmPrincipale::LarghezzaBarraNavigazione() const { return m_navigazione ? m_navigazione->width() : 0; }
+
+void TfrmPrincipale::SalvaLarghezzaNavigazione()
+{
+    // Only a width the user changed: the screen's rule stays in force otherwise.
+    const int w = LarghezzaBarraNavigazione();
+    if (!Config || m_larghezzaNavigazione <= 0 || w <= 0 || w == m_larghezzaNavigazione)
+        return;
+    if (Config->SalvaDimensioneForm(nomeLarghezzaNavigazione, QSize(w, m_navigazione->height())))
+        m_larghezzaNavigazione = w;
+}
 
 int TfrmPrincipale::SinistraSplitter() const
 {
@@ -658,9 +680,13 @@ void TfrmPrincipale::AdattaAlloSchermo(int larghezza, int altezza)
             n->setText(0, QStringLiteral("Richieste ed Accert. (Ctrl+R)"));
         }
     }
-    if (const int w = LarghezzaNavigazionePerSchermo(larghezza); w > 0)
-        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("dockNavigazione")))
+    // The width the user gave the navigation bar, else the screen's rule.
+    const QSize voluta = Config ? Config->DimensioneForm(nomeLarghezzaNavigazione) : QSize();
+    if (const int w = voluta.isValid() ? qMin(voluta.width(), larghezza / 2) : LarghezzaNavigazionePerSchermo(larghezza); w > 0)
+        if (auto *dock = findChild<QDockWidget *>(QStringLiteral("dockNavigazione"))) {
             resizeDocks({dock}, {w}, Qt::Horizontal);
+            m_larghezzaNavigazione = w;
+        }
     m_navigazione->ImpostaAltezza(GruppoProblemi, AltezzaProblemiPerSchermo(altezza));
     QTreeWidgetItem *anamnesi = m_tvCartella->topLevelItem(2);
     if (altezza > 768) {
@@ -701,7 +727,13 @@ void TfrmPrincipale::collegaAzioni()
 {
     CollegaAzione(QStringLiteral("acAbout"), [this] { TfrmAbout::Mostra(this); });
     CollegaAzione(QStringLiteral("acIntroHelp"), [] { Aiuto::MostraArgomento(38); });
-    CollegaAzione(QStringLiteral("acHelpSchermataPrincipale"), [] { Aiuto::MostraArgomento(28); });
+    // F1 opens the page of the window in use: the focused form, else the active list.
+    CollegaAzione(QStringLiteral("acHelpSchermataPrincipale"), [this] {
+        int argomento = Aiuto::ArgomentoDi(QApplication::focusWidget());
+        if (argomento <= 0 && m_area->activeSubWindow())
+            argomento = Aiuto::ArgomentoDi(m_area->activeSubWindow()->widget());
+        Aiuto::MostraArgomento(argomento > 0 ? argomento : Aiuto::ArgomentoFinestraPrincipale);
+    });
     CollegaAzione(QStringLiteral("actPreferenze"), [this] { TfrmImpostazioni::Mostra(this); });
     CollegaAzione(QStringLiteral("acDatiMedico"), [this] {
         TfrmDatiMedico f(QSqlDatabase::database(TfrmDatiStile::cnCartellaClinica), this);
@@ -741,6 +773,7 @@ void TfrmPrincipale::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    SalvaLarghezzaNavigazione();
     QMainWindow::closeEvent(e);
 }
 
@@ -870,6 +903,12 @@ void TfrmPrincipale::RegistraProblema(std::function<void(int)> apri) { m_apriPro
 
 void TfrmPrincipale::ApriVoce(VoceCartella voce)
 {
+    // The formulary is no patient's data: it opens for everyone, patient or not.
+    if (voce == VoceCartella::Prontuario) {
+        if (const auto apri = m_voci.value(int(voce)))
+            apri();
+        return;
+    }
     if (!ControllaSelezionePaziente())
         return;
     if (voce != VoceCartella::Anagrafe && TipoUtente == tuSegretaria) {

@@ -21,7 +21,7 @@ class BarraNavigazione;
 enum class VoceCartella {
     Nessuna, Anagrafe, Esenzioni, Generale, Sportiva, Abitudini, GinecOstetrica, Handicap,
     Lavorativa, Allergologica, PatologicaRemota, Familiare, Vaccinazioni, Problemi, Visite,
-    Terapie, Richieste, RicettaLibera, Documenti
+    Terapie, Richieste, RicettaLibera, Documenti, Prontuario
 };
 VoceCartella VoceDaDidascalia(const QString &didascalia);
 // Where a node's caption (picture and text) ends, in its tree's viewport: clicks
@@ -57,6 +57,8 @@ public:
     QLabel *Pannello(int indice) const;
     // Room taken on the left by the navigation bar; forms are centred in what is left.
     int LarghezzaBarraNavigazione() const override;
+    // The width the user dragged the navigation bar to, kept for the next start.
+    void SalvaLarghezzaNavigazione();
     int SinistraSplitter() const override;
     int AltezzaBarraStato() const override;
     void ArmaControlloScadenze() override;
@@ -156,6 +158,7 @@ private:
     QTimer *m_timerAppuntamenti;
     QTimer *m_timerScadenze;
     int m_sospensioni = 0;
+    int m_larghezzaNavigazione = 0;   // as the start set it, or as last saved
     QList<QTimer *> m_timerSospesi;   // running when the first suspension began
 };
 

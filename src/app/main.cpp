@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    ImpostaLocaleItaliano();
     ApplicazioneVelmora app(argc, argv);
     QApplication::setWindowIcon(IconaProgramma());
     // The menu entry is named as the program it starts: windows are matched to their edition's entry.

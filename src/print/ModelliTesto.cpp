@@ -151,6 +151,10 @@ QString SpecializzazioniMedico()
         return {};
     QSqlQuery &q = DatiMedico().qSpecMedico;
     QStringList elenco;
+    // Read again: the doctor's data may have been completed since the login (as at
+    // the first start), and a certificate must not ask for what they now hold.
+    if (q.isActive() && !q.exec())
+        return {};
     if (q.isActive() && q.first()) {
         do
             elenco << q.value(QStringLiteral("Descrizione")).toString();

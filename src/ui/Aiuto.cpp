@@ -170,12 +170,17 @@ const QList<Argomento> &Argomenti()
         {11, "anamnesi_lavorativa.html", "Anamnesi lavorativa", "Cartella clinica"},
         {6, "anamnesi_allergologica.html", "Anamnesi allergologica", "Cartella clinica"},
         {7, "anamnesi_familiare.html", "Anamnesi familiare", "Cartella clinica"},
+        {71, "problemi.html", "Problemi del paziente", "Cartella clinica"},
+        {70, "visite.html", "Visite", "Cartella clinica"},
         {66, "vaccinazioni.html", "Vaccinazioni", "Cartella clinica"},
         {21, "somministrazioni.html", "Dati della vaccinazione e somministrazioni", "Cartella clinica"},
         {60, "stampa_cartella.html", "Stampa della cartella clinica", "Cartella clinica"},
         {1, "acquisizione_multimediale.html", "Acquisizione di elementi multimediali", "Esami e immagini"},
         {24, "modifica_immagine.html", "Modifica delle immagini", "Esami e immagini"},
         {2, "registrazione_video.html", "Registrazione video", "Esami e immagini"},
+        {72, "terapie.html", "Terapie", "Farmaci"},
+        {73, "prontuario.html", "Prontuario farmaci", "Farmaci"},
+        {74, "certificati_vari.html", "Certificati e documenti vari", "Certificati"},
         {61, "certificati.html", "Certificati INAIL e INPS", "Certificati"},
         {29, "appuntamenti.html", "Gestione appuntamenti", "Studio"},
         {46, "impostazioni_appuntamenti.html", "Personalizzazione degli appuntamenti", "Studio"},
@@ -183,6 +188,7 @@ const QList<Argomento> &Argomenti()
         {49, "preferenze.html", "Preferenze", "Impostazioni"},
         {20, "dati_medico.html", "Dati del medico", "Impostazioni"},
         {48, "personalizzazione_tabelle.html", "Personalizzazione tabelle", "Impostazioni"},
+        {75, "backup.html", "Backup e ripristino", "Archivio"},
     };
     return tabella;
 }

@@ -57,7 +57,7 @@ bool SalvaPDF(const QString &nomeFile)
 
 QString ChiediFilePDF()
 {
-    const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"), QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+    const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("pdf"), QStringLiteral("Pdf file (*.pdf *.Pdf)"));
     if (nome.isEmpty())
         return {};
     if (QFileInfo::exists(nome)
@@ -100,8 +100,8 @@ EsitoStampa ProduciStampa(UscitaStampa uscita, const QString &stampante,
     };
     switch (uscita) {
     case UscitaStampa::PDF: {
-        const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("Pdf"),
-                                        QStringLiteral("Pdf file (*.Pdf *.pdf)"));
+        const QString nome = scegliFile(QStringLiteral("Salva in PDF"), QStringLiteral("pdf"),
+                                        QStringLiteral("Pdf file (*.pdf *.Pdf)"));
         if (nome.isEmpty())
             return EsitoStampa::Annullata;
         if (QFileInfo::exists(nome)

@@ -142,6 +142,10 @@ void ApriForm(QWidget *form)
         QSize dimensione = Config ? Config->DimensioneForm(form->objectName()) : QSize();
         if (!dimensione.isValid())
             dimensione = dimensioneAdatta(form);
+        else
+            // At the size the user gave the form, the columns still fit their rows.
+            for (QTableView *g : griglie(form))
+                AdattaColonne(g);
         if (area.isValid())
             dimensione = dimensione.boundedTo(area.size() - margine);
         finestra->resize(dimensione + (c ? margine : QSize()));

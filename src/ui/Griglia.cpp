@@ -36,6 +36,53 @@ bool elastica(const QHeaderView *intestazione, int colonna)
 {
     return intestazione->sectionResizeMode(colonna) == QHeaderView::Stretch;
 }
+
+// The lines a cell's text takes at its column's width, words wrapped.
+int righeTesto(const QTableView *griglia, const QString &testo, int larghezza)
+{
+    if (testo.isEmpty())
+        return 1;
+    const int margine = griglia->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, griglia) + 1;
+    const QFontMetrics fm = griglia->fontMetrics();
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, larghezza - 2 * margine), 1 << 20), Qt::TextWordWrap, testo);
+    return r.width() > larghezza - 2 * margine ? 99 : qMax(1, (r.height() + fm.leading()) / fm.lineSpacing());
+}
+
+const int righeMassime = 3;
+
+// A description longer than its column goes on a second (or third) line of its row
+// rather than being cut: every row gets the lines the longest text needs. The rows
+// are read all when they are few, else those in view.
+void adattaRighe(QTableView *griglia)
+{
+    const QAbstractItemModel *m = griglia->model();
+    const QHeaderView *intestazione = griglia->horizontalHeader();
+    if (!m || griglia->isHidden())
+        return;
+    int righe = 1;
+    int da = 0, a = m->rowCount() - 1;
+    if (m->rowCount() > 200) {
+        da = qMax(0, griglia->rowAt(0));
+        a = griglia->rowAt(griglia->viewport()->height() - 1);
+        if (a < 0)
+            a = qMin(m->rowCount() - 1, da + 50);
+    }
+    for (int c = 0; c < intestazione->count() && righe < righeMassime; ++c) {
+        if (intestazione->isSectionHidden(c) || !campione(griglia, c).isEmpty())
+            continue;
+        for (int r = da; r <= a && righe < righeMassime; ++r) {
+            const QString testo = m->index(r, c).data().toString();
+            if (larghezzaTesto(griglia, testo) > intestazione->sectionSize(c))
+                righe = qMin(righeMassime, qMax(righe, righeTesto(griglia, testo, intestazione->sectionSize(c))));
+        }
+    }
+    QHeaderView *verticale = griglia->verticalHeader();
+    const int riga = griglia->style()->pixelMetric(QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, griglia);
+    const int altezza = righe == 1 ? riga : riga + (righe - 1) * griglia->fontMetrics().lineSpacing();
+    griglia->setWordWrap(righe > 1);
+    if (verticale->defaultSectionSize() != altezza)
+        verticale->setDefaultSectionSize(altezza);
+}
 }
 
 void PreparaGriglia(QTableView *griglia, QAbstractItemModel *modello, const std::function<void()> &doppioClic,
@@ -51,16 +98,27 @@ void PreparaGriglia(QTableView *griglia, QAbstractItemModel *modello, const std:
     }
     griglia->setWordWrap(false);
     griglia->verticalHeader()->hide();
-    // The first column names the row (problem, job, patient...): it takes the room the
-    // others leave. They are measured once (AdattaColonne), on the rows in view:
-    // measuring at every change would read every row again at each keystroke.
+    griglia->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The description of the row (problem, drug, patient...) takes the room the others
+    // leave; until the rows are measured (AdattaColonne) it is the first text column.
+    // They are measured once, on the rows in view: measuring at every change would
+    // read every row again at each keystroke.
     QHeaderView *intestazione = griglia->horizontalHeader();
     intestazione->setStretchLastSection(false);
     intestazione->setSectionResizeMode(QHeaderView::Interactive);
-    intestazione->setSectionResizeMode(0, QHeaderView::Stretch);
     intestazione->setResizeContentsPrecision(0);
+    int descrizione = 0;
+    while (descrizione + 1 < intestazione->count() && !campione(griglia, descrizione).isEmpty())
+        ++descrizione;
+    if (intestazione->count() > 0)
+        intestazione->setSectionResizeMode(descrizione, QHeaderView::Stretch);
     // A grid prepared again (another table shown in it) keeps one action for its double
     // click: the one given last.
+    const QString nomeRighe = QStringLiteral("PreparaGriglia.righe");
+    delete griglia->findChild<QObject *>(nomeRighe, Qt::FindDirectChildrenOnly);
+    auto *righe = new QObject(griglia);
+    righe->setObjectName(nomeRighe);
+    QObject::connect(intestazione, &QHeaderView::sectionResized, righe, [griglia] { adattaRighe(griglia); });
     const QString nomeAzione = QStringLiteral("PreparaGriglia.doppioClic");
     delete griglia->findChild<QObject *>(nomeAzione, Qt::FindDirectChildrenOnly);
     if (doppioClic) {
@@ -76,16 +134,32 @@ int AdattaColonne(QTableView *griglia)
     int totale = riserva(griglia);
     if (!griglia->model())
         return totale;
+    // Dates, codes, states and numbers take what their text needs; the widest text
+    // column is the row's description, and takes the rest.
+    QList<int> larghezze(intestazione->count(), 0);
+    int descrizione = -1;
     for (int c = 0; c < intestazione->count(); ++c) {
         if (intestazione->isSectionHidden(c))
             continue;
         int larghezza = qMax(intestazione->sectionSizeHint(c), static_cast<const QAbstractItemView *>(griglia)->sizeHintForColumn(c));
-        if (const QString s = campione(griglia, c); !s.isEmpty())
+        const QString s = campione(griglia, c);
+        if (!s.isEmpty())
             larghezza = qMax(larghezza, larghezzaTesto(griglia, s));
-        if (!elastica(intestazione, c))
-            intestazione->resizeSection(c, larghezza);
+        else if (descrizione < 0 || larghezza > larghezze[descrizione])
+            descrizione = c;
+        larghezze[c] = larghezza;
         totale += larghezza;
     }
+    for (int c = 0; c < intestazione->count(); ++c) {
+        if (intestazione->isSectionHidden(c))
+            continue;
+        if (descrizione < 0)
+            descrizione = c;
+        intestazione->setSectionResizeMode(c, c == descrizione ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (c != descrizione)
+            intestazione->resizeSection(c, larghezze[c]);
+    }
+    adattaRighe(griglia);
     return totale;
 }
 
@@ -114,10 +188,11 @@ void StringiColonne(QTableView *griglia)
             }
         }
         if (scelta < 0)
-            return;
+            break;
         const int attuale = intestazione->sectionSize(scelta);
         const int taglio = qMin(eccesso, qMax(1, attuale - qMax(intestazione->sectionSizeHint(scelta), seconda)));
         intestazione->resizeSection(scelta, attuale - taglio);
         eccesso -= taglio;
     }
+    adattaRighe(griglia);
 }

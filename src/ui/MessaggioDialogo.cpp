@@ -48,7 +48,7 @@ QString Titolo(int tipo)
 QString Didascalia(PulsanteMessaggio p)
 {
     switch (p) {
-    case mbYes: return QStringLiteral("&Si");
+    case mbYes: return QStringLiteral("&Sì");
     case mbNo: return QStringLiteral("&No");
     case mbOK: return QStringLiteral("OK");
     case mbCancel: return QStringLiteral("Annulla");

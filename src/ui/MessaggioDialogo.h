@@ -43,7 +43,7 @@ bool DomandaRicaricaDati(const QString &conflitto);
 
 namespace Messaggi {
 QString Titolo(int tipo);                       // the caption of a kind
-QString Didascalia(PulsanteMessaggio pulsante);  // "&Si", "&No", ...
+QString Didascalia(PulsanteMessaggio pulsante);  // "&Sì", "&No", ...
 int Risultato(PulsanteMessaggio pulsante);
 int RisultatoPredefinito(PulsantiMessaggio pulsanti);  // OK, else Yes, else Retry
 int RisultatoAnnulla(PulsantiMessaggio pulsanti);      // Cancel, else No, else OK

@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(Messaggi::Titolo(mtErrore), QStringLiteral("Errore"));
         QCOMPARE(Messaggi::Titolo(mtInformazione), QStringLiteral("Informazione"));
         QCOMPARE(Messaggi::Titolo(mtConferma), QStringLiteral("Conferma"));
-        QCOMPARE(Messaggi::Didascalia(mbYes), QStringLiteral("&Si"));
+        QCOMPARE(Messaggi::Didascalia(mbYes), QStringLiteral("&Sì"));
         QCOMPARE(Messaggi::Didascalia(mbNoToAll), QStringLiteral("N&o a tutti"));
         QCOMPARE(Messaggi::Didascalia(mbAbort), QStringLiteral("&Annulla"));
         QCOMPARE(Messaggi::Risultato(mbYesToAll), int(mrYesToAll));

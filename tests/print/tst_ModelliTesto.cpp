@@ -94,6 +94,20 @@ private slots:
         QVERIFY(trovato);
     }
 
+    // A specialisation entered in the doctor's data after the login is not asked for.
+    void specializzazioneAggiuntaDopoIlLogin()
+    {
+        ArchivioTemporaneo &a = *m_archivio;
+        QVERIFY(a.esegui("INSERT INTO \"MediciSpecializzazione\" (\"IDMedico\", \"Data\", \"Descrizione\") "
+                         "VALUES (?, '1995-06-30', 'Pediatria')",
+                         {IDMedicoCorrente}));
+        bool trovato = false;
+        const QString valore = TfrmStampaTesti::GetFieldValueFromDatabase(QStringLiteral("«specializzazione medico»"), &trovato);
+        QVERIFY(a.esegui("DELETE FROM \"MediciSpecializzazione\" WHERE \"Descrizione\" = 'Pediatria'", {}));
+        QVERIFY(trovato);
+        QCOMPARE(valore, QStringLiteral("Geriatria, Cardiologia, Medicina dello Sport e Pediatria"));
+    }
+
     // An empty or unknown value is not found: the user is asked.
     void nonTrovati()
     {

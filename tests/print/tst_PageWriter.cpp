@@ -413,7 +413,7 @@ private slots:
         IniziaStampa();
         Scrittore()->text(2, 2, QStringLiteral("Scelto"));
         QCOMPARE(SalvaPDF(), scelto);
-        QCOMPARE(chiesto, QStringList({"Salva in PDF", "Pdf", "Pdf file (*.Pdf *.pdf)"}));
+        QCOMPARE(chiesto, QStringList({"Salva in PDF", "pdf", "Pdf file (*.pdf *.Pdf)"}));
         QCOMPARE(QFile::exists(pdf), scelto);
         QCOMPARE(Scrittore() == nullptr, scelto);
         QVERIFY(risposte.mostrati().isEmpty());

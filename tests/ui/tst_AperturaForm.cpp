@@ -15,7 +15,11 @@
 #include "modules/record/UModificaAnamnesiRemota.h"
 #include "modules/record/UModificaAnamnesiSport.h"
 #include "modules/record/UModificaProblemaCorrente.h"
+#include "modules/record/UEsenzioni.h"
 #include "modules/record/UProblemiCorrenti.h"
+#include "modules/record/UVaccinazioni.h"
+#include "modules/record/UVisite.h"
+#include "modules/therapy/UAnamnesiAllergologica.h"
 #include "modules/users/UDatiMedico.h"
 #include "modules/users/UGestioneUtenti.h"
 #include "support/CartellaTest.h"
@@ -23,12 +27,14 @@
 #include "ui/Servizi.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -98,6 +104,24 @@ class TestAperturaForm : public QObject
         esegui("INSERT INTO \"AnamnesiHandicap\" (\"IDPaziente\", \"Descrizione\", \"IDCausa\", \"EtaInsorgenza\", "
                "\"Note\") VALUES (?, 'Ipoacusia neurosensoriale bilaterale di grado medio', 3, 47, ?)",
                {paziente, "Protesi acustiche dal 2015, controlli annuali " + variante});
+        for (int i = 0; i < 4; ++i)
+            esegui("INSERT INTO \"Visite\" (\"IDPaziente\", \"DataVisita\", \"IDCodiceCIM\", \"Sintomi\", \"Peso\", "
+                   "\"Altezza\", \"PressioneArteriosaMin\", \"PressioneArteriosaMax\", \"FrequenzaCardiaca\") "
+                   "VALUES (?, ?, ?, ?, 72.5, 165, 85, 145, 78)",
+                   {paziente, QStringLiteral("202%1-10-1%1").arg(i), diagnosi(codici[i]),
+                    "Dispnea da sforzo, astenia " + variante});
+        for (const char *codice : {"013", "031", "048"})
+            esegui("INSERT INTO \"Esenzioni\" (\"IDPaziente\", \"IDEsenzione\", \"CodiceAssegnato\", \"Numero\", "
+                   "\"Limitata\", \"DataScadenza\", \"IDCodiceCIM\") SELECT ?, \"IDEsenzione\", ?, 123456, 1, "
+                   "'2031-12-31', ? FROM \"ListaEsenzioni\" WHERE \"Codice\" = ?",
+                   {paziente, QString::fromLatin1(codice), diagnosi(codici[0]), QString::fromLatin1(codice)});
+        esegui("INSERT INTO \"AnamnesiAllergologica\" (\"IDPaziente\", \"Allergia\", \"IDCategoria\", \"ClasseATC\", "
+               "\"IDReazione\", \"DataInsorgenza\") VALUES (?, 1, 3, 'J01CA04', 1, '2015-05-04'), "
+               "(?, 0, 4, NULL, 2, '2001-01-10')",
+               {paziente, paziente});
+        esegui("INSERT INTO \"Vaccinazioni\" (\"IDPaziente\", \"IDVaccino\", \"Stato\", \"DataEffettuata\", \"Note\") "
+               "SELECT ?, \"IDVaccino\", 1, '2023-10-20', ? FROM \"ListaVaccini\" ORDER BY \"IDVaccino\" LIMIT 3",
+               {paziente, "Richiamo " + variante});
     }
 
     // The second offscreen screen rounds a window's size to its own pixels: one pixel
@@ -186,7 +210,6 @@ class TestAperturaForm : public QObject
         QVERIFY2(area.contains(finestra), qPrintable(nome + QStringLiteral(": %1,%2 %3x%4 fuori da %5x%6")
                                                             .arg(finestra.x()).arg(finestra.y()).arg(finestra.width())
                                                             .arg(finestra.height()).arg(area.width()).arg(area.height())));
-        const bool tuttaLArea = finestra.width() >= area.width() - 2;
         // VELMORA_SCHERMATE names a folder for pictures of what was checked, to look at.
         if (const QString cartella = qEnvironmentVariable("VELMORA_SCHERMATE"); !cartella.isEmpty())
             (cornice ? form->window() : form)->grab().save(
@@ -203,14 +226,29 @@ class TestAperturaForm : public QObject
                                                   .arg(c).arg(h->sectionSize(c)).arg(h->sectionSizeHint(c))));
                 for (int r = 0; r < g->model()->rowCount(); ++r) {
                     const QModelIndex i = g->model()->index(r, c);
-                    if (!g->viewport()->rect().intersects(g->visualRect(i)) || tuttaLArea)
+                    if (!g->viewport()->rect().intersects(g->visualRect(i)))
                         continue;
-                    QVERIFY2(g->sizeHintForIndex(i).width() <= h->sectionSize(c),
+                    QVERIFY2(testoIntero(g, i),
                              qPrintable(griglia + QStringLiteral(" riga %1 colonna %2: %3").arg(r).arg(c)
                                                       .arg(i.data().toString())));
                 }
             }
         }
+    }
+
+    // The whole text of a cell in view: on one line, or wrapped on the lines of its row.
+    static bool testoIntero(const QTableView *g, const QModelIndex &i)
+    {
+        const QRect cella = g->visualRect(i);
+        if (g->sizeHintForIndex(i).width() <= cella.width())
+            return true;
+        if (!g->wordWrap())
+            return false;
+        const int margine = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        const int larghezza = cella.width() - 2 * margine - (g->showGrid() ? 1 : 0);
+        const QRect testo = g->fontMetrics().boundingRect(QRect(0, 0, larghezza, 1 << 20), Qt::TextWordWrap,
+                                                          i.data().toString());
+        return testo.width() <= larghezza && testo.height() <= cella.height();
     }
 
     // An edit form over the list's current row, checked and cancelled.
@@ -265,6 +303,22 @@ private slots:
         soloDelPaziente(handicap, QStringLiteral("AnamnesiHandicap"));
         controlla(handicap);
         controllaModifica(new TfrmModificaAnamnesiHandicap(handicap->Tabella(), false, handicap));
+
+        TfrmVisite *visite = ApriVisite(0);
+        soloDelPaziente(visite, QStringLiteral("Visite"));
+        controlla(visite);
+
+        TfrmEsenzioni *esenzioni = ApriEsenzioni();
+        soloDelPaziente(esenzioni, QStringLiteral("Esenzioni"));
+        QCOMPARE(esenzioni->Tabella()->count(), 3);
+        controlla(esenzioni);
+
+        TfrmAnamnesiAllergologica *allergie = ApriAnamnesiAllergologica();
+        soloDelPaziente(allergie, QStringLiteral("AnamnesiAllergologica"));
+        controlla(allergie);
+
+        TfrmVaccinazioni *vaccinazioni = ApriVaccinazioni(0);
+        controlla(vaccinazioni);
     }
 
     void moduli_data() { schermi(); }
@@ -302,8 +356,8 @@ private slots:
         QTest::addColumn<int>("schermo");
         QTest::addColumn<int>("nodi");   // in view: "Anamnesi" open, and "Fisiologica" above 768
         QTest::addColumn<int>("altezzaProblemi");
-        QTest::newRow("1366x768") << 0 << 11 << 68;
-        QTest::newRow("1920x1080") << 1 << 18 << 100;
+        QTest::newRow("1366x768") << 0 << 13 << 68;
+        QTest::newRow("1920x1080") << 1 << 20 << 100;
     }
     void barraNavigazione()
     {
@@ -334,9 +388,32 @@ private slots:
         QVERIFY2(diario >= 83, qPrintable(QString::number(diario)));
         // Closing "Anamnesi" gives its room to the diary.
         albero->topLevelItem(2)->setExpanded(false);
-        QCOMPARE(tuttoInVista(), 8);
+        QCOMPARE(tuttoInVista(), 10);
         QVERIFY(p().AlberoDiario()->height() > diario);
         QCOMPARE(p().AlberoProblemi()->height(), altezzaProblemi);
+    }
+
+    // The navigation bar can be widened (diary and problem lines are long) and keeps
+    // the width it was given for the next start; left alone, the screen's rule holds.
+    void larghezzaNavigazioneRicordata()
+    {
+        prepara(0);
+        auto *dock = p().findChild<QDockWidget *>(QStringLiteral("dockNavigazione"));
+        QVERIFY(dock);
+        QCOMPARE(p().LarghezzaBarraNavigazione(), 270);
+        p().SalvaLarghezzaNavigazione();
+        QVERIFY(!Config->DimensioneForm(QStringLiteral("BarraNavigazione")).isValid());
+        QVERIFY(dock->maximumWidth() > 500);
+        p().resizeDocks({dock}, {420}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        QCOMPARE(p().LarghezzaBarraNavigazione(), 420);
+        p().SalvaLarghezzaNavigazione();
+        QCOMPARE(Config->DimensioneForm(QStringLiteral("BarraNavigazione")).width(), 420);
+        // The next start: the width kept, not the screen's.
+        p().resizeDocks({dock}, {270}, Qt::Horizontal);
+        p().AdattaAlloSchermo(1366, 768);
+        QCoreApplication::processEvents();
+        QCOMPARE(p().LarghezzaBarraNavigazione(), 420);
     }
 
     // A list resized by the user opens at that size in the next run; so does an edit

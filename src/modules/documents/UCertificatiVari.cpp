@@ -1,5 +1,6 @@
 #include "modules/documents/UCertificatiVari.h"
 
+#include "ui/Aiuto.h"
 #include "core/UGlobal.h"
 #include "modules/documents/Certificati.h"
 #include "modules/documents/URichiestaCampiNonStandard.h"
@@ -32,7 +33,8 @@ void riempi(QTreeWidgetItem *nodo, const QString &cartella)
     for (const QFileInfo &voce : voci) {
         if (voce.isFile() && voce.suffix().compare(QLatin1String("rvf"), Qt::CaseInsensitive) != 0)
             continue;
-        auto *figlio = new QTreeWidgetItem(nodo, {voce.fileName()});
+        // A template by its name: the extension is the program's business.
+        auto *figlio = new QTreeWidgetItem(nodo, {voce.isDir() ? voce.fileName() : voce.completeBaseName()});
         figlio->setData(0, ruoloPercorso, voce.absoluteFilePath());
         figlio->setData(0, ruoloCartella, voce.isDir());
         figlio->setFlags(figlio->flags() | Qt::ItemIsEditable);
@@ -45,6 +47,7 @@ void riempi(QTreeWidgetItem *nodo, const QString &cartella)
 TfrmCertificatiVari::TfrmCertificatiVari(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCertificatiVari"));
+    Aiuto::ImpostaArgomento(this, 74);
     setWindowTitle(QStringLiteral("Certificati e Documenti Vari"));
 
     auto *barra = new QMenuBar(this);
@@ -259,9 +262,9 @@ void TfrmCertificatiVari::rinominato(QTreeWidgetItem *nodo)
         return;
     const QString percorso = nodo->data(0, ruoloPercorso).toString();
     const QString nome = nodo->text(0).trimmed();
-    if (nome == QFileInfo(percorso).fileName())
-        return;
     const bool cartella = nodo->data(0, ruoloCartella).toBool();
+    if (nome == (cartella ? QFileInfo(percorso).fileName() : QFileInfo(percorso).completeBaseName()))
+        return;
     QString nuovo = percorso;
     if (!Certificati::Rinomina(percorso, nome, &nuovo))
         MessaggioDialogo(cartella ? QStringLiteral("Il nome della cartella non è valido")

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -29,7 +30,15 @@ TfrmWordProcessor::TfrmWordProcessor(QWidget *parent) : QMainWindow(parent), m_t
     creaAzioni();
     connect(m_testo, &QTextEdit::textChanged, this, &TfrmWordProcessor::evidenziaCampi);
     connect(m_testo->document(), &QTextDocument::modificationChanged, this, &TfrmWordProcessor::aggiornaTitolo);
-    resize(820, 900);
+    // A page's height where the screen has it; on a low screen (768) the window and
+    // its title bar stay inside the work area.
+    QSize dimensione(820, 900);
+    if (const QScreen *schermo = screen()) {
+        const QRect area = schermo->availableGeometry();
+        dimensione = dimensione.boundedTo(area.size() - QSize(0, MargineTitolo));
+        move(area.topLeft() + QPoint(qMax(0, (area.width() - dimensione.width()) / 2), 0));
+    }
+    resize(dimensione);
     aggiornaTitolo();
 }
 

@@ -10,6 +10,8 @@ class TfrmWordProcessor : public QMainWindow
 {
     Q_OBJECT
 public:
+    // Room left above the window for the title bar the window manager adds.
+    static constexpr int MargineTitolo = 40;
     explicit TfrmWordProcessor(QWidget *parent = nullptr);
 
     // Opens a document; a file that does not exist yet is a new document saved there.

@@ -1,5 +1,6 @@
 #include "modules/drugs/USelezionaFarmaco.h"
 
+#include "ui/Aiuto.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
 #include "modules/drugs/UDettaglioFarmaco.h"
@@ -76,6 +77,7 @@ TfrmSelezionaFarmaco::TfrmSelezionaFarmaco(QSqlDatabase db, Modo modo, const QSt
     : QDialog(parent), m_db(db), m_modo(modo)
 {
     setObjectName(QStringLiteral("frmSelezionaFarmaco"));
+    Aiuto::ImpostaArgomento(this, 73);
     QString errore;
     LetturaRiuscita(m_tabelle.Carica(m_db, &errore), QStringLiteral("le tabelle del catalogo dei farmaci"), errore);
     for (ModelloFarmaci **m : {&m_mDescrizione, &m_mATC, &m_mPrincipio, &m_mDitta, &m_mNota}) {

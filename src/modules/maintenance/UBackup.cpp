@@ -1,5 +1,6 @@
 #include "modules/maintenance/UBackup.h"
 
+#include "ui/Aiuto.h"
 #include "core/Orologio.h"
 #include "core/UCommon.h"
 #include "core/UConfig.h"
@@ -41,6 +42,7 @@ T *nominato(T *w, const char *nome)
 TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackup"));
+    Aiuto::ImpostaArgomento(this, 75);
     setWindowTitle(QStringLiteral("Backup Archivio Pazienti"));
     setModal(true);
     auto *destinazione = new QGroupBox(QStringLiteral("Destinazione dei dati da salvare"));
@@ -55,7 +57,7 @@ TfrmBackup::TfrmBackup(QWidget *parent) : QDialog(parent)
     griglia->addWidget(new QLabel(QStringLiteral("Supporto")), 1, 0);
     griglia->addWidget(cbSupporti, 1, 1, 1, 2);
     griglia->addWidget(rbCartella, 2, 0, 1, 3);
-    griglia->addWidget(new QLabel(QStringLiteral("Cartella destinata  a contenere il backup")), 3, 0, 1, 3);
+    griglia->addWidget(new QLabel(QStringLiteral("Cartella destinata a contenere il backup")), 3, 0, 1, 3);
     griglia->addWidget(edCartella, 4, 0, 1, 2);
     griglia->addWidget(btCartella, 4, 2);
 

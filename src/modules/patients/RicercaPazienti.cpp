@@ -290,7 +290,7 @@ QVariant ModelloPazienti::headerData(int section, Qt::Orientation orientation, i
     // The age and the tax code have widths of their own (RuoloCampione): the list
     // reads on while it scrolls, and they must not be cut then.
     static const char *const titoli[] = {"Nominativo", "Età", "Codice fiscale"};
-    static const char *const campioni[] = {"", "000", "RSSMRA80A01H501X"};
+    static const char *const campioni[] = {"", "000", "WWWWWW00W00W000W"};
     if (orientation != Qt::Horizontal || section < 0 || section >= 3
         || (role != Qt::DisplayRole && role != RuoloCampione))
         return QAbstractTableModel::headerData(section, orientation, role);

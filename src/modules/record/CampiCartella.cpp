@@ -27,11 +27,13 @@ QVariant ModelloCartella::data(const QModelIndex &index, int role) const
 
 // --- ICD-9-CM code box ------------------------------------------------------------------------
 
-CampoCodiceCIM::CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo)
-    : QObject(form), m_form(form), m_casella(casella), m_campo(campo)
+CampoCodiceCIM::CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo,
+                               bool facoltativo)
+    : QObject(form), m_form(form), m_casella(casella), m_campo(campo), m_facoltativo(facoltativo)
 {
     connect(casella, &QLineEdit::textEdited, this, [this] { m_daControllare = true; });
-    connect(ellissi, &QAbstractButton::clicked, this, &CampoCodiceCIM::ScegliDalCatalogo);
+    if (ellissi)
+        connect(ellissi, &QAbstractButton::clicked, this, &CampoCodiceCIM::ScegliDalCatalogo);
 }
 
 void CampoCodiceCIM::Carica()
@@ -40,7 +42,7 @@ void CampoCodiceCIM::Carica()
     const auto voce = CatalogoCIM::Voce(DBStandards(), m_form->Tabella()->value(m_campo).toInt(), &errore);
     LetturaRiuscita(errore.isEmpty(), QStringLiteral("il catalogo ICD-9-CM"), errore);
     m_casella->setText(voce ? voce->Problema() : QString());
-    m_daControllare = m_form->Nuovo();
+    m_daControllare = m_form->Nuovo() && !m_facoltativo;
 }
 
 bool CampoCodiceCIM::Controlla()
@@ -49,6 +51,11 @@ bool CampoCodiceCIM::Controlla()
         return true;
     // A word is not a wrong code: the user is looking for a diagnosis by its name.
     const QString codice = CatalogoCIM::CodiceDaTesto(m_casella->text());
+    if (codice.isEmpty() && m_facoltativo) {
+        m_form->Tabella()->setValue(m_campo, 0);
+        m_daControllare = false;
+        return true;
+    }
     if (!codice.isEmpty() && !CatalogoCIM::SembraCodice(codice)) {
         if (scegli(m_casella->text().trimmed()))
             return true;

@@ -28,7 +28,10 @@ class CampoCodiceCIM : public QObject
 {
     Q_OBJECT
 public:
-    CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo);
+    // ellissi may be none (the form picks in a way of its own). facoltativo: an empty
+    // box means no diagnosis, rather than a code missing.
+    CampoCodiceCIM(FormModifica *form, QLineEdit *casella, QAbstractButton *ellissi, const QString &campo,
+                   bool facoltativo = false);
 
     // Shows the row's entry; a new row must get a code before it can be confirmed.
     void Carica();
@@ -45,4 +48,5 @@ private:
     QLineEdit *m_casella;
     QString m_campo;
     bool m_daControllare = false;
+    bool m_facoltativo = false;
 };

@@ -196,12 +196,21 @@ QVector<int> RicercaCIM::Cerca(const QString &testo, ModoRicercaCIM modo, bool a
             righe.append(i);
         return righe;
     }
+    // "Contiene": every word typed, in any order, in the description (or in the note).
+    // "Inizia per": the description begins with the text as typed.
+    static const QRegularExpression separatori(QStringLiteral("[\\s,;]+"));
+    const QStringList parole = cercato.split(separatori, Qt::SkipEmptyParts);
     const bool contiene = modo == ModoRicercaCIM::Contiene;
-    auto corrisponde = [&](const QString &campo) {
-        return contiene ? campo.contains(cercato) : campo.startsWith(cercato);
+    auto corrisponde = [&](int i) {
+        if (!contiene)
+            return m_descrizioni.at(i).startsWith(cercato) || (ancheNote && m_note.at(i).startsWith(cercato));
+        for (const QString &parola : parole)
+            if (!m_descrizioni.at(i).contains(parola) && !(ancheNote && m_note.at(i).contains(parola)))
+                return false;
+        return !parole.isEmpty();
     };
     for (int i = 0; i < n; ++i)
-        if (m_codici.at(i).startsWith(cercato) || corrisponde(m_descrizioni.at(i)) || (ancheNote && corrisponde(m_note.at(i))))
+        if (m_codici.at(i).startsWith(cercato) || corrisponde(i))
             righe.append(i);
     return righe;
 }

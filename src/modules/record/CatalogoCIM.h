@@ -73,8 +73,9 @@ public:
     const VoceCIM &Voce(int indice) const { return m_voci.at(indice); }
 
     // Positions of the rows whose code begins with the text, or whose description
-    // (and with ancheNote the note) contains it ("contiene") or begins with it
-    // ("inizia per"). Case and accents do not count; an empty text gives every row.
+    // (and with ancheNote the note) holds every word of it, in any order ("contiene"),
+    // or begins with it ("inizia per"). Case and accents do not count; an empty text
+    // gives every row.
     QVector<int> Cerca(const QString &testo, ModoRicercaCIM modo, bool ancheNote) const;
 
 private:

@@ -22,10 +22,12 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrinter>
@@ -283,6 +285,9 @@ void TfrmGraficoPeso::Disegna()
     m_dati = Visite::GraficoPeso(m_visite, m_maschio);
     svuota(m_grafico);
     m_grafico->setTitle(QStringLiteral("Grafico del Peso del Paziente"));
+    // Point marks with the decimal comma: "72,5", "26,63".
+    m_grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    m_grafico->setLocalizeNumbers(true);
     auto linea = [](const QString &nome, const QColor &colore, const QList<double> &valori) {
         auto *s = new QLineSeries;
         s->setName(nome);

@@ -25,7 +25,7 @@ TfrmModificaEsenzione::TfrmModificaEsenzione(RecordSet *esenzioni, bool nuovo, Q
       m_scadenza(new CampoData(this))
 {
     setObjectName(QStringLiteral("frmModificaEsenzione"));
-    setWindowTitle(QStringLiteral("Modifica Esenzione"));
+    setWindowTitle(nuovo ? QStringLiteral("Nuova Esenzione") : QStringLiteral("Modifica Esenzione"));
     m_esenzione->setObjectName(QStringLiteral("edEsenzione"));
     m_esenzione->setReadOnly(true);
     m_codice->setObjectName(QStringLiteral("DBCodiceAssegnato"));

@@ -4,6 +4,7 @@
 #include "core/UCommon.h"
 #include "core/UGlobal.h"
 #include "data/UDatiStile.h"
+#include "modules/record/CampiCartella.h"
 #include "modules/record/CatalogoCIM.h"
 #include "modules/record/USelezionaProblemi.h"
 #include "ui/CampiCollegati.h"
@@ -93,7 +94,9 @@ TfrmModificaVisita::TfrmModificaVisita(RecordSet *visite, bool nuovo, QWidget *p
     m_ritmo->setProperty("campo", QStringLiteral("IDRitmoCardiaco"));
     RiempiLista(m_ritmo, QStringLiteral("ListaRitmoCardiaco"), true);
     m_problema->setObjectName(QStringLiteral("edProblema"));
-    m_problema->setReadOnly(true);
+    // A code typed here resolves on leaving the box, a word opens the catalogue, as in
+    // the problem form; the ellipsis offers the patient's own problems.
+    m_codice = new CampoCodiceCIM(this, m_problema, nullptr, QStringLiteral("IDCodiceCIM"), true);
     m_peso->setObjectName(QStringLiteral("edPeso"));
     m_altezza->setObjectName(QStringLiteral("edAltezza"));
     // Whole numbers or one decimal separator, comma or point.
@@ -190,6 +193,7 @@ TfrmModificaVisita::TfrmModificaVisita(RecordSet *visite, bool nuovo, QWidget *p
     connect(m_peso, &QLineEdit::textChanged, this, &TfrmModificaVisita::aggiornaDerivati);
     connect(m_altezza, &QLineEdit::textChanged, this, &TfrmModificaVisita::aggiornaDerivati);
     ValidaAllUscita(m_data, [this] { return ScriviData(m_data, Tabella()); });
+    ValidaAllUscita(m_problema, [this] { return m_codice->Controlla(); });
     m_data->setFocus();
 }
 
@@ -201,17 +205,8 @@ void TfrmModificaVisita::CaricaCampi()
     auto numero = [](const QVariant &v) { return v.isNull() || v.toString().isEmpty() ? QString() : Visite::TestoNumero(v.toDouble()); };
     m_peso->setText(numero(Tabella()->value(QStringLiteral("Peso"))));
     m_altezza->setText(numero(Tabella()->value(QStringLiteral("Altezza"))));
-    mostraProblema();
+    m_codice->Carica();
     aggiornaDerivati();
-}
-
-void TfrmModificaVisita::mostraProblema()
-{
-    const int id = Tabella()->value(QStringLiteral("IDCodiceCIM")).toInt();
-    QString errore;
-    const auto voce = id > 0 ? CatalogoCIM::Voce(DBStandards(), id, &errore) : std::nullopt;
-    LetturaRiuscita(errore.isEmpty(), QStringLiteral("il catalogo ICD-9-CM"), errore);
-    m_problema->setText(voce ? voce->Problema() : QString());
 }
 
 void TfrmModificaVisita::aggiornaDerivati()
@@ -243,6 +238,8 @@ void TfrmModificaVisita::ScegliProblema()
 
 bool TfrmModificaVisita::Valida()
 {
+    if (!m_codice->Controlla())
+        return false;
     if (!ScriviData(m_data, Tabella())) {
         m_data->setFocus();
         return false;

@@ -2,6 +2,7 @@
 #include "modules/record/Visite.h"
 #include "ui/FormModifica.h"
 
+class CampoCodiceCIM;
 class CampoData;
 class QComboBox;
 class QLineEdit;
@@ -29,10 +30,10 @@ protected:
 
 private:
     void aggiornaDerivati();
-    void mostraProblema();
 
     QTabWidget *m_pagine;
     CampoData *m_data;
     QComboBox *m_tipo, *m_braccio, *m_posizione, *m_ritmo;
+    CampoCodiceCIM *m_codice = nullptr;
     QLineEdit *m_problema, *m_peso, *m_altezza, *m_pesoIdeale, *m_scostamento, *m_bmi;
 };

@@ -12,7 +12,7 @@ TfrmProblemiCorrenti::TfrmProblemiCorrenti(QWidget *parent)
     : ListaCartella(parent), m_remota(new RecordSet(this))
 {
     m_problemi = CreaStandard(QStringLiteral("frmProblemiCorrenti"), QStringLiteral("Problema del paziente ") + TPazienteCorrente::Istanza()->Nominativo(),
-                              0, QStringLiteral("Problemi Correnti"), QStringLiteral("TABProblemiCorrenti"),
+                              71, QStringLiteral("Problemi Correnti"), QStringLiteral("TABProblemiCorrenti"),
                               QStringLiteral("IDProblemaCorrente"));
     findChild<QPushButton *>(QStringLiteral("SBApri"))->setObjectName(QStringLiteral("SBEdit"));
     m_problemi->setDefaultValue(QStringLiteral("IDStato"), int(2));

@@ -29,7 +29,7 @@ public:
 
 TfrmVisite::TfrmVisite(QWidget *parent) : ListaCartella(parent)
 {
-    RecordSet *rs = CreaStandard(QStringLiteral("frmVisite"), QStringLiteral("Visite"), 0, QStringLiteral("Visite"),
+    RecordSet *rs = CreaStandard(QStringLiteral("frmVisite"), QStringLiteral("Visite"), 70, QStringLiteral("Visite"),
                                  QStringLiteral("qVisite"), QStringLiteral("IDVisita"));
     rs->setSort(QStringLiteral("DataVisita DESC"));
     rs->first();

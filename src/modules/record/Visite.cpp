@@ -165,14 +165,16 @@ DatiPeso GraficoPeso(const QList<VisitaGrafico> &visite, bool maschio)
 {
     DatiPeso d;
     for (const VisitaGrafico &v : visite) {
-        const double peso = ArrotondaPari(v.peso.toDouble());
+        // The weight as the visit holds it (to one decimal), and the BMI the visit form
+        // shows for it.
+        const double peso = std::round(v.peso.toDouble() * 10) / 10;
         const double altezza = v.altezza.toDouble();
         if (peso <= 0 || altezza <= 0)
             continue;
         d.etichette << etichettaBreve(v.data);
         d.peso << peso;
         d.pesoIdeale << PesoIdealeLorentz(altezza, maschio);
-        d.bmi << IndiceMassaCorporea(peso, altezza);
+        d.bmi << IndiceMassaCorporea(v.peso.toDouble(), altezza);
     }
     QList<double> tutti = d.peso + d.pesoIdeale + d.bmi;
     d.asse = AsseValori(tutti, 0, 130, 10, 10);

@@ -87,9 +87,9 @@ struct DatiFrequenza
 };
 DatiFrequenza GraficoFrequenza(const QList<VisitaGrafico> &visite);
 
-// Weight: the visits with a weight (rounded) and a height above 0 give a point of each
-// series: the rounded weight, Lorentz's weight for that height and the BMI of the
-// rounded weight.
+// Weight: the visits with a weight and a height above 0 give a point of each series:
+// the weight to one decimal, Lorentz's weight for that height and the BMI of the
+// weight, the same as the visit form's.
 struct DatiPeso
 {
     QStringList etichette;

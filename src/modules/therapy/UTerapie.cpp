@@ -1,5 +1,6 @@
 #include "modules/therapy/UTerapie.h"
 
+#include "ui/Aiuto.h"
 #include "core/Orologio.h"
 #include "core/UConfig.h"
 #include "core/UGlobal.h"
@@ -66,6 +67,7 @@ TfrmTerapie::TfrmTerapie(QWidget *parent)
       m_prescritte(new RecordSet(this))
 {
     setObjectName(QStringLiteral("frmTerapie"));
+    Aiuto::ImpostaArgomento(this, 72);
     setWindowTitle(QStringLiteral("Terapie"));
     m_grDaStampare->setObjectName(QStringLiteral("grDaStampare"));
     m_grPrescritte->setObjectName(QStringLiteral("grPrescritte"));

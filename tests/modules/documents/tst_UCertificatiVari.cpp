@@ -125,6 +125,8 @@ private slots:
         QVERIFY(!abilitata(f, "acCompila"));
 
         QVERIFY(f.Seleziona(CartellaCertificati() + QStringLiteral("/Lettere/Lettera.rvf")));
+        // The template by its name, without the file's extension.
+        QCOMPARE(albero->currentItem()->text(0), QStringLiteral("Lettera"));
         QVERIFY(abilitata(f, "acCompila") && abilitata(f, "acEliminaModello"));
         QVERIFY(Figlio<QPushButton>(&f, "btApriModello")->isEnabled());
         QVERIFY(!abilitata(f, "acEliminaCategoria"));

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -32,6 +33,18 @@ class TestWordProcessor : public QObject
     }
 
 private slots:
+    // A page's height where the screen has it, else the work area: the window and its
+    // title bar never go below the bottom of a low screen.
+    void dentroLoSchermo()
+    {
+        TfrmWordProcessor f;
+        const QRect area = f.screen()->availableGeometry();
+        QVERIFY2(f.height() + TfrmWordProcessor::MargineTitolo <= area.height(),
+                 qPrintable(QStringLiteral("%1 su %2").arg(f.height()).arg(area.height())));
+        QVERIFY(area.contains(f.geometry()));
+        QCOMPARE(f.height(), qMin(900, area.height() - TfrmWordProcessor::MargineTitolo));
+    }
+
     void campiAttraversoLeModifiche()
     {
         QTemporaryDir cartella;

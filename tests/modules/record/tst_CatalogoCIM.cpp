@@ -146,6 +146,11 @@ private slots:
         QTest::newRow("inizia per non trova parole interne") << "chetoacidosi" << iniziaPer << false << "" << "250.11";
         QTest::newRow("nota") << "segnalata" << contiene << true << "042" << "250.00";
         QTest::newRow("nota senza spunta") << "segnalata" << contiene << false << "" << "042";
+        QTest::newRow("parole in ordine") << "diabete mellito senza" << contiene << false << "250.00" << "250.10";
+        QTest::newRow("parole in altro ordine") << "senza  Diabete,MELLITO" << contiene << false << "250.01" << "250.11";
+        QTest::newRow("parole senza accento") << "IPEROSMOLARITA diabete" << contiene << false << "250.20" << "250.30";
+        QTest::newRow("una parola assente") << "diabete mellito gravidanza" << contiene << false << "" << "250.00";
+        QTest::newRow("parola nella nota") << "malattia HIV segnalata" << contiene << true << "042" << "250.00";
     }
     void ricerca()
     {

@@ -67,6 +67,7 @@ private slots:
         QCOMPARE(lista->Tabella()->count(), 0);   // the other patient's is not here
 
         QuandoAperto<TfrmModificaEsenzione>([](TfrmModificaEsenzione *f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Nuova Esenzione"));
             QuandoAperto<TfrmSelezionaEsenzione>([](TfrmSelezionaEsenzione *s) {
                 // Anywhere in the description, in any case.
                 Scrivi(s, "edCerca", "DISOCCUPATI E LORO");
@@ -119,6 +120,7 @@ private slots:
         auto *lista = m_cartella->figlio<TfrmEsenzioni>();
         QVERIFY(lista);
         QuandoAperto<TfrmModificaEsenzione>([](TfrmModificaEsenzione *f) {
+            QCOMPARE(f->windowTitle(), QStringLiteral("Modifica Esenzione"));
             QVERIFY(!Figlio<QLineEdit>(f, "edProblema")->text().isEmpty());
             Premi(f, "btTogliProblema");
             // Not limited any more: the expiry goes too.

@@ -7,6 +7,7 @@
 #include "print/Stampa.h"
 #include "support/CartellaTest.h"
 #include "support/Modale.h"
+#include "ui/Aiuto.h"
 #include "ui/CampoData.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QSqlQuery>
@@ -142,6 +144,68 @@ private slots:
         QCOMPARE(m_cartella->principale().AlberoDiario()->topLevelItemCount(), 1);
     }
 
+    // A code typed in the problem box resolves when the box is left by Tab, as in the
+    // problem form; a code that is no diagnosis is refused; an emptied box means none.
+    void codiceDelProblemaConTab_data()
+    {
+        QTest::addColumn<QString>("scritto");
+        QTest::addColumn<QString>("mostrato");   // the start of the box after Tab
+        QTest::addColumn<QString>("salvato");    // the code stored, empty for none
+        QTest::addColumn<bool>("rifiutato");
+        QTest::newRow("codice") << "250.00" << "(250.00) DIABETE MELLITO" << "250.00" << false;
+        QTest::newRow("codice minuscolo") << "v22.1" << "(V22.1) " << "V22.1" << false;
+        QTest::newRow("codice inesistente") << "999.99" << "" << "" << true;
+        QTest::newRow("casella vuota") << "" << "" << "" << false;
+    }
+    void codiceDelProblemaConTab()
+    {
+        QFETCH(QString, scritto);
+        QFETCH(QString, mostrato);
+        QFETCH(QString, salvato);
+        QFETCH(bool, rifiutato);
+        prepara();
+        TfrmVisite *l = ApriVisite();
+        QString testo;
+        QuandoAperto<TfrmModificaVisita>([&](TfrmModificaVisita *f) {
+            auto *box = f->findChild<QLineEdit *>("edProblema");
+            QVERIFY(!box->isReadOnly());
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            Scrivi(f, "edProblema", scritto);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            testo = box->text();
+            Scrivi(f, "edPeso", "70");
+            Premi(f, "btConferma");
+            if (f->isVisible())
+                Premi(f, "btAnnulla");
+        });
+        Premi(l, "SBNuovo");
+        QVERIFY2(testo.startsWith(mostrato), qPrintable(testo));
+        QCOMPARE(a().risposte().mostrato("Il codice CIM inserito non è valido!"), rifiutato);
+        Premi(l, "SBConferma");
+        QCOMPARE(a().valore("SELECT coalesce(max(c.\"Cod_CIM\"), '') FROM \"Visite\" v "
+                            "JOIN \"PatologieCIM\" c ON c.\"ID\" = v.\"IDCodiceCIM\"").toString(),
+                 salvato);
+    }
+
+    // F1 over the visits opens their help page, not the main window's.
+    void aiutoConF1()
+    {
+        prepara();
+        TfrmVisite *l = ApriVisite();
+        m_cartella->principale().AreaMDI()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(l->parentWidget()));
+        m_cartella->principale().findChild<QAction *>(QStringLiteral("acHelpSchermataPrincipale"))->trigger();
+        QWidget *guida = Aiuto::FinestraAiuto();
+        QVERIFY(guida);
+        auto *pagina = guida->findChild<QTextBrowser *>();
+        QVERIFY(pagina);
+        QCOMPARE(pagina->source().fileName(), QStringLiteral("visite.html"));
+        guida->close();
+    }
+
     void dataSbagliata()
     {
         prepara();
@@ -245,6 +309,8 @@ private slots:
         auto *peso = m_cartella->figlio<TfrmGraficoPeso>();
         QCOMPARE(peso->Dati().peso, (QList<double>{80, 95, 120, 140}));
         QCOMPARE(peso->Grafico()->series().size(), 3);
+        QVERIFY(peso->Grafico()->localizeNumbers());
+        QCOMPARE(peso->Grafico()->locale().toString(72.5), QStringLiteral("72,5"));
         y = qobject_cast<QValueAxis *>(peso->Grafico()->axes(Qt::Vertical).value(0));
         QVERIFY(y->max() > 140);
 

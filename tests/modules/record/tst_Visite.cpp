@@ -140,11 +140,20 @@ private slots:
 
         const DatiPeso peso = GraficoPeso(visite, true);
         QCOMPARE(peso.etichette, (QStringList{"10/01/24", "10/02/24", "10/04/24"}));
-        QCOMPARE(peso.peso, (QList<double>{80, 72, 140}));
+        QCOMPARE(peso.peso, (QList<double>{80, 72.5, 140}));
         QCOMPARE(peso.pesoIdeale, (QList<double>{72.5, 72.5, 72.5}));
         QCOMPARE(qRound(peso.bmi.at(2) * 100), 4321);
         QVERIFY(peso.asse.massimo >= 150);
         QCOMPARE(GraficoPeso(visite, false).pesoIdeale.value(0), 65.0);
+        // Mend: the chart's weight and BMI are the visit form's: 72,5 kg at 165 cm is
+        // BMI 26,63 on both (not 72 kg and 26,45).
+        const DatiPeso decimale = GraficoPeso({visita("2024-05-10", 72.5, 165, 80, 120, 70),
+                                               visita("2024-06-10", 72.54, 165, 80, 120, 70)}, true);
+        QCOMPARE(decimale.peso, (QList<double>{72.5, 72.5}));
+        const ValoriDerivati form = CalcolaDerivati(QStringLiteral("72,5"), QStringLiteral("165"), true);
+        QCOMPARE(form.testoBMI, QStringLiteral("26,63"));
+        QCOMPARE(QString::number(decimale.bmi.at(0), 'f', 2), QStringLiteral("26.63"));
+        QCOMPARE(decimale.bmi.at(0), form.bmi);
 
         const DatiPressione p = GraficoPressione(visite, 0, 0);
         QCOMPARE(p.etichette, (QStringList{"10/01/2024", "10/02/2024", "10/04/2024"}));
