@@ -14,7 +14,7 @@
 
 bool ApriRighePaziente(RecordSet *rs, const QString &tabella, const QString &chiave)
 {
-    return LetturaRiuscita(ApriTabellaPaziente(rs, tabella, TPazienteCorrente::Istanza()->IDPaziente()), rs);
+    return LetturaRiuscita(ApriTabellaPaziente(rs, tabella, TPazienteCorrente::Istanza()->IDPaziente(), chiave), rs);
 }
 
 ListaCartella::ListaCartella(QWidget *parent) : FormLista(parent) {}

@@ -95,7 +95,7 @@ bool guastaPagina(const QString &file, int pagina, int dimensionePagina)
 }
 }
 
-Q_DECLARE_METATYPE(std::function<bool(TfrmDatiStile *, QString *)>)
+Q_DECLARE_METATYPE(std::function<bool(QString *)>)
 
 class TestUDatiStile : public QObject
 {
@@ -648,38 +648,38 @@ private slots:
     void letturaFallitaNonSembraVuota_data()
     {
         QTest::addColumn<QString>("tabella");   // made unreadable
-        QTest::addColumn<std::function<bool(TfrmDatiStile *, QString *)>>("letto");
-        using L = std::function<bool(TfrmDatiStile *, QString *)>;
-        QTest::newRow("regione") << "Regioni" << L([](TfrmDatiStile *d, QString *e) { return d->InfoRegione(12, e).has_value(); });
-        QTest::newRow("sigla della provincia") << "Provincie" << L([](TfrmDatiStile *d, QString *e) {
-            return d->NomeComune2SiglaProvincia(QStringLiteral("Roma"), e).has_value();
+        QTest::addColumn<std::function<bool(QString *)>>("letto");
+        using L = std::function<bool(QString *)>;
+        QTest::newRow("regione") << "Regioni" << L([](QString *e) { return Comuni().InfoRegione(12, e).has_value(); });
+        QTest::newRow("sigla della provincia") << "Provincie" << L([](QString *e) {
+            return Comuni().NomeComune2SiglaProvincia(QStringLiteral("Roma"), e).has_value();
         });
-        QTest::newRow("comune") << "Comuni" << L([](TfrmDatiStile *d, QString *e) {
+        QTest::newRow("comune") << "Comuni" << L([](QString *e) {
             QString n, r, s;
-            return d->InfoComune(d->TrovaComune(QStringLiteral("Roma"))->IDComune, n, r, s, e) || e->isEmpty();
+            return Comuni().InfoComune(Comuni().TrovaComune(QStringLiteral("Roma"))->IDComune, n, r, s, e) || e->isEmpty();
         });
-        QTest::newRow("esenzioni") << "Esenzioni" << L([](TfrmDatiStile *d, QString *e) { return d->NumeroEsenzioni(1, e).has_value(); });
+        QTest::newRow("esenzioni") << "Esenzioni" << L([](QString *e) { return DatiPaziente().NumeroEsenzioni(1, e).has_value(); });
         QTest::newRow("problemi correnti")
-            << "Problemi Correnti" << L([](TfrmDatiStile *d, QString *e) { return d->ProblemiCorrenti(1, e).has_value(); });
-        QTest::newRow("scadenza da segnalare") << "Scadenze" << L([](TfrmDatiStile *d, QString *e) {
-            return d->ScadenzaDaSegnalare(1, QDate(2030, 1, 1), e).has_value();
+            << "Problemi Correnti" << L([](QString *e) { return DatiPaziente().ProblemiCorrenti(1, e).has_value(); });
+        QTest::newRow("scadenza da segnalare") << "Scadenze" << L([](QString *e) {
+            return DatiPaziente().ScadenzaDaSegnalare(1, QDate(2030, 1, 1), e).has_value();
         });
-        QTest::newRow("prossima scadenza") << "Scadenze" << L([](TfrmDatiStile *d, QString *e) {
+        QTest::newRow("prossima scadenza") << "Scadenze" << L([](QString *e) {
             QString descrizione;
             QDate data;
-            return d->ProssimaScadenza(1, QDate(2020, 1, 1), &descrizione, &data, e) || e->isEmpty();
+            return DatiPaziente().ProssimaScadenza(1, QDate(2020, 1, 1), &descrizione, &data, e) || e->isEmpty();
         });
-        QTest::newRow("paziente") << "Anagrafica" << L([](TfrmDatiStile *d, QString *e) { return d->ApriPaziente(1, e); });
-        QTest::newRow("diario clinico") << "Diario Clinico" << L([](TfrmDatiStile *d, QString *e) {
-            d->ApriPaziente(1);
-            *e = d->ErroreDiarioClinico();
-            return d->qDiarioClinico.isActive();
+        QTest::newRow("paziente") << "Anagrafica" << L([](QString *e) { return DatiPaziente().ApriPaziente(1, e); });
+        QTest::newRow("diario clinico") << "Diario Clinico" << L([](QString *e) {
+            DatiPaziente().ApriPaziente(1);
+            *e = DatiPaziente().ErroreDiarioClinico();
+            return DatiPaziente().qDiarioClinico.isActive();
         });
     }
     void letturaFallitaNonSembraVuota()
     {
         QFETCH(QString, tabella);
-        QFETCH(std::function<bool(TfrmDatiStile *, QString *)>, letto);
+        QFETCH(std::function<bool(QString *)>, letto);
         QVERIFY(dati->ApriConnessioni());
         const QString connessione = tabella == QLatin1String("Regioni") || tabella == QLatin1String("Provincie")
                                             || tabella == QLatin1String("Comuni")
@@ -688,7 +688,7 @@ private slots:
         QSqlQuery q(QSqlDatabase::database(connessione, false));
         QVERIFY2(q.exec(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"Altrove\"").arg(tabella)), qPrintable(q.lastError().text()));
         QString errore;
-        QVERIFY(!letto(dati, &errore));
+        QVERIFY(!letto(&errore));
         QVERIFY(!errore.isEmpty());
     }
 

@@ -356,8 +356,8 @@ private slots:
         QTest::addColumn<int>("schermo");
         QTest::addColumn<int>("nodi");   // in view: "Anamnesi" open, and "Fisiologica" above 768
         QTest::addColumn<int>("altezzaProblemi");
-        QTest::newRow("1366x768") << 0 << 13 << 68;
-        QTest::newRow("1920x1080") << 1 << 20 << 100;
+        QTest::newRow("1366x768") << 0 << 14 << 68;
+        QTest::newRow("1920x1080") << 1 << 21 << 100;
     }
     void barraNavigazione()
     {
@@ -388,7 +388,7 @@ private slots:
         QVERIFY2(diario >= 83, qPrintable(QString::number(diario)));
         // Closing "Anamnesi" gives its room to the diary.
         albero->topLevelItem(2)->setExpanded(false);
-        QCOMPARE(tuttoInVista(), 10);
+        QCOMPARE(tuttoInVista(), 11);
         QVERIFY(p().AlberoDiario()->height() > diario);
         QCOMPARE(p().AlberoProblemi()->height(), altezzaProblemi);
     }

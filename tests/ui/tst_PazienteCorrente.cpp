@@ -5,6 +5,7 @@
 #include "ui/AnteprimaStampa.h"
 #include "support/ArchivioTest.h"
 #include "support/ServiziProva.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QLabel>
 #include <QScopeGuard>
@@ -261,4 +262,3 @@ private slots:
 
 QTEST_MAIN(TestPazienteCorrente)
 #include "tst_PazienteCorrente.moc"
-#include "ui/PazienteCorrente.h"

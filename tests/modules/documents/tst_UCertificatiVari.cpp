@@ -6,6 +6,7 @@
 #include "modules/documents/URichiestaCampiNonStandard.h"
 #include "modules/documents/WordProcessor.h"
 #include "support/ArchivioTest.h"
+#include "ui/PazienteCorrente.h"
 #include "support/DocumentiProva.h"
 #include "support/Modale.h"
 
@@ -245,4 +246,3 @@ private slots:
 
 QTEST_MAIN(TestUCertificatiVari)
 #include "tst_UCertificatiVari.moc"
-#include "ui/PazienteCorrente.h"

@@ -15,6 +15,7 @@
 #include "support/ServerHttpProva.h"
 
 #include "data/CatalogoFarmaci.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -275,4 +276,3 @@ private slots:
 
 QTEST_MAIN(TestUdownloadFarmaci)
 #include "tst_UdownloadFarmaci.moc"
-#include "ui/PazienteCorrente.h"

@@ -5,6 +5,7 @@
 #include "modules/maintenance/UCompattaRispristina.h"
 #include "support/ArchivioTest.h"
 #include "support/DatiProva.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,4 +93,3 @@ private slots:
 
 QTEST_MAIN(TestUCompattaRispristina)
 #include "tst_UCompattaRispristina.moc"
-#include "ui/PazienteCorrente.h"

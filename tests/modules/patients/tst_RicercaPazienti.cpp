@@ -352,7 +352,8 @@ private slots:
 
         const EsitoEliminazione esito = EliminaPaziente(a.clinica(), 1);
         QVERIFY(!esito.riuscito);
-        QVERIFY2(esito.errore.contains("FOREIGN KEY", Qt::CaseInsensitive), qPrintable(esito.errore));
+        // Refused by the deferred reference at the commit, and said in Italian.
+        QVERIFY2(esito.errore.contains("fa riferimento a un record"), qPrintable(esito.errore));
         QVERIFY(esito.fileRimasti.isEmpty());
         for (const QString &f : std::as_const(file))
             QVERIFY2(QFile::exists(f), qPrintable(f));

@@ -742,8 +742,10 @@ private slots:
         QTest::addColumn<QStringList>("stampanti");
         QTest::addColumn<QString>("avviso");
         QTest::newRow("stampata") << true << QStringList{"Laser"} << QString();
+        // Without a printer the PDF is offered (answered "No" here; the PDF itself is tested
+        // with the current patient).
         QTest::newRow("nessuna stampante") << true << QStringList()
-            << QStringLiteral("Impossibile stampare il modulo per il consenso: nessuna stampante installata.");
+            << QStringLiteral("Nessuna stampante installata. Vuoi salvare il modulo per il consenso in un file PDF?");
         QTest::newRow("stampa dei documenti assente") << false << QStringList{"Laser"}
             << QString::fromUtf8("Il modulo per il consenso non può ancora essere stampato: "
                                  "la stampa dei documenti non è ancora disponibile.");
@@ -773,12 +775,13 @@ private slots:
         TfrmAnagrafica f(id);
         f.show();
         a.risposte().azzera();
+        a.risposte().rispondi(QStringLiteral("Vuoi salvare il modulo per il consenso in un file PDF?"), mrNo);
         QVERIFY(campo<QPushButton>(&f, "btStampaConsenso")->isEnabled());
         campo<QPushButton>(&f, "btStampaConsenso")->click();
         QCOMPARE(stampe, avviso.isEmpty() ? 1 : 0);
         QCOMPARE(a.risposte().testi(), avviso.isEmpty() ? QStringList() : QStringList{avviso});
         if (!avviso.isEmpty())
-            QCOMPARE(a.risposte().mostrati().first().tipo, int(mtAttenzione));
+            QCOMPARE(a.risposte().mostrati().first().tipo, int(stampanti.isEmpty() ? mtConferma : mtAttenzione));
     }
 
     // The main window's ways in: Ctrl+A, the record tree and the consent question's page.

@@ -9,6 +9,7 @@
 #include "support/Modale.h"
 #include "ui/Aiuto.h"
 #include "ui/CampoData.h"
+#include "ui/PazienteCorrente.h"
 
 #include <QAction>
 #include <QBarSeries>
@@ -389,4 +390,3 @@ private slots:
 
 QTEST_MAIN(TestUVisite)
 #include "tst_UVisite.moc"
-#include "ui/PazienteCorrente.h"
